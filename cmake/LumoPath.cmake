@@ -1,0 +1,47 @@
+# Helpers shared by the folders. Sources are globbed per folder so that adding a file
+# needs no build edit; CONFIGURE_DEPENDS re-runs the glob when files come and go.
+
+# lp_glob(VAR dir...) collects the .cpp files of the given folders (not recursive).
+function(lp_glob out)
+  set(files)
+  foreach(dir IN LISTS ARGN)
+    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/${dir}/*.cpp)
+    list(APPEND files ${found})
+  endforeach()
+  set(${out} ${files} PARENT_SCOPE)
+endfunction()
+
+# lp_test(NAME SOURCES... LIBS ...) adds one GoogleTest program and registers its cases.
+function(lp_test name)
+  cmake_parse_arguments(T "" "" "SOURCES;LIBS" ${ARGN})
+  if(NOT T_SOURCES)
+    return()
+  endif()
+  add_executable(${name} ${T_SOURCES})
+  target_link_libraries(${name} PRIVATE ${T_LIBS} GTest::gtest GTest::gmock GTest::gtest_main)
+  target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR}/src ${CMAKE_SOURCE_DIR}/tests)
+  target_compile_definitions(${name} PRIVATE LP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+                                             LP_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
+  include(GoogleTest)
+  gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+endfunction()
+
+# lp_library(NAME SOURCES...): a static library, or an interface one while a folder is empty.
+function(lp_library name)
+  if(ARGN)
+    add_library(${name} STATIC ${ARGN})
+  else()
+    add_library(${name} INTERFACE)
+  endif()
+endfunction()
+
+# lp_link(NAME libs...): links publicly whether NAME is static or still an interface.
+function(lp_link name)
+  get_target_property(type ${name} TYPE)
+  if(type STREQUAL "INTERFACE_LIBRARY")
+    target_link_libraries(${name} INTERFACE ${ARGN})
+  else()
+    target_link_libraries(${name} PUBLIC ${ARGN})
+  endif()
+endfunction()

@@ -1,0 +1,23 @@
+#pragma once
+// The device services and SDKs a runtime is given. The game never reaches for a global
+// clock, random generator, file system or ad network: tests hand in scripted ones.
+
+namespace lp {
+
+class LocalClock;
+class Random;
+class FileSystem;
+class UrlOpener;
+class AdsSdk;
+class AudioDevice;
+
+struct Services {
+    LocalClock* clock = nullptr;
+    Random* random = nullptr;
+    FileSystem* files = nullptr;
+    UrlOpener* urls = nullptr;
+    AdsSdk* ads = nullptr;
+    AudioDevice* audioDevice = nullptr;  // null: silent
+};
+
+}  // namespace lp
