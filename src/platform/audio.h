@@ -3,10 +3,10 @@
 namespace lp {
 class AudioDevice;
 class AudioSystem {
-public:
+  public:
     explicit AudioSystem(AudioDevice* device) : device_(device) {}
 
-private:
+  private:
     [[maybe_unused]] AudioDevice* device_;
 };
 }  // namespace lp

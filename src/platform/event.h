@@ -15,7 +15,7 @@ using EventToken = std::uint64_t;
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     EventToken subscribe(Handler handler) {
@@ -54,7 +54,7 @@ public:
         if (--raising_ == 0) compact();
     }
 
-private:
+  private:
     struct Entry {
         EventToken token;
         Handler handler;

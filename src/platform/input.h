@@ -3,12 +3,12 @@
 namespace lp {
 class Runtime;
 class InputSystem {
-public:
+  public:
     explicit InputSystem(Runtime& runtime) : runtime_(runtime) {}
     void dispatch() {}
     bool active() const { return false; }
 
-private:
+  private:
     [[maybe_unused]] Runtime& runtime_;
 };
 }  // namespace lp

@@ -34,7 +34,7 @@ struct Template {
 using SceneBuilder = std::function<void(Runtime&)>;
 
 class Runtime {
-public:
+  public:
     // `services` must outlive the runtime; see services.h for the test and real sets.
     explicit Runtime(Services& services);
     ~Runtime();
@@ -87,7 +87,7 @@ public:
     bool needsRedraw() const;
     void clearRedraw() { redraw_ = false; }
 
-private:
+  private:
     friend class View;
     friend class Component;
 

@@ -3,12 +3,12 @@
 namespace lp {
 class Runtime;
 class TweenManager {
-public:
+  public:
     explicit TweenManager(Runtime& runtime) : runtime_(runtime) {}
     void step(float /*seconds*/) {}
     bool active() const { return false; }
 
-private:
+  private:
     [[maybe_unused]] Runtime& runtime_;
 };
 }  // namespace lp

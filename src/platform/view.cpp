@@ -9,7 +9,9 @@
 
 namespace lp {
 
-Runtime& Component::runtime() const { return view_->runtime(); }
+Runtime& Component::runtime() const {
+    return view_->runtime();
+}
 
 bool Component::isActiveAndEnabled() const {
     return enabled_ && !destroyed_ && view_ && view_->activeInHierarchy();

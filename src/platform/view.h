@@ -29,7 +29,7 @@ struct ViewHandle {
 // created it exists), onEnable (whenever it becomes active and enabled), start (before its
 // first frame), update (every frame, when wantsUpdate), onDisable, onDestroy.
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component(const Component&) = delete;
     Component& operator=(const Component&) = delete;
@@ -41,7 +41,7 @@ public:
     void setEnabled(bool value);
     bool isActiveAndEnabled() const;
 
-protected:
+  protected:
     Component() = default;
 
     virtual void awake() {}
@@ -54,7 +54,7 @@ protected:
     // Components that need a per-frame update say so once (usually in their constructor).
     void setWantsUpdate(bool value) { wantsUpdate_ = value; }
 
-private:
+  private:
     friend class View;
     friend class Runtime;
     View* view_ = nullptr;
@@ -68,7 +68,7 @@ private:
 };
 
 class View {
-public:
+  public:
     ~View();
     View(const View&) = delete;
     View& operator=(const View&) = delete;
@@ -165,7 +165,7 @@ public:
     const std::vector<std::unique_ptr<Component>>& components() const { return components_; }
     const std::vector<std::unique_ptr<View>>& children() const { return children_; }
 
-private:
+  private:
     friend class Runtime;
     friend class Component;
     View(Runtime& runtime, std::string name);

@@ -14,14 +14,14 @@ namespace {
 std::vector<std::string> gLog;
 
 class Probe : public Component {
-public:
+  public:
     explicit Probe(std::string tag, bool updates = false) : tag_(std::move(tag)) {
         setWantsUpdate(updates);
     }
     std::function<void(Probe&)> onAwake;
     std::function<void(Probe&)> onStart;
 
-protected:
+  protected:
     void awake() override {
         gLog.push_back(tag_ + ".awake");
         if (onAwake) onAwake(*this);
@@ -35,12 +35,12 @@ protected:
     void onDisable() override { gLog.push_back(tag_ + ".disable"); }
     void onDestroy() override { gLog.push_back(tag_ + ".destroy"); }
 
-private:
+  private:
     std::string tag_;
 };
 
 class RuntimeTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { gLog.clear(); }
     Services services;
     Runtime rt{services};
@@ -158,11 +158,11 @@ TEST_F(RuntimeTest, LastSiblingMovesToTheEnd) {
 // A singleton in the manner of the game's services: the first survives scene changes,
 // a duplicate destroys its own view at creation.
 class Single : public Component {
-public:
+  public:
     static inline Single* instance = nullptr;
     static inline int initialised = 0;
 
-protected:
+  protected:
     void awake() override {
         if (instance) {
             view().destroy();
