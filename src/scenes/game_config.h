@@ -1,0 +1,39 @@
+#pragma once
+// Tuning numbers of the game, read from assets/config/game.json at start. These are the
+// values a level designer would set in the editor; code never hard-codes them.
+
+#include <string>
+#include <vector>
+
+namespace lp {
+
+struct AdsConfig {
+    std::string appId;
+    std::string interstitialUnit;
+    std::string rewardedUnit;
+    std::string bannerUnit;
+    int freeCoinsReward = 20;
+    // Our local ad layer: how long a request takes, how often it fills, how long the
+    // interstitial waits before its close button shows, how long a rewarded video runs.
+    float loadDelaySeconds = 1.5f;
+    float fillRate = 1.0f;
+    float interstitialCloseAfterSeconds = 3.0f;
+    float rewardedSeconds = 5.0f;
+};
+
+struct GameConfig {
+    int startCoins = 100;
+    int hintPrice = 25;
+    int showAdsOnEveryLevelCompl = 2;
+    std::string supportEmail;
+    float wheelRadius = 250.0f;
+    float wheelScaleDelta = 0.1f;
+    std::vector<int> dailyRewardChoices{25, 50, 100};
+    AdsConfig ads;
+};
+
+// Reads the config file. On a missing or malformed file, returns false with a message naming
+// the file and what is wrong; `out` then keeps the defaults above.
+bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error);
+
+}  // namespace lp
