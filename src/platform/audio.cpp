@@ -1,0 +1,550 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+
+#include <spdlog/spdlog.h>
+
+#include "platform/runtime.h"
+
+namespace lp {
+
+// ---------------------------------------------------------------------------------------
+// WAV
+
+namespace {
+
+std::uint32_t le32(const std::uint8_t* p) {
+    return std::uint32_t(p[0]) | std::uint32_t(p[1]) << 8 | std::uint32_t(p[2]) << 16 |
+           std::uint32_t(p[3]) << 24;
+}
+std::uint16_t le16(const std::uint8_t* p) {
+    return std::uint16_t(p[0] | p[1] << 8);
+}
+
+struct WavLayout {
+    int format = 0;  // 1 PCM, 3 float
+    int channels = 0;
+    int sampleRate = 0;
+    int bits = 0;
+    int blockAlign = 0;
+    std::span<const std::uint8_t> data;
+};
+
+constexpr int kFormatPcm = 1;
+constexpr int kFormatFloat = 3;
+constexpr int kFormatExtensible = 0xFFFE;
+
+std::optional<WavLayout> parseWav(std::span<const std::uint8_t> bytes, std::string& error) {
+    if (bytes.size() < 12 || std::memcmp(bytes.data(), "RIFF", 4) != 0 ||
+        std::memcmp(bytes.data() + 8, "WAVE", 4) != 0) {
+        error = "not a RIFF/WAVE file";
+        return std::nullopt;
+    }
+    WavLayout out;
+    bool haveFormat = false;
+    std::size_t at = 12;
+    while (at + 8 <= bytes.size()) {
+        const std::uint8_t* chunk = bytes.data() + at;
+        const std::uint32_t size = le32(chunk + 4);
+        const std::size_t bodyStart = at + 8;
+        const std::size_t available = bytes.size() - bodyStart;
+        if (std::memcmp(chunk, "fmt ", 4) == 0) {
+            if (size < 16 || size > available) {
+                error = "damaged format chunk";
+                return std::nullopt;
+            }
+            const std::uint8_t* f = chunk + 8;
+            out.format = le16(f);
+            out.channels = le16(f + 2);
+            out.sampleRate = static_cast<int>(le32(f + 4));
+            out.blockAlign = le16(f + 12);
+            out.bits = le16(f + 14);
+            if (out.format == kFormatExtensible) {
+                // The sub-format GUID starts with the plain format tag.
+                if (size < 40) {
+                    error = "damaged extensible format chunk";
+                    return std::nullopt;
+                }
+                out.format = le16(f + 24);
+            }
+            haveFormat = true;
+        } else if (std::memcmp(chunk, "data", 4) == 0) {
+            if (!haveFormat) {
+                error = "data chunk before the format chunk";
+                return std::nullopt;
+            }
+            // Streaming writers leave the size open (or too large): take what is there.
+            out.data = bytes.subspan(bodyStart, std::min<std::size_t>(size, available));
+            break;
+        }
+        if (size > available) break;
+        at = bodyStart + size + (size & 1u);  // chunks are padded to even sizes
+    }
+    if (!haveFormat) {
+        error = "no format chunk";
+        return std::nullopt;
+    }
+    if (out.data.data() == nullptr) {
+        error = "no data chunk";
+        return std::nullopt;
+    }
+    if (out.format != kFormatPcm && out.format != kFormatFloat) {
+        error = "compressed WAV (format " + std::to_string(out.format) + ") is not supported";
+        return std::nullopt;
+    }
+    if (out.channels < 1 || out.channels > 2) {
+        error =
+            "only mono and stereo are supported (" + std::to_string(out.channels) + " channels)";
+        return std::nullopt;
+    }
+    const bool bitsOk = out.format == kFormatFloat
+                            ? out.bits == 32
+                            : (out.bits == 8 || out.bits == 16 || out.bits == 24 || out.bits == 32);
+    if (!bitsOk) {
+        error = "unsupported sample size of " + std::to_string(out.bits) + " bits";
+        return std::nullopt;
+    }
+    if (out.sampleRate <= 0 || out.blockAlign != out.channels * out.bits / 8) {
+        error = "inconsistent format chunk";
+        return std::nullopt;
+    }
+    out.data = out.data.first(out.data.size() - out.data.size() % out.blockAlign);
+    return out;
+}
+
+float layoutDuration(const WavLayout& w) {
+    return static_cast<float>(double(w.data.size() / w.blockAlign) / w.sampleRate);
+}
+
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& error) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        error = "cannot open " + path;
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
+    if (in.bad()) {
+        error = "cannot read " + path;
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+float WavData::duration() const {
+    const int frame = channels * bitsPerSample / 8;
+    if (frame <= 0 || sampleRate <= 0) return 0.0f;
+    return static_cast<float>(double(samples.size() / frame) / sampleRate);
+}
+
+std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::string& error) {
+    auto layout = parseWav(bytes, error);
+    if (!layout) return std::nullopt;
+    WavData out;
+    out.channels = layout->channels;
+    out.sampleRate = layout->sampleRate;
+    const auto& src = layout->data;
+    if (layout->format == kFormatPcm && layout->bits <= 16) {
+        out.bitsPerSample = layout->bits;
+        out.samples.assign(src.begin(), src.end());
+        return out;
+    }
+    // Wider formats become 16-bit, the widest the backend takes everywhere.
+    out.bitsPerSample = 16;
+    const int width = layout->bits / 8;
+    const std::size_t count = src.size() / width;
+    out.samples.resize(count * 2);
+    for (std::size_t i = 0; i < count; ++i) {
+        const std::uint8_t* s = src.data() + i * width;
+        std::int16_t v;
+        if (layout->format == kFormatFloat) {
+            float f;
+            std::memcpy(&f, s, 4);
+            if (!std::isfinite(f)) f = 0.0f;
+            v = static_cast<std::int16_t>(std::lround(std::clamp(f, -1.0f, 1.0f) * 32767.0f));
+        } else {
+            // Little-endian: the two highest bytes are the last two.
+            v = static_cast<std::int16_t>(s[width - 2] | s[width - 1] << 8);
+        }
+        out.samples[i * 2] = static_cast<std::uint8_t>(v & 0xFF);
+        out.samples[i * 2 + 1] = static_cast<std::uint8_t>((v >> 8) & 0xFF);
+    }
+    return out;
+}
+
+std::optional<WavData> loadWavFile(const std::string& path, std::string& error) {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::nullopt;
+    auto wav = decodeWav(*bytes, error);
+    if (!wav) error = path + ": " + error;
+    return wav;
+}
+
+std::optional<float> wavFileDuration(const std::string& path, std::string& error) {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::nullopt;
+    auto layout = parseWav(*bytes, error);
+    if (!layout) {
+        error = path + ": " + error;
+        return std::nullopt;
+    }
+    return layoutDuration(*layout);
+}
+
+// ---------------------------------------------------------------------------------------
+// AudioSystem
+
+AudioSystem::AudioSystem(AudioDevice* device) : device_(device) {
+    if (!device_) spdlog::debug("audio: no device, sound is off");
+}
+
+AudioSystem::~AudioSystem() {
+    if (!device_) return;
+    for (auto& [name, clip] : clips_) {
+        if (clip->loaded()) device_->unloadClip(clip->deviceId());
+    }
+}
+
+const AudioClip* AudioSystem::registerClip(const std::string& name, const std::string& path) {
+    if (auto it = clips_.find(name); it != clips_.end()) {
+        if (it->second->path() != path) {
+            spdlog::warn("audio: clip '{}' is already registered from '{}'; '{}' is ignored", name,
+                         it->second->path(), path);
+        }
+        return it->second.get();
+    }
+    ClipId id = 0;
+    float duration = 0;
+    if (device_) {
+        std::string error;
+        id = device_->loadClip(name, path, error);
+        if (id == 0) {
+            spdlog::warn("audio: clip '{}' did not load ({}); it stays silent", name,
+                         error.empty() ? "unknown error" : error);
+        } else {
+            duration = device_->clipDuration(id);
+        }
+    }
+    auto clip = std::make_unique<AudioClip>(name, path, id, duration);
+    const AudioClip* out = clip.get();
+    clips_.emplace(name, std::move(clip));
+    return out;
+}
+
+const AudioClip* AudioSystem::clip(const std::string& name) const {
+    auto it = clips_.find(name);
+    return it == clips_.end() ? nullptr : it->second.get();
+}
+
+void AudioSystem::setPaused(bool value) {
+    if (paused_ == value) return;
+    paused_ = value;
+    if (!device_) return;
+    if (value) {
+        device_->pauseAll();
+    } else {
+        device_->resumeAll();
+    }
+}
+
+VoiceId AudioSystem::createVoice() {
+    if (!device_) return 0;
+    const VoiceId v = device_->createVoice();
+    if (v == 0) {
+        // Once per shortage: a silent source retries on every Play.
+        if (!outOfVoices_) spdlog::warn("audio: the device has no voice left; sources stay silent");
+        outOfVoices_ = true;
+    } else {
+        outOfVoices_ = false;
+        ++liveVoices_;
+    }
+    return v;
+}
+
+void AudioSystem::destroyVoice(VoiceId voice) {
+    if (!device_ || voice == 0) return;
+    device_->destroyVoice(voice);
+    --liveVoices_;
+}
+
+void AudioSystem::play(VoiceId voice, const AudioClip* clip, const VoiceParams& params) {
+    if (!device_ || voice == 0 || !clip || !clip->loaded()) return;
+    device_->play(voice, clip->deviceId(), params);
+}
+
+void AudioSystem::stop(VoiceId voice) {
+    if (device_ && voice) device_->stop(voice);
+}
+void AudioSystem::pause(VoiceId voice) {
+    if (device_ && voice) device_->pause(voice);
+}
+void AudioSystem::resume(VoiceId voice) {
+    if (device_ && voice) device_->resume(voice);
+}
+bool AudioSystem::isPlaying(VoiceId voice) const {
+    return device_ && voice && device_->isPlaying(voice);
+}
+void AudioSystem::setVolume(VoiceId voice, float volume) {
+    if (device_ && voice) device_->setVolume(voice, volume);
+}
+void AudioSystem::setPitch(VoiceId voice, float pitch) {
+    if (device_ && voice) device_->setPitch(voice, pitch);
+}
+void AudioSystem::setLoop(VoiceId voice, bool loop) {
+    if (device_ && voice) device_->setLoop(voice, loop);
+}
+
+// ---------------------------------------------------------------------------------------
+// AudioSource
+
+namespace {
+constexpr float kMinPitch = 1.0f / 64.0f;  // the backend takes only positive pitches
+}
+
+AudioSource::~AudioSource() {
+    // A component removed without onDestroy (never awoken) may still hold a voice.
+    releaseVoice();
+}
+
+AudioSystem* AudioSource::system() const {
+    return &runtime().audio();
+}
+
+void AudioSource::acquireVoice() {
+    if (voice_ != 0 || released_) return;
+    owner_ = system();
+    voice_ = owner_->createVoice();
+}
+
+void AudioSource::releaseVoice() {
+    if (voice_ != 0 && owner_) owner_->destroyVoice(voice_);
+    voice_ = 0;
+}
+
+void AudioSource::awake() {
+    acquireVoice();
+}
+
+void AudioSource::onDisable() {
+    if (voice_) owner_->stop(voice_);
+}
+
+void AudioSource::onDestroy() {
+    released_ = true;
+    releaseVoice();
+}
+
+void AudioSource::setClip(const AudioClip* clip) {
+    if (clip_ == clip) return;
+    if (voice_ && clip_) owner_->stop(voice_);
+    clip_ = clip;
+}
+
+void AudioSource::setVolume(float value) {
+    if (!std::isfinite(value)) return;
+    value = std::clamp(value, 0.0f, 1.0f);
+    if (params_.volume == value) return;
+    params_.volume = value;
+    if (voice_) owner_->setVolume(voice_, value);
+}
+
+void AudioSource::setPitch(float value) {
+    if (!std::isfinite(value)) return;
+    value = std::max(value, kMinPitch);
+    if (params_.pitch == value) return;
+    params_.pitch = value;
+    if (voice_) owner_->setPitch(voice_, value);
+}
+
+void AudioSource::setLoop(bool value) {
+    if (params_.loop == value) return;
+    params_.loop = value;
+    if (voice_) owner_->setLoop(voice_, value);
+}
+
+void AudioSource::Play() {
+    if (released_ || !isActiveAndEnabled() || !clip_) return;
+    acquireVoice();  // added and played in the same batch, before awake
+    if (voice_) owner_->play(voice_, clip_, params_);
+}
+
+void AudioSource::Stop() {
+    if (voice_) owner_->stop(voice_);
+}
+
+void AudioSource::Pause() {
+    if (voice_) owner_->pause(voice_);
+}
+
+void AudioSource::UnPause() {
+    if (voice_) owner_->resume(voice_);
+}
+
+bool AudioSource::isPlaying() const {
+    return voice_ && owner_->isPlaying(voice_);
+}
+
+// ---------------------------------------------------------------------------------------
+// RecordingAudioDevice
+
+void RecordingAudioDevice::addClip(const std::string& name, float seconds) {
+    presets_[name] = std::max(seconds, 0.0f);
+}
+
+std::vector<RecordingAudioDevice::Call> RecordingAudioDevice::plays() const {
+    std::vector<Call> out;
+    for (const Call& c : calls_) {
+        if (c.op == Op::Play) out.push_back(c);
+    }
+    return out;
+}
+
+const VoiceParams* RecordingAudioDevice::voiceParams(VoiceId voice) const {
+    const Voice* v = findVoice(voice);
+    return v ? &v->params : nullptr;
+}
+
+RecordingAudioDevice::Voice* RecordingAudioDevice::findVoice(VoiceId id) {
+    auto it = voices_.find(id);
+    return it == voices_.end() ? nullptr : &it->second;
+}
+const RecordingAudioDevice::Voice* RecordingAudioDevice::findVoice(VoiceId id) const {
+    auto it = voices_.find(id);
+    return it == voices_.end() ? nullptr : &it->second;
+}
+
+bool RecordingAudioDevice::finished(const Voice& v) const {
+    if (v.params.loop) return false;
+    auto it = clips_.find(v.clip);
+    const float duration = it == clips_.end() ? 0.0f : it->second.duration;
+    return duration > 0.0f && v.position >= duration;
+}
+
+void RecordingAudioDevice::advance(float seconds) {
+    if (globalPause_ || seconds <= 0.0f) return;
+    for (auto& [id, v] : voices_) {
+        if (!v.playing || v.paused) continue;
+        v.position += double(seconds) * v.params.pitch;  // pitch plays the clip faster
+        if (finished(v)) v.playing = false;
+    }
+}
+
+ClipId RecordingAudioDevice::loadClip(const std::string& name, const std::string& path,
+                                      std::string& error) {
+    if (failLoads_) {
+        error = "the device refuses to load clips";
+        return 0;
+    }
+    float duration = 0;
+    if (auto it = presets_.find(name); it != presets_.end()) {
+        duration = it->second;
+    } else if (auto d = wavFileDuration(path, error)) {
+        duration = *d;
+    } else {
+        return 0;
+    }
+    const ClipId id = nextClip_++;
+    clips_[id] = {name, duration};
+    return id;
+}
+
+void RecordingAudioDevice::unloadClip(ClipId clip) {
+    clips_.erase(clip);
+}
+
+float RecordingAudioDevice::clipDuration(ClipId clip) const {
+    auto it = clips_.find(clip);
+    return it == clips_.end() ? 0.0f : it->second.duration;
+}
+
+VoiceId RecordingAudioDevice::createVoice() {
+    if (voiceLimit_ != 0 && voices_.size() >= voiceLimit_) return 0;
+    const VoiceId id = nextVoice_++;
+    voices_[id] = {};
+    return id;
+}
+
+void RecordingAudioDevice::destroyVoice(VoiceId voice) {
+    voices_.erase(voice);
+}
+
+void RecordingAudioDevice::play(VoiceId voice, ClipId clip, const VoiceParams& params) {
+    Voice* v = findVoice(voice);
+    auto c = clips_.find(clip);
+    if (!v || c == clips_.end()) return;
+    *v = {clip, params, true, false, 0.0};
+    calls_.push_back({Op::Play, voice, c->second.name, params});
+}
+
+void RecordingAudioDevice::stop(VoiceId voice) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    v->playing = false;
+    v->paused = false;
+    v->position = 0;
+    calls_.push_back({Op::Stop, voice});
+}
+
+void RecordingAudioDevice::pause(VoiceId voice) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    if (v->playing) v->paused = true;
+    calls_.push_back({Op::Pause, voice});
+}
+
+void RecordingAudioDevice::resume(VoiceId voice) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    v->paused = false;
+    calls_.push_back({Op::Resume, voice});
+}
+
+bool RecordingAudioDevice::isPlaying(VoiceId voice) const {
+    const Voice* v = findVoice(voice);
+    return v && v->playing && !v->paused;
+}
+
+void RecordingAudioDevice::setVolume(VoiceId voice, float volume) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    v->params.volume = volume;
+    Call c{Op::SetVolume, voice};
+    c.params.volume = volume;
+    calls_.push_back(c);
+}
+
+void RecordingAudioDevice::setPitch(VoiceId voice, float pitch) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    v->params.pitch = pitch;
+    Call c{Op::SetPitch, voice};
+    c.params.pitch = pitch;
+    calls_.push_back(c);
+}
+
+void RecordingAudioDevice::setLoop(VoiceId voice, bool loop) {
+    Voice* v = findVoice(voice);
+    if (!v) return;
+    v->params.loop = loop;
+    Call c{Op::SetLoop, voice};
+    c.params.loop = loop;
+    calls_.push_back(c);
+}
+
+void RecordingAudioDevice::pauseAll() {
+    globalPause_ = true;
+    calls_.push_back({Op::PauseAll});
+}
+
+void RecordingAudioDevice::resumeAll() {
+    globalPause_ = false;
+    calls_.push_back({Op::ResumeAll});
+}
+
+}  // namespace lp
