@@ -103,6 +103,8 @@ void InputSystem::handleDown(const Raw& e) {
     pressTarget_ = handleOf(press);
     clickTarget_ = handleOf(findHandler<PointerClickHandler>(hit));
     dragTarget_ = handleOf(findHandler<DragHandler>(hit));
+    send<InitializePotentialDragHandler>(dragTarget_,
+                                         [](auto& h, auto& d) { h.OnInitializePotentialDrag(d); });
     send<PointerDownHandler>(pressTarget_, [](auto& h, auto& d) { h.OnPointerDown(d); });
 }
 

@@ -41,6 +41,12 @@ class PointerClickHandler {
     virtual ~PointerClickHandler() = default;
     virtual void OnPointerClick(PointerEventData& data) = 0;
 };
+// Sent at the press to the view that would receive the drag (a scroll view stops coasting).
+class InitializePotentialDragHandler {
+  public:
+    virtual ~InitializePotentialDragHandler() = default;
+    virtual void OnInitializePotentialDrag(PointerEventData& data) = 0;
+};
 class BeginDragHandler {
   public:
     virtual ~BeginDragHandler() = default;

@@ -64,7 +64,8 @@ nlohmann::json dumpTree(Runtime& runtime, double time) {
     // The same hit test as the input system, over the walk we already have.
     auto hitAt = [&](Vec2 worldXY) -> View* {
         for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
-            if (it->target && hitsRect(it->visit.world, it->visit.view->localRect(), worldXY)) {
+            if (it->target && hitsRect(it->visit.world, it->visit.view->localRect(), worldXY) &&
+                insideMasks(*it->visit.view, worldXY)) {
                 return it->visit.view;
             }
         }

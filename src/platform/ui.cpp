@@ -250,7 +250,7 @@ void visitDrawOrder(const Runtime& runtime, const std::function<void(const DrawV
     for (View* root : runtime.rootsInDrawOrder()) visitTree(*root, none, true, visit);
 }
 
-bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY) {
+bool worldPointToLocal(const Mat4& world, Vec2 worldXY, Vec2& local) {
     if (std::abs(glm::determinant(world)) < 1e-12f) return false;
     const Mat4 inv = glm::inverse(world);
     // The camera looks along +z: the pick ray is (x, y, t).
@@ -258,7 +258,13 @@ bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY) {
     const glm::vec4 d = inv * glm::vec4(0.0f, 0.0f, 1.0f, 0.0f);
     if (std::abs(d.z) < 1e-6f) return false;
     const float t = -o.z / d.z;
-    return localRect.contains({o.x + d.x * t, o.y + d.y * t});
+    local = {o.x + d.x * t, o.y + d.y * t};
+    return true;
+}
+
+bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY) {
+    Vec2 local;
+    return worldPointToLocal(world, worldXY, local) && localRect.contains(local);
 }
 
 namespace {
@@ -271,12 +277,24 @@ bool isRaycastTarget(const View& v) {
 }
 }  // namespace
 
+bool insideMasks(const View& v, Vec2 worldXY) {
+    for (const View* p = v.parent(); p; p = p->parent()) {
+        auto* mask = p->getComponent<RectMask>();
+        if (mask && mask->enabled() && !hitsRect(p->worldMatrix(), p->localRect(), worldXY)) {
+            return false;
+        }
+    }
+    return true;
+}
+
 View* raycast(const Runtime& runtime, Vec2 worldXY) {
     // The last hit in drawing order is the one on top.
     View* top = nullptr;
     visitDrawOrder(runtime, [&](const DrawVisit& d) {
         if (!d.blocksInput || !isRaycastTarget(*d.view)) return;
-        if (hitsRect(d.world, d.view->localRect(), worldXY)) top = d.view;
+        if (hitsRect(d.world, d.view->localRect(), worldXY) && insideMasks(*d.view, worldXY)) {
+            top = d.view;
+        }
     });
     return top;
 }

@@ -188,6 +188,9 @@ class Toggle : public Selectable, public PointerClickHandler {
     ViewHandle offLook_;
 };
 
+// Children of this view are drawn and hit only inside its rectangle (a scroll view's viewport).
+class RectMask : public Component {};
+
 // One step of the walk in drawing order.
 struct DrawVisit {
     View* view;
@@ -205,6 +208,13 @@ void visitDrawOrder(const Runtime& runtime, const std::function<void(const DrawV
 // Whether the world point (x, y) seen along the camera's axis falls inside the view rectangle
 // under this world matrix. A view seen edge-on or scaled to nothing is never hit.
 bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY);
+// The point of the view's plane under the world point (x, y), in the view's local units; false
+// when the view is seen edge-on or scaled to nothing.
+bool worldPointToLocal(const Mat4& world, Vec2 worldXY, Vec2& local);
+
+// Whether every RectMask above the view lets the world point through (hits are clipped as the
+// drawing is).
+bool insideMasks(const View& view, Vec2 worldXY);
 
 // The topmost raycast target (an active, enabled Image or Text with raycastTarget under faders
 // that block input) at the world point, or null.
