@@ -10,6 +10,8 @@
 namespace lp {
 
 View* ScrollView::content() const {
+    // Unset: the viewport's first child (scene builders add it after the component).
+    if (!content_) return view().child(0);
     return runtime().resolve(content_);
 }
 
@@ -20,7 +22,6 @@ void ScrollView::setContent(View* content) {
 
 void ScrollView::awake() {
     if (!view().getComponent<RectMask>()) view().addComponent<RectMask>();
-    if (!content() && view().childCount() > 0) setContent(view().child(0));
 }
 
 float ScrollView::contentHeight() const {
@@ -117,7 +118,7 @@ void ScrollView::update(float seconds) {
         const float next = offset + velocity_ * seconds;
         setScrollOffset(next);
         velocity_ *= std::pow(std::clamp(deceleration_, 0.0f, 1.0f), seconds);
-        const bool atBound = scrollOffset() != next;
+        const bool atBound = next <= 0.0f || next >= maxScrollOffset();
         if (std::abs(velocity_) < 1.0f || atBound) velocity_ = 0;
     }
     if (velocity_ == 0) setWantsUpdate(false);
