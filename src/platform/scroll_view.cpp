@@ -1,0 +1,127 @@
+#include "platform/scroll_view.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+namespace lp {
+
+View* ScrollView::content() const {
+    // Unset: the viewport's first child (scene builders add it after the component).
+    if (!content_) return view().child(0);
+    return runtime().resolve(content_);
+}
+
+void ScrollView::setContent(View* content) {
+    content_ = content ? content->handle() : ViewHandle{};
+    velocity_ = 0;
+}
+
+void ScrollView::awake() {
+    if (!view().getComponent<RectMask>()) view().addComponent<RectMask>();
+}
+
+float ScrollView::contentHeight() const {
+    const View* c = content();
+    return c ? c->size().y * c->localScale().y : 0.0f;
+}
+
+float ScrollView::topAlignedY() const {
+    const View* c = content();
+    const Rect vr = view().localRect();
+    if (!c) return 0.0f;
+    return vr.y + vr.height - (1.0f - c->pivot().y) * contentHeight();
+}
+
+float ScrollView::maxScrollOffset() const {
+    return std::max(0.0f, contentHeight() - view().size().y);
+}
+
+float ScrollView::scrollOffset() const {
+    const View* c = content();
+    return c ? c->localPosition().y - topAlignedY() : 0.0f;
+}
+
+void ScrollView::setScrollOffset(float offset) {
+    View* c = content();
+    if (!c || !std::isfinite(offset)) return;
+    offset = std::clamp(offset, 0.0f, maxScrollOffset());
+    Vec3 p = c->localPosition();
+    const float y = topAlignedY() + offset;
+    if (p.y == y) return;
+    p.y = y;
+    c->setLocalPosition(p);
+    runtime().requestRedraw();
+}
+
+float ScrollView::normalizedPosition() const {
+    const float m = maxScrollOffset();
+    return m > 0 ? scrollOffset() / m : 0.0f;
+}
+
+void ScrollView::setNormalizedPosition(float t) {
+    setScrollOffset(std::clamp(t, 0.0f, 1.0f) * maxScrollOffset());
+}
+
+bool ScrollView::pointerLocalY(Vec2 screenPx, float& y) const {
+    const Vec3 w = runtime().camera().screenToWorld(screenPx, 0.0f);
+    Vec2 local;
+    if (!worldPointToLocal(view().worldMatrix(), {w.x, w.y}, local)) return false;
+    y = local.y;
+    return true;
+}
+
+void ScrollView::OnInitializePotentialDrag(PointerEventData&) {
+    // A finger on a coasting list stops it.
+    velocity_ = 0;
+}
+
+void ScrollView::OnBeginDrag(PointerEventData& data) {
+    float y;
+    if (!content() || !pointerLocalY(data.position, y)) return;
+    dragging_ = true;
+    velocity_ = 0;
+    // From the press, so that the threshold's few pixels are not lost.
+    float pressY;
+    dragStartPointer_ = pointerLocalY(data.pressPosition, pressY) ? pressY : y;
+    dragStartOffset_ = scrollOffset();
+    lastOffset_ = dragStartOffset_;
+    setWantsUpdate(true);
+    OnDrag(data);
+}
+
+void ScrollView::OnDrag(PointerEventData& data) {
+    float y;
+    if (!dragging_ || !pointerLocalY(data.position, y)) return;
+    setScrollOffset(dragStartOffset_ + (y - dragStartPointer_));
+}
+
+void ScrollView::OnEndDrag(PointerEventData&) {
+    dragging_ = false;
+    if (!inertia_) velocity_ = 0;
+}
+
+void ScrollView::update(float seconds) {
+    if (seconds <= 0) return;
+    const float offset = scrollOffset();
+    if (dragging_) {
+        // Smoothed, so one jittery frame does not decide the throw.
+        const float now = (offset - lastOffset_) / seconds;
+        velocity_ += (now - velocity_) * std::min(1.0f, seconds * 10.0f);
+        lastOffset_ = offset;
+        return;
+    }
+    if (velocity_ != 0) {
+        const float next = offset + velocity_ * seconds;
+        setScrollOffset(next);
+        velocity_ *= std::pow(std::clamp(deceleration_, 0.0f, 1.0f), seconds);
+        const bool atBound = next <= 0.0f || next >= maxScrollOffset();
+        if (std::abs(velocity_) < 1.0f || atBound) velocity_ = 0;
+    }
+    if (velocity_ == 0) setWantsUpdate(false);
+}
+
+}  // namespace lp
