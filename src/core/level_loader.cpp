@@ -149,37 +149,39 @@ bool parseBoard(const json& lj, LPLevelData& level, const Reporter& report) {
                std::to_string(rows));
         return false;
     }
-    LPLevelBoardData board(columns, rows);
+    // Every row is checked before the board is made: the grid numbers alone must not decide
+    // how much memory a broken file takes.
+    std::vector<std::u16string> letterRows;
     bool ok = true;
     for (int y = 0; y < rows; ++y) {
         const json& row = (*b)[static_cast<std::size_t>(y)];
         const std::string where = "board row " + std::to_string(y + 1);
+        std::u16string letters;
+        std::string why;
         if (!row.is_string()) {
             report(where + " is not a string");
             ok = false;
-            continue;
-        }
-        std::u16string letters;
-        std::string why;
-        if (!toLetters(row.get<std::string>(), letters, why)) {
+        } else if (!toLetters(row.get<std::string>(), letters, why)) {
             report(where + " " + why);
             ok = false;
-            continue;
-        }
-        if (static_cast<int>(letters.size()) != columns) {
+        } else if (static_cast<int>(letters.size()) != columns) {
             report(where + " " + inQuotes(letters) + " has " + std::to_string(letters.size()) +
                    " characters, grid says " + std::to_string(columns));
             ok = false;
-            continue;
         }
+        letterRows.push_back(std::move(letters));
+    }
+    if (!ok) return false;
+    LPLevelBoardData board(columns, rows);
+    for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            const char16_t c = letters[static_cast<std::size_t>(x)];
+            const char16_t c = letterRows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
             if (c != u'.')
                 board.board(x, y) = LPCubeData(std::u16string(1, c), LPCubeFeature::None);
         }
     }
-    if (ok) level.board = std::move(board);
-    return ok;
+    level.board = std::move(board);
+    return true;
 }
 
 bool onBoard(const LPLevelData& level, LPCell c) {

@@ -214,6 +214,12 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
          "board has 3 rows, grid says 4"},
         {"short row", [&](json& c) { lvl(c)["board"][1] = "..E."; }, nullptr, 1,
          "board row 2 \"..E.\" has 4 characters, grid says 5"},
+        {"huge grid, short row",
+         [&](json& c) {
+             lvl(c)["grid"] = {2000000000, 1};
+             lvl(c)["board"] = {"AB"};
+         },
+         nullptr, 1, "board row 1 \"AB\" has 2 characters, grid says 2000000000"},
         {"row outside the plane", [&](json& c) { lvl(c)["board"][1] = "..E.\xF0\x9F\x98\x80"; },
          nullptr, 1, "board row 2 has a character outside the Basic Multilingual Plane"},
         {"coin off the board",
