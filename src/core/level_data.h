@@ -1,0 +1,118 @@
+#pragma once
+// The authored level and chapter records. The game only reads them; the loader
+// (core/level_loader.h) makes them from the level files.
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/cell.h"
+#include "platform/types.h"
+
+namespace lp {
+
+class Random;
+struct Template;
+
+enum class LPCubeFeature : std::int32_t { None = 0, Coin = 1 };
+
+// One square of a board. An empty letter means the square has no tile.
+struct LPCubeData {
+    std::u16string letter;
+    LPCubeFeature feature = LPCubeFeature::None;
+
+    LPCubeData() = default;
+    LPCubeData(std::u16string letter_, LPCubeFeature feature_)
+        : letter(std::move(letter_)), feature(feature_) {}
+    bool operator==(const LPCubeData&) const = default;
+};
+
+// One column of a board: its squares, index y = row counted from the TOP. An empty entry
+// has no data.
+struct L2D {
+    std::vector<std::optional<LPCubeData>> a1;
+};
+
+struct LPLevelBoardData {
+    std::vector<L2D> a0;  // index x = column from the left
+
+    LPLevelBoardData() = default;
+    // x columns of y empty entries each; no columns when x <= 0.
+    LPLevelBoardData(int x, int y);
+
+    // The entry a0[x].a1[y]; callers stay inside the board.
+    std::optional<LPCubeData>& board(int x, int y) {
+        return a0[static_cast<std::size_t>(x)].a1[static_cast<std::size_t>(y)];
+    }
+    const std::optional<LPCubeData>& board(int x, int y) const {
+        return a0[static_cast<std::size_t>(x)].a1[static_cast<std::size_t>(y)];
+    }
+};
+
+struct LPWordData {
+    std::u16string word;
+    // One cell per letter, in letter order; rows counted from the TOP (board orientation).
+    std::vector<LPCell> coordinates;
+
+    LPWordData() = default;
+    LPWordData(std::u16string word_, std::vector<LPCell> coordinates_)
+        : word(std::move(word_)), coordinates(std::move(coordinates_)) {}
+};
+
+struct LPLevelData {
+    LPCell gridSize;     // columns, rows
+    Vec3 spacing{0.0f};  // gap between tiles
+    LPLevelBoardData board;
+    std::vector<LPWordData> words;
+
+    // The wheel's letters, scrambled anew on every call.
+    std::u16string Letters(Random& random) const { return UniqueLetters(words, random); }
+
+    bool InBound(LPCell c) const {
+        return c.column >= 0 && c.column < gridSize.column && c.row >= 0 && c.row < gridSize.row;
+    }
+    // The square under a crossword cell (rows from the bottom); null when it has no data.
+    // Callers pass only cells inside the grid.
+    const LPCubeData* DataForCell(LPCell cell) const;
+    // The first word equal to `word` (exact, case-sensitive), or null.
+    const LPWordData* ContainsWord(std::u16string_view word) const;
+
+    // The longest word (first listed among equals), then every character of the other words
+    // that is not in the string yet, scrambled. Empty for no words.
+    static std::u16string UniqueLetters(const std::vector<LPWordData>& words, Random& random);
+    // The same string before the scramble (what the data checks use).
+    static std::u16string UnscrambledLetters(const std::vector<LPWordData>& words);
+    // Random order, except that the last character stays last.
+    static std::u16string ScrambleWord(std::u16string_view word, Random& random);
+};
+
+// What the chapter file says about its look, beyond the three theme colours: the scene code
+// builds the tile and letter templates from it.
+struct LPChapterStyle {
+    Color tile;                // crossword tile (also the chapter's level buttons)
+    Color tileLetter;          // revealed letters on tiles
+    Color wheelLetter;         // wheel letter button and the selection line
+    Color wheelText;           // letter text on wheel buttons
+    std::string tileTemplate;  // template style names
+    std::string letterTemplate;
+};
+
+struct LPChapterTheme {
+    Color backgroundColor;
+    Color buttonColor;
+    std::shared_ptr<const Template> crosswordLetter;  // null until a template maker made one
+    Color letterBoardColor;
+    std::shared_ptr<const Template> letterBoardLetter;
+    LPChapterStyle style;
+};
+
+struct LPChapterData {
+    std::string chapterName;  // UTF-8, shown as is
+    std::vector<LPLevelData> levels;
+    LPChapterTheme chapterTheme;
+};
+
+}  // namespace lp

@@ -1,0 +1,181 @@
+#pragma once
+// Device services: local clock, random generator, the data directory's files, URL opening
+// and the debug log. Each is an interface with a real implementation and one for tests;
+// the game reaches them through Runtime::services().
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <random>
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace spdlog {
+class logger;
+}
+
+namespace lp {
+
+// ---------------------------------------------------------------------------------------------
+// Clock
+
+class LocalClock {
+  public:
+    virtual ~LocalClock() = default;
+    // The current local wall-clock time as a save-file timestamp (see timestamp.h).
+    virtual std::uint64_t now() = 0;
+};
+
+// The device's clock and time zone.
+class SystemClock final : public LocalClock {
+  public:
+    std::uint64_t now() override;
+};
+
+// The local timestamp of an instant given as 100 ns ticks since 1970-01-01 UTC, under the
+// process's time zone (TZ). Marks the first, daylight-saving pass through a repeated hour.
+std::uint64_t localStampFromUnixTicks(std::int64_t unixTicks);
+
+// A clock that only moves when told to.
+class SettableClock final : public LocalClock {
+  public:
+    explicit SettableClock(std::uint64_t stamp = 0) : stamp_(stamp) {}
+    std::uint64_t now() override { return stamp_; }
+    void set(std::uint64_t stamp) { stamp_ = stamp; }
+    // Moves the tick count, keeping the kind bits.
+    void advance(std::int64_t ticks);
+    void advanceSeconds(double seconds);
+
+  private:
+    std::uint64_t stamp_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Random
+
+class Random {
+  public:
+    virtual ~Random() = default;
+    // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    virtual int range(int minInclusive, int maxExclusive) = 0;
+    // Uniform in [0, 1).
+    virtual float value() = 0;
+    // A seed for a generator of its own (code that wants "a new generator per call").
+    std::uint32_t nextSeed();
+};
+
+class SeededRandom final : public Random {
+  public:
+    explicit SeededRandom(std::uint32_t seed = 5489u) : engine_(seed) {}
+    // A fresh generator seeded from `parent`: reproducible when the parent is.
+    static SeededRandom derivedFrom(Random& parent) { return SeededRandom(parent.nextSeed()); }
+
+    void seed(std::uint32_t s) { engine_.seed(s); }
+    int range(int minInclusive, int maxExclusive) override;
+    float value() override;
+
+  private:
+    std::mt19937 engine_;
+};
+
+// Hands out queued answers (clamped into the asked range), then falls back to a seeded
+// generator. For tests that need one exact draw.
+class ScriptedRandom final : public Random {
+  public:
+    std::deque<int> ranges;
+    std::deque<float> values;
+    int range(int minInclusive, int maxExclusive) override;
+    float value() override;
+
+  private:
+    SeededRandom fallback_;
+};
+
+// ---------------------------------------------------------------------------------------------
+// Files
+
+// Outcome of a file operation: errors are values, never exceptions.
+struct FileStatus {
+    bool ok = true;
+    std::string error;  // for the log, when !ok
+    explicit operator bool() const { return ok; }
+    static FileStatus success() { return {}; }
+    static FileStatus failure(std::string why) { return {false, std::move(why)}; }
+};
+
+struct FileRead {
+    bool ok = false;
+    std::vector<std::uint8_t> bytes;
+    std::string error;
+    explicit operator bool() const { return ok; }
+};
+
+// The app's persistent data directory. Relative paths are resolved against it.
+class FileSystem {
+  public:
+    virtual ~FileSystem() = default;
+    virtual std::filesystem::path dataDirectory() const = 0;
+    virtual bool exists(const std::filesystem::path& path) = 0;
+    virtual FileRead read(const std::filesystem::path& path) = 0;
+    virtual FileStatus remove(const std::filesystem::path& path) = 0;
+    virtual FileStatus rename(const std::filesystem::path& from,
+                              const std::filesystem::path& to) = 0;
+    // Replaces the file's whole content so that a crash at any moment leaves either the old
+    // or the new content: temporary file, fsync, rename over the target, fsync the directory.
+    virtual FileStatus atomicReplace(const std::filesystem::path& path,
+                                     std::span<const std::uint8_t> bytes) = 0;
+};
+
+class DiskFileSystem final : public FileSystem {
+  public:
+    // Creates the directory when it is missing (a failure shows up in the first operation).
+    explicit DiskFileSystem(std::filesystem::path dataDir);
+
+    std::filesystem::path dataDirectory() const override { return dir_; }
+    std::filesystem::path resolve(const std::filesystem::path& path) const;
+
+    bool exists(const std::filesystem::path& path) override;
+    FileRead read(const std::filesystem::path& path) override;
+    FileStatus remove(const std::filesystem::path& path) override;
+    FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    FileStatus atomicReplace(const std::filesystem::path& path,
+                             std::span<const std::uint8_t> bytes) override;
+
+  private:
+    std::filesystem::path dir_;
+    std::uint64_t tempCounter_ = 0;
+};
+
+// ---------------------------------------------------------------------------------------------
+// URLs
+
+class UrlOpener {
+  public:
+    virtual ~UrlOpener() = default;
+    // Hands the URL to the device (browser, mail program). False when nothing took it.
+    virtual bool open(const std::string& url) = 0;
+};
+
+class RecordingUrlOpener final : public UrlOpener {
+  public:
+    std::vector<std::string> opened;
+    bool accept = true;
+    bool open(const std::string& url) override {
+        opened.push_back(url);
+        return accept;
+    }
+};
+
+// WWW-form escaping: A-Z a-z 0-9 - _ . ~ kept, space as "+", every other byte of the UTF-8
+// text as %XX with upper-case hex digits.
+std::string formEscape(std::string_view text);
+
+// ---------------------------------------------------------------------------------------------
+// Debug log
+
+// The game's logger ("lumopath"). Tests capture it by adding a sink.
+spdlog::logger& debugLog();
+
+}  // namespace lp

@@ -1,0 +1,72 @@
+#include "progress/game_manager.h"
+
+#include "platform/runtime.h"
+
+namespace lp {
+
+LPGameManager* LPGameManager::instance = nullptr;
+
+void LPGameManager::awake() {
+    if (instance && instance != this) {
+        view().destroy();  // the first manager and its selection stay
+        return;
+    }
+    view().markPersistent();
+    instance = this;
+    selectedLevel = {0, 0};
+    levelCount = LevelCount();
+    runtime().setTargetFrameRate(60);
+}
+
+void LPGameManager::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+namespace {
+bool names(const std::vector<LPChapterData>& chapters, LPSelectedLevel sl) {
+    return sl.chapter >= 0 && static_cast<std::size_t>(sl.chapter) < chapters.size() &&
+           sl.level >= 0 &&
+           static_cast<std::size_t>(sl.level) <
+               chapters[static_cast<std::size_t>(sl.chapter)].levels.size();
+}
+}  // namespace
+
+const LPLevelData& LPGameManager::LevelData() const {
+    static const LPLevelData kNone;
+    if (!names(chapters, selectedLevel)) return kNone;
+    return chapters[static_cast<std::size_t>(selectedLevel.chapter)]
+        .levels[static_cast<std::size_t>(selectedLevel.level)];
+}
+
+const LPChapterTheme& LPGameManager::LevelTheme() const {
+    static const LPChapterTheme kNone;
+    if (selectedLevel.chapter < 0 ||
+        static_cast<std::size_t>(selectedLevel.chapter) >= chapters.size())
+        return kNone;
+    return chapters[static_cast<std::size_t>(selectedLevel.chapter)].chapterTheme;
+}
+
+LPSelectedLevel LPGameManager::Next() const {
+    const int c = selectedLevel.chapter, l = selectedLevel.level;
+    const int chapterCount = static_cast<int>(chapters.size());
+    if (c >= 0 && c < chapterCount &&
+        l + 1 < static_cast<int>(chapters[static_cast<std::size_t>(c)].levels.size()))
+        return {c, l + 1};
+    if (c + 1 < chapterCount && c + 1 >= 0) return {c + 1, 0};
+    return {0, 0};
+}
+
+bool LPGameManager::SetNextLevel() {
+    const LPSelectedLevel next = Next();
+    const bool sameChapter = next.chapter == selectedLevel.chapter;
+    selectedLevel = next;
+    return sameChapter;
+}
+
+int LPGameManager::LevelCount() const {
+    int count = 0;
+    for (const LPChapterData& c : chapters) count += static_cast<int>(c.levels.size());
+    return count;
+}
+
+}  // namespace lp

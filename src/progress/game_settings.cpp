@@ -1,0 +1,251 @@
+#include "progress/game_settings.h"
+
+#include <spdlog/spdlog.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <limits>
+
+#include "platform/device.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "platform/timestamp.h"
+#include "progress/game_manager.h"
+#include "progress/nrbf.h"
+
+namespace lp {
+
+LPGameSettings* LPGameSettings::instance = nullptr;
+
+void LPGameSettings::awake() {
+    if (instance && instance != this) {
+        view().destroy();  // the first service and its record stay
+        return;
+    }
+    view().markPersistent();
+    instance = this;
+    Load();
+}
+
+void LPGameSettings::onDestroy() {
+    if (instance == this) instance = nullptr;
+}
+
+std::uint64_t LPGameSettings::now() const {
+    if (LocalClock* clock = runtime().services().clock) return clock->now();
+    return timestamp::makeLocal(0);
+}
+
+FileSystem* LPGameSettings::files() const {
+    return runtime().services().files;
+}
+
+// ---------------------------------------------------------------------------------------------
+// Properties
+
+void LPGameSettings::setMusic(bool value) {
+    if (data.music == value) return;
+    data.music = value;
+    Save();
+    switchesChanged.raise();
+}
+
+void LPGameSettings::setSound(bool value) {
+    if (data.sound == value) return;
+    data.sound = value;
+    Save();
+    switchesChanged.raise();
+}
+
+void LPGameSettings::setAds(bool value) {
+    if (data.ads == value) return;
+    data.ads = value;
+    Save();
+    switchesChanged.raise();
+}
+
+void LPGameSettings::setPlaycount(std::int32_t value) {
+    if (data.playcount == value) return;
+    data.playcount = value;
+    Save();
+}
+
+void LPGameSettings::setCoins(std::int32_t value) {
+    if (data.coins == value) return;
+    data.coins = value;
+    Save();
+    coinsChanged.raise(value);
+}
+
+void LPGameSettings::replaceData(GameData fresh) {
+    const bool coinsMoved = fresh.coins != data.coins;
+    const bool switchesMoved =
+        fresh.music != data.music || fresh.sound != data.sound || fresh.ads != data.ads;
+    data = std::move(fresh);
+    if (coinsMoved) coinsChanged.raise(data.coins);
+    if (switchesMoved) switchesChanged.raise();
+}
+
+// ---------------------------------------------------------------------------------------------
+// File
+
+bool LPGameSettings::Save() {
+    FileSystem* fs = files();
+    FileStatus status = FileStatus::failure("no data directory");
+    if (fs) status = fs->atomicReplace(kFileName, EncodeGameData(data));
+    if (!status) {
+        // One line per run of failures, not one per coin.
+        if (failedSaves_ == 0)
+            debugLog().warn(
+                "{} not saved ({}); progress is kept in memory and saved again on "
+                "the next change",
+                kFileName, status.error);
+        ++failedSaves_;
+        return false;
+    }
+    if (failedSaves_ > 0) {
+        debugLog().info("{} saved again after {} failed attempts", kFileName, failedSaves_);
+        failedSaves_ = 0;
+    }
+    return true;
+}
+
+std::string LPGameSettings::asideName() const {
+    // settings.dat.unreadable-20240301-081500, from the local wall clock.
+    const std::int64_t ticks = timestamp::ticks(now());
+    const std::int64_t days = ticks / timestamp::kTicksPerDay;
+    const std::int64_t secondsOfDay =
+        (ticks % timestamp::kTicksPerDay) / timestamp::kTicksPerSecond;
+    // civil_from_days, counted from 0001-01-01.
+    const std::int64_t z = days - 719162 + 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const std::int64_t doe = z - era * 146097;
+    const std::int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const std::int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const std::int64_t mp = (5 * doy + 2) / 153;
+    const std::int64_t d = doy - (153 * mp + 2) / 5 + 1;
+    const std::int64_t m = mp < 10 ? mp + 3 : mp - 9;
+    const std::int64_t y = yoe + era * 400 + (m <= 2 ? 1 : 0);
+    char stamp[64];
+    std::snprintf(stamp, sizeof stamp, "%04lld%02lld%02lld-%02lld%02lld%02lld",
+                  static_cast<long long>(y), static_cast<long long>(m), static_cast<long long>(d),
+                  static_cast<long long>(secondsOfDay / 3600),
+                  static_cast<long long>(secondsOfDay / 60 % 60),
+                  static_cast<long long>(secondsOfDay % 60));
+    std::string base = std::string(kFileName) + ".unreadable-" + stamp;
+    std::string name = base;
+    FileSystem* fs = files();
+    for (int n = 2; fs && fs->exists(name); ++n) name = base + "-" + std::to_string(n);
+    return name;
+}
+
+void LPGameSettings::Load() {
+    FileSystem* fs = files();
+    if (!fs || !fs->exists(kFileName)) {
+        Reset();
+        return;
+    }
+    const FileRead read = fs->read(kFileName);
+    std::string why = read.error;
+    if (read) {
+        DecodeResult decoded = DecodeGameData(read.bytes);
+        if (decoded.data) {
+            replaceData(std::move(*decoded.data));
+            return;
+        }
+        why = decoded.error.empty() ? "not a save file" : decoded.error;
+    }
+    // Keep the bad file for a look later and go on with a fresh record.
+    const std::string aside = asideName();
+    FileStatus moved = fs->rename(kFileName, aside);
+    if (!moved && read) moved = fs->atomicReplace(aside, read.bytes);
+    replaceData(GameData(defaultCoinsAmount, now()));
+    if (moved) {
+        debugLog().warn("{} could not be read ({}); moved to {} and started a fresh record",
+                        kFileName, why, aside);
+        Save();
+    } else {
+        // Saving now would overwrite the only copy; the next change saves.
+        debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh record",
+                        kFileName, why, moved.error);
+    }
+}
+
+void LPGameSettings::Reset() {
+    Delete();
+    replaceData(GameData(defaultCoinsAmount, now()));
+    Save();
+}
+
+void LPGameSettings::Delete() {
+    FileSystem* fs = files();
+    if (!fs || !fs->exists(kFileName)) return;
+    if (const FileStatus s = fs->remove(kFileName); !s)
+        debugLog().warn("{} not deleted ({})", kFileName, s.error);
+}
+
+// ---------------------------------------------------------------------------------------------
+// Progress
+
+namespace {
+LPSelectedLevel selected() {
+    return LPGameManager::instance ? LPGameManager::instance->selectedLevel : LPSelectedLevel{};
+}
+}  // namespace
+
+bool LPGameSettings::AddCompletedLevel() {
+    const LPSelectedLevel sl = selected();
+    // Saturates rather than overflowing a very long-lived record.
+    if (data.playcount < std::numeric_limits<std::int32_t>::max()) setPlaycount(data.playcount + 1);
+    if (data.completedLevels.Contains(sl)) return false;
+    data.completedLevels.Add(sl);
+    UnlockNextLevel(LPGameManager::instance ? LPGameManager::instance->Next() : LPSelectedLevel{});
+    Save();
+    return true;
+}
+
+bool LPGameSettings::IsLevelCompleted() const {
+    return IsLevelCompleted(selected());
+}
+
+bool LPGameSettings::IsLevelCompleted(LPSelectedLevel sl) const {
+    return data.completedLevels.Contains(sl);
+}
+
+void LPGameSettings::UnlockNextLevel(LPSelectedLevel level) {
+    if (!data.unlockedLevels.Contains(level)) data.unlockedLevels.Add(level);
+}
+
+bool LPGameSettings::IsLevelUnLocked(LPSelectedLevel level) const {
+    return data.unlockedLevels.Contains(level);
+}
+
+float LPGameSettings::GameCompletedInPercent() const {
+    const int levels = LPGameManager::instance ? LPGameManager::instance->levelCount : 0;
+    if (levels <= 0) return 0.0f;
+    const float share =
+        static_cast<float>(data.completedLevels.Count()) / static_cast<float>(levels);
+    return std::clamp(share, 0.0f, 1.0f);
+}
+
+int LPGameSettings::DaysSinceLastPlayed() const {
+    const std::int64_t elapsed = timestamp::ticks(now()) - timestamp::ticks(data.lastPlayedDate);
+    const std::int64_t days = elapsed / timestamp::kTicksPerDay;  // truncates toward zero
+    return static_cast<int>(std::clamp<std::int64_t>(days, std::numeric_limits<int>::min(),
+                                                     std::numeric_limits<int>::max()));
+}
+
+void LPGameSettings::UpdateLastPlayedTime() {
+    data.lastPlayedDate = now();
+}
+
+void LPGameSettings::ApplyDefaultFont(std::string& labelFont) const {
+    if (!levelFont.empty()) labelFont = levelFont;
+}
+
+void LPGameSettings::ApplyDefaultFont(
+    const std::function<void(const std::string&)>& setFont) const {
+    if (!levelFont.empty() && setFont) setFont(levelFont);
+}
+
+}  // namespace lp

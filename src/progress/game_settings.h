@@ -1,0 +1,96 @@
+#pragma once
+// The settings and progress service: owns the live player record, saves it on every change
+// that matters, and answers the progress questions of the menus. A singleton component of
+// the first scene; a duplicate brought by a reloaded scene removes itself.
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "core/cell.h"
+#include "platform/event.h"
+#include "platform/view.h"
+#include "progress/game_data.h"
+
+namespace lp {
+
+class FileSystem;
+
+class LPGameSettings : public Component {
+  public:
+    static LPGameSettings* instance;
+    static constexpr const char* kFileName = "settings.dat";
+
+    // Scene data.
+    std::int32_t defaultCoinsAmount = 0;
+    std::int32_t hintPrice = 0;
+    std::string supportEmail;
+    std::int32_t showAdsOnEveryLevelCompl = 2;
+    std::string levelFont;  // font name for the crossword letters; empty: labels keep theirs
+
+    // The live record; after creation it always holds one (loaded or fresh).
+    GameData data;
+
+    // Raised after the stored coin total changed (whoever wrote it), with the new total.
+    Event<int> coinsChanged;
+    // Raised after music, sound or ads changed.
+    Event<> switchesChanged;
+
+    // Writing a new value saves before returning; the current value does nothing.
+    bool music() const { return data.music; }
+    void setMusic(bool value);
+    bool sound() const { return data.sound; }
+    void setSound(bool value);
+    bool ads() const { return data.ads; }
+    void setAds(bool value);
+    std::int32_t playcount() const { return data.playcount; }
+    void setPlaycount(std::int32_t value);
+    std::int32_t coins() const { return data.coins; }
+    void setCoins(std::int32_t value);
+
+    // Writes the record through an atomic replace. On failure the record stays in memory
+    // and the next save tries again; false then.
+    bool Save();
+    // Reads the save file, or Reset() when there is none. A file that cannot be read is
+    // moved aside (never deleted) and a fresh record is saved.
+    void Load();
+    // Delete(), then a fresh record with defaultCoinsAmount coins, saved.
+    void Reset();
+    // Removes the save file; the record in memory stays.
+    void Delete();
+
+    // Records the completion of the selected level (play count + 1, saved); true the first
+    // time, which also unlocks the next level and saves again.
+    bool AddCompletedLevel();
+    bool IsLevelCompleted() const;
+    bool IsLevelCompleted(LPSelectedLevel sl) const;
+    // Appends to the unlocked list unless it is there; does not save.
+    void UnlockNextLevel(LPSelectedLevel level);
+    bool IsLevelUnLocked(LPSelectedLevel level) const;
+
+    // Completed levels over all levels, 0 to 1; 0 for a game without levels.
+    float GameCompletedInPercent() const;
+    // Whole 24-hour periods since lastPlayedDate; negative when the clock went back.
+    int DaysSinceLastPlayed() const;
+    // lastPlayedDate = now, in memory only: it reaches the file with the next save.
+    void UpdateLastPlayedTime();
+
+    // Gives a label the level font when one is set; does nothing otherwise.
+    void ApplyDefaultFont(std::string& labelFont) const;
+    void ApplyDefaultFont(const std::function<void(const std::string&)>& setFont) const;
+
+  protected:
+    void awake() override;
+    void onDestroy() override;
+
+  private:
+    std::uint64_t now() const;
+    FileSystem* files() const;
+    // Swaps in a record and tells the listeners what changed.
+    void replaceData(GameData fresh);
+    std::string asideName() const;
+
+    int failedSaves_ = 0;
+};
+
+}  // namespace lp

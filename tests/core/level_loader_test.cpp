@@ -1,0 +1,350 @@
+#include "core/level_loader.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <vector>
+
+#include "core/text.h"
+#include "platform/runtime.h"
+
+namespace lp {
+namespace {
+
+namespace fs = std::filesystem;
+using json = nlohmann::json;
+
+const fs::path kSamples = fs::path(LP_SOURCE_DIR) / "assets" / "levels";
+
+std::string readFile(const fs::path& p) {
+    std::ifstream in(p, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p, std::ios::binary) << text;
+}
+
+class LevelDirTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lp-levels-" + std::to_string(::getpid()) + "-" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    void useSamples() {
+        fs::copy_file(kSamples / "sample-basic.json", dir / "sample-basic.json");
+        fs::copy_file(kSamples / "sample-second.json", dir / "sample-second.json");
+        writeFile(dir / "index.json",
+                  R"({"chapters": ["sample-basic.json", "sample-second.json"]})");
+    }
+    fs::path dir;
+};
+
+TEST_F(LevelDirTest, LoadsTheSampleChaptersIntoRecords) {
+    useSamples();
+    std::vector<std::pair<TemplateKind, std::string>> made;
+    const TemplateMaker maker = [&](TemplateKind kind, const LPChapterStyle& style) {
+        made.push_back({kind, kind == TemplateKind::CrosswordLetter ? style.tileTemplate
+                                                                    : style.letterTemplate});
+        return std::make_shared<const Template>(Template{style.tileTemplate});
+    };
+    const ChapterLoad load = LoadChapters(dir, maker);
+    ASSERT_TRUE(load) << load.error->describe();
+    ASSERT_EQ(load.chapters.size(), 2u);
+
+    const LPChapterData& first = load.chapters[0];
+    EXPECT_EQ(first.chapterName, "Sample Morning");
+    ASSERT_EQ(first.levels.size(), 3u);
+    const LPChapterTheme& theme = first.chapterTheme;
+    EXPECT_EQ(theme.backgroundColor, Color::hex(0x1E3A5FFF));
+    EXPECT_EQ(theme.buttonColor, Color::hex(0xF2A541FF));
+    EXPECT_EQ(theme.letterBoardColor, Color::hex(0xFFFFFF33));
+    EXPECT_EQ(theme.style.tileLetter, Color::hex(0x1E3A5FFF));
+    EXPECT_EQ(theme.style.tileTemplate, "rounded");
+    EXPECT_EQ(theme.style.letterTemplate, "round");
+    ASSERT_TRUE(theme.crosswordLetter && theme.letterBoardLetter);
+    EXPECT_EQ(made.size(), 4u);  // two per chapter
+    EXPECT_EQ(made[0],
+              (std::pair<TemplateKind, std::string>{TemplateKind::CrosswordLetter, "rounded"}));
+    EXPECT_EQ(load.chapters[1].chapterTheme.style.wheelLetter, Color::hex(0xE85D75FF));
+
+    const LPLevelData& level = first.levels[0];
+    EXPECT_EQ(level.gridSize, LPCell(5, 4));
+    EXPECT_EQ(level.spacing, Vec3(12, 12, 0));
+    ASSERT_EQ(level.words.size(), 2u);
+    EXPECT_EQ(level.words[1].word, u"TEEN");
+    EXPECT_EQ(level.words[1].coordinates.back(), LPCell(2, 3));
+    ASSERT_TRUE(level.board.board(2, 3));
+    EXPECT_EQ(level.board.board(2, 3)->letter, u"N");
+    EXPECT_EQ(level.board.board(2, 3)->feature, LPCubeFeature::Coin);
+    EXPECT_EQ(level.board.board(0, 0)->feature, LPCubeFeature::None);
+    EXPECT_FALSE(level.board.board(4, 0));
+    EXPECT_EQ(level.DataForCell({2, 0})->feature, LPCubeFeature::Coin);  // the same square
+
+    // Letters beyond A-Z are single 16-bit units.
+    const LPLevelData& cyrillic = first.levels[1];
+    EXPECT_EQ(cyrillic.board.board(3, 0)->letter, Utf16("А"));
+    EXPECT_EQ(LPLevelData::UnscrambledLetters(cyrillic.words), Utf16("ДОМА"));
+    EXPECT_EQ(load.chapters[1].levels[0].words[0].word, Utf16("ÖL"));
+}
+
+TEST_F(LevelDirTest, WithoutATemplateMakerTheTemplatesStayNull) {
+    useSamples();
+    const ChapterLoad load = LoadChapters(dir);
+    ASSERT_TRUE(load);
+    EXPECT_EQ(load.chapters[0].chapterTheme.crosswordLetter, nullptr);
+    EXPECT_EQ(load.chapters[0].chapterTheme.letterBoardLetter, nullptr);
+}
+
+TEST_F(LevelDirTest, TheRepositoryIndexIsWellFormed) {
+    // The shipped index may list no chapters until the generated levels are in; when it
+    // lists some, they must all be valid.
+    const json index = json::parse(readFile(kSamples / "index.json"));
+    ASSERT_TRUE(index.at("chapters").is_array());
+    if (!index["chapters"].empty()) {
+        for (const LevelProblem& p : ValidateLevels(kSamples)) ADD_FAILURE() << p.describe();
+    }
+}
+
+TEST_F(LevelDirTest, IndexProblemsNameTheIndexFile) {
+    struct Case {
+        const char* what;
+        std::function<void()> arrange;
+        const char* file;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"no index", [] {}, "index.json", "cannot be opened"},
+        {"bad JSON", [&] { writeFile(dir / "index.json", "{\"chapters\": [}"); }, "index.json",
+         "is not well-formed JSON: parse error"},
+        {"no list", [&] { writeFile(dir / "index.json", "{\"levels\": []}"); }, "index.json",
+         "needs a \"chapters\" list"},
+        {"empty list", [&] { writeFile(dir / "index.json", "{\"chapters\": []}"); }, "index.json",
+         "lists no chapters"},
+        {"path outside the directory",
+         [&] { writeFile(dir / "index.json", R"({"chapters": ["../secret.json"]})"); },
+         "index.json", "is not a file name in the level directory"},
+        {"listed twice",
+         [&] {
+             useSamples();
+             writeFile(dir / "index.json",
+                       R"({"chapters": ["sample-basic.json", "sample-basic.json"]})");
+         },
+         "index.json", "\"sample-basic.json\" is listed twice"},
+        {"missing chapter file",
+         [&] { writeFile(dir / "index.json", R"({"chapters": ["chapter-07.json"]})"); },
+         "chapter-07.json", "cannot be opened"},
+    };
+    for (const Case& c : cases) {
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.arrange();
+        const ChapterLoad load = LoadChapters(dir);
+        ASSERT_FALSE(load) << c.what;
+        EXPECT_TRUE(load.chapters.empty());
+        EXPECT_EQ(load.error->file, c.file) << c.what;
+        EXPECT_NE(load.error->message.find(c.message), std::string::npos)
+            << c.what << ": " << load.error->describe();
+        EXPECT_FALSE(ValidateLevels(dir).empty()) << c.what;
+    }
+}
+
+// A valid one-level chapter; each case below breaks one thing.
+json validChapter() {
+    return json::parse(R"({
+      "name": "Fixture",
+      "theme": {"background": "#000000FF", "button": "#111111FF", "letterBoard": "#222222FF",
+                "tile": "#333333FF", "tileLetter": "#444444FF", "wheelLetter": "#555555FF",
+                "wheelText": "#666666FF"},
+      "templates": {"tile": "rounded", "letter": "round"},
+      "levels": [{
+        "grid": [5, 4], "spacing": [12, 12, 0],
+        "board": ["ANT..", "..E..", "..E..", "..N.."],
+        "coins": [[2, 3]],
+        "words": [{"word": "ANT", "cells": [[0, 0], [1, 0], [2, 0]]},
+                  {"word": "TEEN", "cells": [[2, 0], [2, 1], [2, 2], [2, 3]]}]
+      }]
+    })");
+}
+
+TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
+    struct Case {
+        const char* what;
+        std::function<void(json&)> breakIt;  // applied to a valid chapter
+        const char* raw;                     // or the whole file text
+        int level;                           // 1-based, 0 for the chapter
+        const char* message;
+    };
+    auto lvl = [](json& c) -> json& { return c["levels"][0]; };
+    const Case cases[] = {
+        {"cut short", nullptr, R"({"name": "X", "levels": [)", 0, "not well-formed JSON"},
+        {"not an object", nullptr, "[1, 2]", 0, "is not a chapter object"},
+        {"bad UTF-8", nullptr, "{\"name\": \"\xC3(\"}", 0, "not well-formed JSON"},
+        {"no name", [](json& c) { c.erase("name"); }, nullptr, 0, "has no chapter \"name\""},
+        {"bad colour", [](json& c) { c["theme"]["tile"] = "#12345"; }, nullptr, 0,
+         "theme colour \"tile\" is \"#12345\""},
+        {"colour not hex", [](json& c) { c["theme"]["button"] = "#GG0000FF"; }, nullptr, 0,
+         "theme colour \"button\""},
+        {"missing colour", [](json& c) { c["theme"].erase("wheelText"); }, nullptr, 0,
+         "theme has no \"wheelText\" colour"},
+        {"no templates", [](json& c) { c.erase("templates"); }, nullptr, 0,
+         "no \"templates\" object"},
+        {"no levels", [](json& c) { c["levels"] = json::array(); }, nullptr, 0, "has no levels"},
+        {"grid not two numbers", [&](json& c) { lvl(c)["grid"] = {5}; }, nullptr, 1,
+         "\"grid\" must be [columns, rows]"},
+        {"grid zero",
+         [&](json& c) {
+             lvl(c)["grid"] = {0, 4};
+         },
+         nullptr, 1, "\"grid\" must be"},
+        {"spacing",
+         [&](json& c) {
+             lvl(c)["spacing"] = {12, "x", 0};
+         },
+         nullptr, 1, "\"spacing\" must be three numbers"},
+        {"too few rows", [&](json& c) { lvl(c)["board"].erase(3); }, nullptr, 1,
+         "board has 3 rows, grid says 4"},
+        {"short row", [&](json& c) { lvl(c)["board"][1] = "..E."; }, nullptr, 1,
+         "board row 2 \"..E.\" has 4 characters, grid says 5"},
+        {"huge grid, short row",
+         [&](json& c) {
+             lvl(c)["grid"] = {2000000000, 1};
+             lvl(c)["board"] = {"AB"};
+         },
+         nullptr, 1, "board row 1 \"AB\" has 2 characters, grid says 2000000000"},
+        {"row outside the plane", [&](json& c) { lvl(c)["board"][1] = "..E.\xF0\x9F\x98\x80"; },
+         nullptr, 1, "board row 2 has a character outside the Basic Multilingual Plane"},
+        {"coin off the board",
+         [&](json& c) {
+             lvl(c)["coins"] = {{5, 0}};
+         },
+         nullptr, 1, "coin 1 [5, 0] is off the board"},
+        {"coin on no tile",
+         [&](json& c) {
+             lvl(c)["coins"] = {{4, 0}};
+         },
+         nullptr, 1, "coin 1 [4, 0] lies on a square without a tile"},
+        {"no words", [&](json& c) { lvl(c)["words"] = json::array(); }, nullptr, 1,
+         "has no \"words\""},
+        {"cell count", [&](json& c) { lvl(c)["words"][0]["cells"].erase(2); }, nullptr, 1,
+         "word 1 \"ANT\" has 3 letters but 2 cells"},
+        {"cell not a pair",
+         [&](json& c) {
+             lvl(c)["words"][0]["cells"][1] = {1, 0, 0};
+         },
+         nullptr, 1, "word 1 \"ANT\" cell 2 is not a [column, row] cell"},
+        {"cell off the board",
+         [&](json& c) {
+             lvl(c)["words"][1]["cells"][3] = {2, 4};
+         },
+         nullptr, 1, "word 2 \"TEEN\" letter 4 [2, 4] is off the 5 x 4 board"},
+        {"negative cell",
+         [&](json& c) {
+             lvl(c)["words"][0]["cells"][0] = {-1, 0};
+         },
+         nullptr, 1, "word 1 \"ANT\" letter 1 [-1, 0] is off the 5 x 4 board"},
+        {"letter mismatch", [&](json& c) { lvl(c)["board"][2] = "..A.."; }, nullptr, 1,
+         "word 2 \"TEEN\" letter 3 \"E\" at [2, 2] does not match the board's \"A\""},
+        {"case matters", [&](json& c) { lvl(c)["words"][0]["word"] = "AnT"; }, nullptr, 1,
+         "letter 2 \"n\" at [1, 0] does not match the board's \"N\""},
+        {"word over an empty square", [&](json& c) { lvl(c)["board"][0] = "AN..."; }, nullptr, 1,
+         "letter 3 \"T\" at [2, 0] lies on a square without a tile"},
+        {"repeated word", [&](json& c) { lvl(c)["words"].push_back(lvl(c)["words"][0]); }, nullptr,
+         1, "word \"ANT\" is listed twice (words 1 and 3)"},
+        {"unspellable",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [6, 4], "spacing": [0, 0, 0],
+               "board": ["BALLOT", ".....O", ".....O", ".....L"],
+               "words": [{"word": "BALLOT", "cells": [[0,0],[1,0],[2,0],[3,0],[4,0],[5,0]]},
+                         {"word": "TOOL", "cells": [[5,0],[5,1],[5,2],[5,3]]}]})");
+         },
+         nullptr, 1,
+         "word \"TOOL\" cannot be spelled from the wheel letters \"BALLOT\": it needs 2 x \"O\", "
+         "the wheel has 1"},
+        {"one-letter wheel",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [1, 1], "spacing": [0, 0, 0], "board": ["A"],
+               "words": [{"word": "A", "cells": [[0, 0]]}]})");
+         },
+         nullptr, 1, "the wheel would have 1 letter, it needs at least 2"},
+    };
+    for (const Case& c : cases) {
+        std::string text;
+        if (c.raw) {
+            text = c.raw;
+        } else {
+            json chapter = validChapter();
+            c.breakIt(chapter);
+            text = chapter.dump();
+        }
+        LPChapterData out;
+        std::vector<LevelProblem> problems;
+        ParseChapter(text, "chapter-04.json", 4, out, problems);
+        ASSERT_FALSE(problems.empty()) << c.what;
+        const LevelProblem& p = problems.front();
+        EXPECT_EQ(p.file, "chapter-04.json") << c.what;
+        EXPECT_EQ(p.chapterNumber, 4) << c.what;
+        EXPECT_EQ(p.level, c.level) << c.what << ": " << p.describe();
+        EXPECT_NE(p.message.find(c.message), std::string::npos) << c.what << ": " << p.describe();
+    }
+}
+
+TEST(ChapterValidationTest, TheValidFixtureAndTheWheelCheckDoNotDependOnScramble) {
+    LPChapterData out;
+    std::vector<LevelProblem> problems;
+    ParseChapter(validChapter().dump(), "f.json", 1, out, problems);
+    for (const auto& p : problems) ADD_FAILURE() << p.describe();
+    // ADDED / DEAD: DEAD needs one A, two D and one E; ADDED has them all.
+    json c = validChapter();
+    c["levels"][0] = json::parse(R"({"grid": [5, 4], "spacing": [0, 0, 0],
+        "board": ["ADDED", ".E...", ".A...", ".D..."],
+        "words": [{"word": "ADDED", "cells": [[0,0],[1,0],[2,0],[3,0],[4,0]]},
+                  {"word": "DEAD", "cells": [[1,0],[1,1],[1,2],[1,3]]}]})");
+    problems.clear();
+    LPChapterData second;
+    ParseChapter(c.dump(), "f.json", 1, second, problems);
+    for (const auto& p : problems) ADD_FAILURE() << p.describe();
+}
+
+TEST_F(LevelDirTest, ValidateListsEveryProblemWhileLoadStopsAtTheFirst) {
+    json c = validChapter();
+    c["theme"]["tile"] = "red";
+    c["levels"].push_back(c["levels"][0]);
+    c["levels"].push_back(c["levels"][0]);
+    c["levels"][1]["board"][0] = "ANTS";
+    c["levels"][2]["words"][1]["word"] = "TEEM";
+    writeFile(dir / "chapter-01.json", c.dump());
+    writeFile(dir / "chapter-02.json", "not json");
+    writeFile(dir / "index.json", R"({"chapters": ["chapter-01.json", "chapter-02.json"]})");
+
+    const auto all = ValidateLevels(dir);
+    ASSERT_EQ(all.size(), 4u);
+    EXPECT_EQ(all[0].level, 0);  // the colour
+    EXPECT_EQ(all[1].level, 2);
+    EXPECT_EQ(all[2].level, 3);
+    EXPECT_EQ(all[3].file, "chapter-02.json");
+    EXPECT_EQ(all[3].chapterNumber, 2);
+    EXPECT_EQ(all[1].describe(),
+              "chapter-01.json, chapter 1 \"Fixture\", level 2: board row 1 \"ANTS\" has 4 "
+              "characters, grid says 5");
+
+    const auto one = ValidateChapterFile(dir / "chapter-01.json");
+    ASSERT_EQ(one.size(), 3u);
+    EXPECT_EQ(one[0].chapterNumber, 0);  // checked on its own: no place in the index
+    EXPECT_EQ(ValidateChapterFile(dir / "nothing.json").front().message, "cannot be opened");
+
+    const ChapterLoad load = LoadChapters(dir);
+    ASSERT_FALSE(load);
+    EXPECT_EQ(load.error->message, all[0].message);
+}
+
+}  // namespace
+}  // namespace lp
