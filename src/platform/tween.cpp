@@ -373,6 +373,12 @@ void TweenManager::step(float seconds) {
         }
         eventTime_ = when;
         process(*next, when);
+        // Long chains of short-lived items would make every scan slower; items stay
+        // allocated until the step ends, only the list forgets them.
+        if (deadInOrder_ > 64 && deadInOrder_ * 2 > order_.size()) {
+            std::erase_if(order_, [](const Item* it) { return it->dead; });
+            deadInOrder_ = 0;
+        }
     }
 
     // Everything still running shows its value at the end of the step.
@@ -471,6 +477,7 @@ void TweenManager::kill(Item& it) {
     if (it.dead) return;
     it.dead = true;
     --live_;
+    ++deadInOrder_;
     unindex(it);
     garbage_ = true;
 }
@@ -484,7 +491,11 @@ bool TweenManager::bound(const Item& it) const {
     for (const Item* p = &it; p; p = p->parent) {
         if (!p->target) continue;
         const View* v = runtime_.resolve(p->target);
-        if (!v || v->destroyPending()) return false;
+        if (!v) return false;
+        // A destroyed view marks only itself until the frame ends; its subtree goes too.
+        for (const View* up = v; up; up = up->parent()) {
+            if (up->destroyPending()) return false;
+        }
     }
     return true;
 }
@@ -602,6 +613,7 @@ void TweenManager::collect() {
     if (!garbage_) return;
     garbage_ = false;
     std::erase_if(order_, [](const Item* it) { return it->dead; });
+    deadInOrder_ = 0;
     for (std::uint32_t i = 0; i < slots_.size(); ++i) {
         if (!slots_[i] || !slots_[i]->dead) continue;
         slots_[i].reset();

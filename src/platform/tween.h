@@ -108,8 +108,9 @@ class TweenManager {
     // Whether anything is pending or running: the backend redraws while this holds.
     bool active() const { return live_ > 0; }
     std::size_t liveCount() const { return live_; }
-    // The manager's clock: the total of every step so far.
-    double time() const { return now_; }
+    // The manager's clock: the total of every step so far; inside a callback, the exact
+    // moment that callback stands for.
+    double time() const { return creationTime(); }
 
     // Property tweens of a view.
     Tween moveLocal(View& target, Vec3 to, float duration);
@@ -189,6 +190,7 @@ class TweenManager {
     std::unordered_map<std::uint64_t, std::vector<Item*>> byTarget_;
     std::uint64_t nextSerial_ = 0;
     std::size_t live_ = 0;
+    std::size_t deadInOrder_ = 0;
     bool garbage_ = false;
     bool stepping_ = false;
     double now_ = 0;
