@@ -463,7 +463,8 @@ void TweenManager::finish(Item& it, double when) {
         if (View* v = runtime_.resolve(it.target)) v->destroy();
     }
     Item* seq = it.parent;
-    if (!seq || seq->dead) return;
+    if (!seq || seq->dead || seq->steps[seq->current] != &it) return;
+    seq->steps[seq->current] = nullptr;  // freed with the next clean-up; never touched again
     if (++seq->current < seq->steps.size()) {
         Item& next = *seq->steps[seq->current];
         next.scheduled = true;
@@ -484,7 +485,9 @@ void TweenManager::kill(Item& it) {
 
 void TweenManager::killTree(Item& it) {
     kill(it);
-    for (Item* s : it.steps) killTree(*s);
+    for (Item* s : it.steps) {
+        if (s) killTree(*s);
+    }
 }
 
 bool TweenManager::bound(const Item& it) const {
