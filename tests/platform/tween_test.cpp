@@ -207,6 +207,21 @@ TEST_F(TweenTest, MidFlightValuesDoNotDependOnSlicing) {
     EXPECT_NEAR(many->localPosition().x, one->localPosition().x, 1e-4);
 }
 
+TEST(TweenSlicing, DelayedStartReadsTheViewAtItsOwnMoment) {
+    // Two tweens on the same view: the later one starts half way through the first and reads
+    // y as the first has it at that moment, whatever the frames.
+    for (const std::vector<float>& slices :
+         {std::vector<float>{1.0f}, std::vector<float>(4, 0.25f), std::vector<float>{0.3f, 0.7f}}) {
+        Services services;
+        Runtime rt{services};
+        View& v = rt.createRoot("title");
+        rt.tweens().moveLocal(v, {10, 10, 0}, 1.0f);
+        rt.tweens().moveLocalY(v, 20, 1.0f).setDelay(0.5f);
+        for (float dt : slices) rt.step(dt);
+        EXPECT_NEAR(v.localPosition().y, 12.5f, 1e-4) << slices.size() << " slices";
+    }
+}
+
 // ---- sequences ----
 
 TEST_F(TweenTest, ShakeSequenceEndsExactlyInOneStep) {
