@@ -99,7 +99,7 @@ void Tween::cancel() {
     if (!manager_) return;
     if (auto* it = manager_->resolve(*this)) {
         manager_->killTree(it->root());
-        if (!manager_->stepping_) manager_->collect();
+        if (!manager_->stepping_) manager_->collect(false);
     }
 }
 
@@ -333,7 +333,7 @@ int TweenManager::cancelAll(const View& view) {
         ++ended;
         killTree(it->root());
     }
-    if (!stepping_) collect();
+    if (!stepping_) collect(false);
     return ended;
 }
 
@@ -343,7 +343,7 @@ bool TweenManager::hasTweens(const View& view) const {
 
 void TweenManager::clear() {
     for (Item* it : order_) kill(*it);
-    if (!stepping_) collect();
+    if (!stepping_) collect(true);
 }
 
 // ---- the step ----
@@ -398,7 +398,7 @@ void TweenManager::step(float seconds) {
     }
 
     stepping_ = false;
-    collect();
+    collect(true);
 }
 
 double TweenManager::nextEvent(const Item& it) const {
@@ -480,7 +480,7 @@ void TweenManager::kill(Item& it) {
     --live_;
     ++deadInOrder_;
     unindex(it);
-    garbage_ = true;
+    graveyard_.push_back(&it);
 }
 
 void TweenManager::killTree(Item& it) {
@@ -612,17 +612,19 @@ void TweenManager::unindex(Item& it) {
     if (found->second.empty()) byTarget_.erase(found);
 }
 
-void TweenManager::collect() {
-    if (!garbage_) return;
-    garbage_ = false;
-    std::erase_if(order_, [](const Item* it) { return it->dead; });
+void TweenManager::collect(bool always) {
+    if (graveyard_.empty()) return;
+    // Outside a step, cancelling stays a cheap lookup: the sweep waits until it pays.
+    if (!always && (deadInOrder_ < 64 || deadInOrder_ * 2 < order_.size())) return;
+    if (deadInOrder_ > 0) std::erase_if(order_, [](const Item* it) { return it->dead; });
     deadInOrder_ = 0;
-    for (std::uint32_t i = 0; i < slots_.size(); ++i) {
-        if (!slots_[i] || !slots_[i]->dead) continue;
+    for (Item* it : graveyard_) {
+        const std::uint32_t i = it->index;
         slots_[i].reset();
         if (++generations_[i] == 0) generations_[i] = 1;
         freeSlots_.push_back(i);
     }
+    graveyard_.clear();
 }
 
 }  // namespace lp

@@ -178,7 +178,7 @@ class TweenManager {
     void runUpdate(Item& item);
     void index(Item& item);
     void unindex(Item& item);
-    void collect();
+    void collect(bool always);
     void appendStep(const Tween& sequence, const Tween& step);
     void appendCall(const Tween& sequence, float delay, std::function<void()> fn);
 
@@ -191,7 +191,7 @@ class TweenManager {
     std::uint64_t nextSerial_ = 0;
     std::size_t live_ = 0;
     std::size_t deadInOrder_ = 0;
-    bool garbage_ = false;
+    std::vector<Item*> graveyard_;  // ended, freed at the next sweep
     bool stepping_ = false;
     double now_ = 0;
     double eventTime_ = 0;
