@@ -26,6 +26,13 @@ struct WindowConfig {
     bool offscreen = false;
     bool vsync = true;
     std::string iconPath;  // SVG or PNG; empty or missing -> a generated icon
+
+    // The game's window: its icon from assetsDir/images/icon.svg.
+    static WindowConfig forAssets(const std::string& assetsDir) {
+        WindowConfig c;
+        c.iconPath = assetsDir + "/images/icon.svg";
+        return c;
+    }
 };
 
 // RGBA8 pixels read back from the output, row by row from the top.
