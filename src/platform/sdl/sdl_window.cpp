@@ -64,6 +64,14 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
                 "no display available (" + sdlError() +
                 "); run with a display, or ask for offscreen rendering");
         w->videoInit_ = true;
+        // With no display SDL quietly picks its invisible drivers; a window nobody can see is
+        // no window, unless someone asked for that driver by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") &&
+            SDL_getenv("SDL_VIDEODRIVER") == nullptr)
+            return Result<std::unique_ptr<SdlWindow>>::failure(
+                "no display available (only the '" + driver +
+                "' video driver); run with a display, or ask for offscreen rendering");
     }
     if (TTF_Init() != 0)
         return Result<std::unique_ptr<SdlWindow>>::failure("cannot start SDL_ttf: " + sdlError());

@@ -1,6 +1,9 @@
 // Missing and broken assets and a missing display are messages naming the cause, not crashes.
 
 #include <cstdlib>
+#include <optional>
+#include <utility>
+#include <vector>
 
 #include "platform/sdl/sdl_fixture.h"
 
@@ -63,11 +66,42 @@ TEST(AssetErrors, MissingCoinImageFallsBackToADrawnCoin) {
     EXPECT_GT(canvas.at(canvas.pixels(), {140, 200}).r, 0.8f);
 }
 
+// Sets or clears environment variables for one scope.
+class ScopedEnv {
+  public:
+    void set(const char* name, const char* value) {
+        const char* old = std::getenv(name);
+        saved_.push_back({name, old ? std::optional<std::string>(old) : std::nullopt});
+        if (value)
+            setenv(name, value, 1);
+        else
+            unsetenv(name);
+    }
+    ~ScopedEnv() {
+        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+            if (it->second)
+                setenv(it->first.c_str(), it->second->c_str(), 1);
+            else
+                unsetenv(it->first.c_str());
+        }
+    }
+
+  private:
+    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+};
+
 TEST(WindowErrors, NoDisplayIsAnErrorUnlessOffscreen) {
-    const char* old = std::getenv("SDL_VIDEODRIVER");
-    const std::string saved = old ? old : "";
-    setenv("SDL_VIDEODRIVER", "no-such-display", 1);
+    ScopedEnv env;
+    // No display server at all: SDL would fall back to an invisible driver.
+    env.set("DISPLAY", nullptr);
+    env.set("WAYLAND_DISPLAY", nullptr);
+    env.set("SDL_VIDEODRIVER", nullptr);
     WindowConfig config;
+    auto none = SdlWindow::create(config);
+    EXPECT_FALSE(none.ok());
+    EXPECT_TRUE(mentions(none.error(), "no display")) << none.error();
+    // A driver that cannot start.
+    env.set("SDL_VIDEODRIVER", "no-such-display");
     auto windowed = SdlWindow::create(config);
     EXPECT_FALSE(windowed.ok());
     EXPECT_TRUE(mentions(windowed.error(), "no display")) << windowed.error();
@@ -76,11 +110,6 @@ TEST(WindowErrors, NoDisplayIsAnErrorUnlessOffscreen) {
     auto offscreen = SdlWindow::create(config);
     ASSERT_TRUE(offscreen.ok()) << offscreen.error();
     EXPECT_EQ((*offscreen)->outputSize(), Vec2(540, 960));
-    offscreen->reset();
-    if (old)
-        setenv("SDL_VIDEODRIVER", saved.c_str(), 1);
-    else
-        unsetenv("SDL_VIDEODRIVER");
 }
 
 }  // namespace
