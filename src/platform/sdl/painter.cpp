@@ -110,9 +110,18 @@ void Painter::fillConvexOutput(std::span<const Vec2> outline, Color color) {
         addVertex(p - offset * kFeather, color);           // base + 2i: inner
         addVertex(p + offset * kFeather, clearOf(color));  // base + 2i + 1: outer
     }
-    for (size_t i = 1; i + 1 < n; ++i) {
-        indices_.insert(indices_.end(),
-                        {base, base + 2 * static_cast<int>(i), base + 2 * static_cast<int>(i + 1)});
+    // Zigzag between the two sides instead of a fan from one corner: slim triangles with
+    // small bounding boxes, which a software rasteriser walks far faster.
+    auto inner = [&](int i) { return base + 2 * i; };
+    int l = 0, r = static_cast<int>(n) - 1;
+    for (bool left = true; r - l > 1; left = !left) {
+        if (left) {
+            indices_.insert(indices_.end(), {inner(l), inner(l + 1), inner(r)});
+            ++l;
+        } else {
+            indices_.insert(indices_.end(), {inner(l), inner(r - 1), inner(r)});
+            --r;
+        }
     }
     for (size_t i = 0; i < n; ++i) {
         const int a = base + 2 * static_cast<int>(i), b = base + 2 * static_cast<int>((i + 1) % n);
@@ -121,6 +130,19 @@ void Painter::fillConvexOutput(std::span<const Vec2> outline, Color color) {
 }
 
 void Painter::fillRect(const Box& box, Color color) {
+    // Unrotated rectangles (backgrounds, bars) take the renderer's own fast fill.
+    if (full_.x.y == 0 && full_.y.x == 0) {
+        const Vec2 a = toOutput({box.x, box.y}),
+                   b = toOutput({box.x + box.width, box.y + box.height});
+        const SDL_Color c = toSdl(apply(color));
+        if (c.a == 0) return;
+        const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                          std::fabs(b.y - a.y)};
+        SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+        SDL_SetRenderDrawColor(renderer_, c.r, c.g, c.b, c.a);
+        SDL_RenderFillRectF(renderer_, &r);
+        return;
+    }
     const Vec2 outline[4] = {toOutput({box.x, box.y}), toOutput({box.x + box.width, box.y}),
                              toOutput({box.x + box.width, box.y + box.height}),
                              toOutput({box.x, box.y + box.height})};
@@ -222,6 +244,24 @@ void Painter::drawSprite(SpriteId sprite, const Box& box, Color tint) {
 void Painter::drawTexture(SDL_Texture* texture, const Box& box, Color tint) {
     const Color c = apply(tint);
     if (!texture || c.a <= 0) return;
+    if (full_.x.y == 0 && full_.y.x == 0) {
+        // Unrotated: a plain copy, which the software renderer blits far faster than
+        // two textured triangles.
+        const Vec2 a = toOutput({box.x, box.y}),
+                   b = toOutput({box.x + box.width, box.y + box.height});
+        const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
+                          std::fabs(b.y - a.y)};
+        const int flip =
+            (b.x < a.x ? SDL_FLIP_HORIZONTAL : 0) | (b.y < a.y ? SDL_FLIP_VERTICAL : 0);
+        const SDL_Color k = toSdl(c);
+        SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
+        SDL_SetTextureAlphaMod(texture, k.a);
+        SDL_RenderCopyExF(renderer_, texture, nullptr, &r, 0, nullptr,
+                          static_cast<SDL_RendererFlip>(flip));
+        SDL_SetTextureColorMod(texture, 255, 255, 255);
+        SDL_SetTextureAlphaMod(texture, 255);
+        return;
+    }
     const int base = static_cast<int>(vertices_.size());
     addVertex(toOutput({box.x, box.y}), c, {0, 0});
     addVertex(toOutput({box.x + box.width, box.y}), c, {1, 0});
