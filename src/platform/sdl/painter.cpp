@@ -110,19 +110,14 @@ void Painter::fillConvexOutput(std::span<const Vec2> outline, Color color) {
         addVertex(p - offset * kFeather, color);           // base + 2i: inner
         addVertex(p + offset * kFeather, clearOf(color));  // base + 2i + 1: outer
     }
-    // Zigzag between the two sides instead of a fan from one corner: slim triangles with
-    // small bounding boxes, which a software rasteriser walks far faster.
-    auto inner = [&](int i) { return base + 2 * i; };
-    int l = 0, r = static_cast<int>(n) - 1;
-    for (bool left = true; r - l > 1; left = !left) {
-        if (left) {
-            indices_.insert(indices_.end(), {inner(l), inner(l + 1), inner(r)});
-            ++l;
-        } else {
-            indices_.insert(indices_.end(), {inner(l), inner(r - 1), inner(r)});
-            --r;
-        }
-    }
+    // A fan from the middle: no slivers (which leave seams in the software rasteriser) and
+    // smaller triangle bounds than a fan from a corner.
+    Vec2 middle{0, 0};
+    for (size_t i = 0; i < n; ++i) middle += scratch_[i];
+    const int hub = addVertex(middle / static_cast<float>(n), color);
+    for (size_t i = 0; i < n; ++i)
+        indices_.insert(indices_.end(), {hub, base + 2 * static_cast<int>(i),
+                                         base + 2 * static_cast<int>((i + 1) % n)});
     for (size_t i = 0; i < n; ++i) {
         const int a = base + 2 * static_cast<int>(i), b = base + 2 * static_cast<int>((i + 1) % n);
         indices_.insert(indices_.end(), {a, a + 1, b + 1, a, b + 1, b});

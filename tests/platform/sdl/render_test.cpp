@@ -105,6 +105,22 @@ TEST(Painter, CircleEdgeIsFeatheredAndOutsideIsUntouched) {
     EXPECT_GE(partial, 1);
 }
 
+TEST(Painter, FilledShapesHaveNoSeams) {
+    // The software rasteriser leaves hairline gaps between sliver triangles; every pixel
+    // well inside a shape must carry its colour.
+    Canvas canvas(1080, 1920);
+    canvas.window->beginFrame({0, 0, 0});
+    canvas.painter->fillRoundedRect({100, 100, 180, 180}, 24, {1, 1, 1});
+    canvas.painter->fillCircle({700, 600}, 300, {1, 1, 1});
+    const PixelBuffer px = canvas.pixels();
+    int holes = 0;
+    for (int y = 103; y < 277; ++y)
+        for (int x = 127; x < 253; ++x) holes += px.at(x, y).r < 0.95f;
+    for (int y = 400; y < 800; ++y)
+        for (int x = 500; x < 900; ++x) holes += px.at(x, y).r < 0.95f;
+    EXPECT_EQ(holes, 0);
+}
+
 TEST(Painter, RadialFillStartsAtTopAndRunsClockwise) {
     struct Case {
         float fraction;
