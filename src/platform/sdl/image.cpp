@@ -1,0 +1,165 @@
+#include "platform/sdl/image.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace lp {
+
+namespace {
+
+bool isSvgPath(const std::string& path) {
+    if (path.size() < 4) return false;
+    std::string ext = path.substr(path.size() - 4);
+    std::transform(ext.begin(), ext.end(), ext.begin(), ::tolower);
+    return ext == ".svg";
+}
+
+Result<std::vector<char>> readFile(const std::string& path) {
+    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
+    if (!rw)
+        return Result<std::vector<char>>::failure("cannot open '" + path + "': " + SDL_GetError());
+    const Sint64 size = SDL_RWsize(rw);
+    std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
+    const size_t got = bytes.empty() ? 0 : SDL_RWread(rw, bytes.data(), 1, bytes.size());
+    SDL_RWclose(rw);
+    if (got != bytes.size())
+        return Result<std::vector<char>>::failure("cannot read '" + path + "'");
+    return bytes;
+}
+
+// SDL_image's SVG reader accepts nearly anything and hands back an empty picture, so a
+// file without an <svg> element is refused here, with its name.
+bool looksLikeSvg(const std::vector<char>& bytes) {
+    const std::string_view text(bytes.data(), bytes.size());
+    return text.find("<svg") != std::string_view::npos;
+}
+
+SDL_Surface* rasteriseSvg(const std::vector<char>& source, int width, int height) {
+    SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
+    if (!rw) return nullptr;
+    SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
+    SDL_RWclose(rw);
+    return s;
+}
+
+}  // namespace
+
+int sizeBucket(float pixels) {
+    if (!(pixels > 8)) return 8;  // also catches NaN
+    // 2^(1/4) steps: 8, 10, 12, 14, 16, 20, 23, 27, 32, ...
+    const float steps = std::ceil(std::log2(pixels / 8.0f) * 4.0f - 1e-4f);
+    return static_cast<int>(std::ceil(8.0f * std::exp2(steps / 4.0f) - 1e-3f));
+}
+
+Result<SDL_Surface*> loadImageSurface(const std::string& path, int width, int height) {
+    auto bytes = readFile(path);
+    if (!bytes) return bytes.status();
+    if (isSvgPath(path)) {
+        if (!looksLikeSvg(*bytes))
+            return Result<SDL_Surface*>::failure("'" + path + "' is not an SVG image");
+        SDL_Surface* s = rasteriseSvg(*bytes, width, height);
+        if (!s || s->w <= 0 || s->h <= 0) {
+            if (s) SDL_FreeSurface(s);
+            return Result<SDL_Surface*>::failure("cannot read the SVG image '" + path + "'");
+        }
+        return s;
+    }
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes->data(), static_cast<int>(bytes->size()));
+    SDL_Surface* s = rw ? IMG_Load_RW(rw, 1) : nullptr;
+    if (!s)
+        return Result<SDL_Surface*>::failure("cannot read the image '" + path +
+                                             "': " + IMG_GetError());
+    return s;
+}
+
+ImageLibrary::~ImageLibrary() {
+    for (auto& [key, raster] : rasters_) SDL_DestroyTexture(raster.texture);
+    for (auto& s : sprites_) {
+        if (s.bitmap) SDL_FreeSurface(s.bitmap);
+        if (s.fixed) SDL_DestroyTexture(s.fixed);
+    }
+}
+
+Result<SpriteId> ImageLibrary::load(const std::string& path) {
+    if (auto it = byPath_.find(path); it != byPath_.end()) return SpriteId{it->second};
+    Sprite sprite;
+    sprite.path = path;
+    sprite.svg = isSvgPath(path);
+    if (sprite.svg) {
+        auto bytes = readFile(path);
+        if (!bytes) return bytes.status();
+        if (!looksLikeSvg(*bytes))
+            return Result<SpriteId>::failure("'" + path + "' is not an SVG image");
+        // Rasterise once at the document size: checks the file and gives the natural size.
+        SDL_Surface* probe = rasteriseSvg(*bytes, 0, 0);
+        if (!probe || probe->w <= 0 || probe->h <= 0) {
+            if (probe) SDL_FreeSurface(probe);
+            return Result<SpriteId>::failure("cannot read the SVG image '" + path + "'");
+        }
+        sprite.natural = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
+        SDL_FreeSurface(probe);
+        sprite.source = std::move(*bytes);
+    } else {
+        auto surface = loadImageSurface(path, 0, 0);
+        if (!surface) return surface.status();
+        sprite.bitmap = *surface;
+        sprite.natural = {static_cast<float>(sprite.bitmap->w),
+                          static_cast<float>(sprite.bitmap->h)};
+    }
+    const int index = static_cast<int>(sprites_.size());
+    sprites_.push_back(std::move(sprite));
+    byPath_[path] = index;
+    return SpriteId{index};
+}
+
+Vec2 ImageLibrary::naturalSize(SpriteId id) const {
+    if (id.index < 0 || id.index >= static_cast<int>(sprites_.size())) return {0, 0};
+    return sprites_[id.index].natural;
+}
+
+SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
+    if (id.index < 0 || id.index >= static_cast<int>(sprites_.size())) return nullptr;
+    Sprite& s = sprites_[id.index];
+    if (!s.svg) {
+        if (!s.fixed && s.bitmap) {
+            s.fixed = SDL_CreateTextureFromSurface(renderer_, s.bitmap);
+            SDL_FreeSurface(s.bitmap);
+            s.bitmap = nullptr;
+            if (s.fixed) SDL_SetTextureBlendMode(s.fixed, SDL_BLENDMODE_BLEND);
+            ++rasterCount_;
+        }
+        return s.fixed;
+    }
+    const Key key{id.index, sizeBucket(std::fabs(width)), sizeBucket(std::fabs(height))};
+    if (auto it = rasters_.find(key); it != rasters_.end()) {
+        lru_.splice(lru_.begin(), lru_, it->second.lru);
+        return it->second.texture;
+    }
+    SDL_Surface* surface = rasteriseSvg(s.source, std::get<1>(key), std::get<2>(key));
+    if (!surface) return nullptr;
+    SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    SDL_FreeSurface(surface);
+    if (!tex) return nullptr;
+    SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    ++rasterCount_;
+    evictIfFull();
+    lru_.push_front(key);
+    rasters_[key] = {tex, lru_.begin()};
+    return tex;
+}
+
+void ImageLibrary::evictIfFull() {
+    while (rasters_.size() >= kMaxRasters && !lru_.empty()) {
+        auto it = rasters_.find(lru_.back());
+        if (it != rasters_.end()) {
+            SDL_DestroyTexture(it->second.texture);
+            rasters_.erase(it);
+        }
+        lru_.pop_back();
+    }
+}
+
+}  // namespace lp

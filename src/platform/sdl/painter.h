@@ -1,0 +1,99 @@
+#pragma once
+// Drawing primitives in canvas units (origin top-left, y down), each under the current 2-D
+// transform and opacity, mapped through the letterbox to output pixels. Curved edges get a
+// feathered rim of one output pixel, so shapes stay smooth without multisampling.
+
+#include <span>
+#include <vector>
+
+#include "platform/sdl/affine.h"
+#include "platform/sdl/image.h"
+#include "platform/sdl/letterbox.h"
+#include "platform/types.h"
+
+struct SDL_Renderer;
+struct SDL_Texture;
+struct SDL_Vertex;
+
+namespace lp {
+
+// A point of a polyline with its own colour (the selection line fades along its length).
+struct LinePoint {
+    Vec2 position;
+    Color color;
+};
+
+struct Particle {
+    Vec2 position;
+    float size = 10;     // edge length, local units
+    float rotation = 0;  // degrees, counter-clockwise
+    Color color;
+};
+
+// A rectangle in the painter's y-down space: x, y is its top-left corner.
+using Box = Rect;
+
+class Painter {
+  public:
+    Painter(SDL_Renderer* renderer, ImageLibrary* images);
+    ~Painter();
+    Painter(const Painter&) = delete;
+    Painter& operator=(const Painter&) = delete;
+
+    // Call when the output size changes (and once per frame is fine).
+    void setLetterbox(const Letterbox& box);
+    const Letterbox& letterbox() const { return box_; }
+
+    const Affine2& transform() const { return local_; }
+    void setTransform(const Affine2& local);
+    float opacity() const { return opacity_; }
+    void setOpacity(float value);
+
+    // Output pixels per local unit along the current transform (for text sizes).
+    float pixelScale() const { return full_.meanScale(); }
+    Vec2 toOutput(Vec2 local) const { return full_.apply(local); }
+
+    void fillRect(const Box& box, Color color);
+    void fillRoundedRect(const Box& box, float radius, Color color);
+    void fillCircle(Vec2 center, float radius, Color color);
+    void ring(Vec2 center, float outerRadius, float innerRadius, Color color);
+    // A sector from the top, clockwise, covering fraction (0..1) of the turn; innerRadius 0
+    // gives a pie.
+    void radialFill(Vec2 center, float outerRadius, float innerRadius, float fraction, Color color);
+    // Tinted (colour-multiplied) sprite stretched over box.
+    void drawSprite(SpriteId sprite, const Box& box, Color tint = {});
+    void drawTexture(SDL_Texture* texture, const Box& box, Color tint = {});
+    // Thick line with round joins and caps; width in local units.
+    void polyline(std::span<const LinePoint> points, float width);
+    // Many small quads in one draw call: textured with sprite, or soft discs when none.
+    void drawParticles(std::span<const Particle> particles, SpriteId sprite = {});
+
+  private:
+    struct Vtx {
+        Vec2 p;
+        Color c;
+    };
+    void fillConvexOutput(std::span<const Vec2> outline, Color color);
+    void arcBand(Vec2 center, float outerRadius, float innerRadius, float startTurn, float turns,
+                 Color color);
+    void discOutput(Vec2 center, float radius, Color color);
+    void segmentOutput(Vec2 a, Vec2 b, Color ca, Color cb, float halfWidth);
+    int segmentsFor(float radiusPixels, float turns) const;
+    int addVertex(Vec2 p, Color c, Vec2 uv = {0, 0});
+    void flush(SDL_Texture* texture = nullptr);
+    Color apply(Color c) const { return {c.r, c.g, c.b, c.a * opacity_}; }
+    SDL_Texture* discTexture();
+
+    SDL_Renderer* renderer_;
+    ImageLibrary* images_;
+    Letterbox box_;
+    Affine2 local_;
+    Affine2 full_;
+    float opacity_ = 1;
+    std::vector<SDL_Vertex> vertices_;
+    std::vector<int> indices_;
+    std::vector<Vec2> scratch_;
+    SDL_Texture* disc_ = nullptr;
+};
+
+}  // namespace lp

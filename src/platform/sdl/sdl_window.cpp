@@ -1,0 +1,210 @@
+#include "platform/sdl/sdl_window.h"
+
+#include <SDL.h>
+#include <SDL_image.h>
+#include <SDL_ttf.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/sdl/image.h"
+
+namespace lp {
+
+namespace {
+
+std::string sdlError() {
+    const char* e = SDL_GetError();
+    return e && *e ? e : "no details from SDL";
+}
+
+// Offscreen still wants the video and event subsystems for the frame loop, but must work
+// where no display exists: try the drivers that need none.
+bool initHeadlessVideo() {
+    if (SDL_getenv("SDL_VIDEODRIVER") == nullptr) {
+        for (const char* driver : {"offscreen", "dummy"}) {
+            SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+            if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+        }
+        return false;
+    }
+    return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+}  // namespace
+
+Color PixelBuffer::at(int px, int py) const {
+    if (px < 0 || py < 0 || px >= width || py >= height) return {0, 0, 0, 0};
+    const std::uint8_t* p = &rgba[(static_cast<size_t>(py) * width + px) * 4];
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
+}
+
+Status PixelBuffer::savePng(const std::string& path) const {
+    if (width <= 0 || height <= 0) return Status::failure("no pixels to save to '" + path + "'");
+    SDL_Surface* s =
+        SDL_CreateRGBSurfaceWithFormatFrom(const_cast<std::uint8_t*>(rgba.data()), width, height,
+                                           32, width * 4, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return Status::failure("cannot save screenshot '" + path + "': " + sdlError());
+    const int rc = IMG_SavePNG(s, path.c_str());
+    SDL_FreeSurface(s);
+    if (rc != 0) return Status::failure("cannot write screenshot '" + path + "': " + sdlError());
+    return {};
+}
+
+Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config) {
+    std::unique_ptr<SdlWindow> w(new SdlWindow());
+    const int width = std::max(config.width, 1);
+    const int height = std::max(config.height, 1);
+
+    if (config.offscreen) {
+        w->videoInit_ = initHeadlessVideo();  // optional: the software target needs none
+    } else {
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+            return Result<std::unique_ptr<SdlWindow>>::failure(
+                "no display available (" + sdlError() +
+                "); run with a display, or ask for offscreen rendering");
+        w->videoInit_ = true;
+        // With no display SDL quietly picks its invisible drivers; a window nobody can see is
+        // no window, unless someone asked for that driver by name.
+        const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if ((driver == "offscreen" || driver == "dummy") &&
+            SDL_getenv("SDL_VIDEODRIVER") == nullptr)
+            return Result<std::unique_ptr<SdlWindow>>::failure(
+                "no display available (only the '" + driver +
+                "' video driver); run with a display, or ask for offscreen rendering");
+    }
+    if (TTF_Init() != 0)
+        return Result<std::unique_ptr<SdlWindow>>::failure("cannot start SDL_ttf: " + sdlError());
+    w->ttfInit_ = true;
+    IMG_Init(IMG_INIT_PNG);
+    // Scaled sprites and text are filtered, not blocky.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+
+    if (config.offscreen) {
+        w->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+        if (!w->target_)
+            return Result<std::unique_ptr<SdlWindow>>::failure(
+                "cannot make a " + std::to_string(width) + "x" + std::to_string(height) +
+                " offscreen target: " + sdlError());
+        w->renderer_ = SDL_CreateSoftwareRenderer(w->target_);
+        if (!w->renderer_)
+            return Result<std::unique_ptr<SdlWindow>>::failure(
+                "cannot make the software renderer: " + sdlError());
+    } else {
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
+        w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                      SDL_WINDOWPOS_CENTERED, width, height, flags);
+        if (!w->window_)
+            return Result<std::unique_ptr<SdlWindow>>::failure("cannot open the window: " +
+                                                               sdlError());
+        SDL_SetWindowMinimumSize(w->window_, 180, 320);
+        w->applyIcon(config.iconPath);
+        const Uint32 rflags =
+            SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+        w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
+        if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
+        if (!w->renderer_)
+            return Result<std::unique_ptr<SdlWindow>>::failure("cannot make a renderer: " +
+                                                               sdlError());
+    }
+    SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
+    return w;
+}
+
+SdlWindow::~SdlWindow() {
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    if (target_) SDL_FreeSurface(target_);
+    if (window_) SDL_DestroyWindow(window_);
+    if (ttfInit_) TTF_Quit();
+    if (videoInit_) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void SdlWindow::applyIcon(const std::string& path) {
+    SDL_Surface* icon = nullptr;
+    if (!path.empty()) {
+        auto loaded = loadImageSurface(path, 256, 256);
+        if (loaded) {
+            icon = *loaded;
+        } else {
+            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s; using the generated icon",
+                        loaded.error().c_str());
+        }
+    }
+    if (!icon) icon = makeFallbackIcon(256);
+    if (icon) {
+        SDL_SetWindowIcon(window_, icon);
+        SDL_FreeSurface(icon);
+    }
+}
+
+Vec2 SdlWindow::outputSize() const {
+    int w = 0, h = 0;
+    if (SDL_GetRendererOutputSize(renderer_, &w, &h) != 0 && target_) {
+        w = target_->w;
+        h = target_->h;
+    }
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+Vec2 SdlWindow::windowSize() const {
+    if (!window_) return outputSize();
+    int w = 0, h = 0;
+    SDL_GetWindowSize(window_, &w, &h);
+    return {static_cast<float>(w), static_cast<float>(h)};
+}
+
+void SdlWindow::beginFrame(Color clear) {
+    auto c = [](float v) {
+        return static_cast<Uint8>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255));
+    };
+    SDL_SetRenderDrawColor(renderer_, c(clear.r), c(clear.g), c(clear.b), 255);
+    SDL_RenderClear(renderer_);
+}
+
+void SdlWindow::present() {
+    SDL_RenderPresent(renderer_);
+}
+
+Result<PixelBuffer> SdlWindow::readPixels() const {
+    PixelBuffer buf;
+    const Vec2 size = outputSize();
+    buf.width = static_cast<int>(size.x);
+    buf.height = static_cast<int>(size.y);
+    buf.rgba.resize(static_cast<size_t>(buf.width) * buf.height * 4);
+    if (SDL_RenderReadPixels(renderer_, nullptr, SDL_PIXELFORMAT_ABGR8888, buf.rgba.data(),
+                             buf.width * 4) != 0)
+        return Result<PixelBuffer>::failure("cannot read the output back: " + sdlError());
+    return buf;
+}
+
+Status SdlWindow::saveScreenshot(const std::string& path) const {
+    auto pixels = readPixels();
+    if (!pixels) return pixels.status();
+    return pixels->savePng(path);
+}
+
+SDL_Surface* makeFallbackIcon(int size) {
+    SDL_Surface* s = SDL_CreateRGBSurfaceWithFormat(0, size, size, 32, SDL_PIXELFORMAT_ABGR8888);
+    if (!s) return nullptr;
+    const float c = size * 0.5f;
+    auto* px = static_cast<Uint8*>(s->pixels);
+    for (int y = 0; y < size; ++y) {
+        for (int x = 0; x < size; ++x) {
+            const float dx = x + 0.5f - c, dy = y + 0.5f - c;
+            const float d = std::sqrt(dx * dx + dy * dy);
+            // Rounded night-blue tile with a warm glowing disc in its middle.
+            const float tile =
+                std::clamp(c - std::max(std::fabs(dx), std::fabs(dy)) + 0.5f, 0.0f, 1.0f);
+            const float glow = std::clamp(size * 0.3f - d + 0.5f, 0.0f, 1.0f);
+            Uint8* p = px + y * s->pitch + x * 4;
+            p[0] = static_cast<Uint8>(30 + glow * 225);
+            p[1] = static_cast<Uint8>(40 + glow * 170);
+            p[2] = static_cast<Uint8>(90 - glow * 40);
+            p[3] = static_cast<Uint8>(tile * 255);
+        }
+    }
+    return s;
+}
+
+}  // namespace lp
