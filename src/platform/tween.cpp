@@ -349,6 +349,7 @@ void TweenManager::clear() {
 // ---- the step ----
 
 void TweenManager::step(float seconds) {
+    if (stepping_) return;  // a callback stepping the clock it runs on would corrupt it
     seconds = sanitise(seconds);
     const double end = now_ + seconds;
     stepping_ = true;

@@ -33,8 +33,10 @@ class TweenManager;
 
 enum class Axis { x, y, z };
 enum class LoopMode {
-    restart,   // each loop starts again from `from`
-    pingPong,  // each loop goes there and back; a ping-pong tween ends where it began
+    restart,  // each loop starts again from `from`
+    // Each loop goes there and back, the way back being the way there played in reverse
+    // (same curve); a ping-pong tween ends where it began.
+    pingPong,
 };
 
 // Handle to a tween or a delayed call. Setters apply to the tween as it runs (change the
@@ -63,6 +65,7 @@ class Tween {
     // Runs after every advance of a running tween (once per step at most).
     Tween& onUpdate(std::function<void()> fn);
     // Runs once when the tween ends normally (never when cancelled or its view is gone).
+    // Replaces an earlier one. For a delayed call it runs right after the call's function.
     Tween& onComplete(std::function<void()> fn);
     // Destroys the target view when the tween completes (after the completion step).
     Tween& setDestroyOnComplete(bool value = true);

@@ -375,6 +375,27 @@ TEST_F(TweenTest, StaleHandlesTouchNothing) {
     EXPECT_EQ(v.localPosition().x, 5.0f);
 }
 
+TEST_F(TweenTest, ManyCancelsBetweenStepsKeepTheRestIntact) {
+    // Enough cancels outside a step to sweep the ended ones before the next step.
+    View& v = rt.createRoot("v");
+    std::vector<Tween> tweens;
+    int completions = 0;
+    for (int i = 0; i < 300; ++i) {
+        tweens.push_back(tw.value(v, 0, 1, 0.5f, [](float) {}).onComplete([&] { ++completions; }));
+    }
+    for (int i = 0; i < 300; i += 3) {
+        tweens[i].cancel();
+        tweens[i + 1].cancel();
+    }
+    for (int i = 0; i < 300; ++i) EXPECT_EQ(tweens[i].alive(), i % 3 == 2);
+    EXPECT_EQ(tw.liveCount(), 100u);
+    Tween fresh = tw.moveLocalX(v, 3, 0.5f);
+    rt.step(0.5f);
+    EXPECT_EQ(completions, 100);
+    EXPECT_EQ(v.localPosition().x, 3.0f);
+    EXPECT_FALSE(fresh.alive());
+}
+
 // ---- destroyed targets ----
 
 TEST_F(TweenTest, DestroyedTargetEndsItsTweensSilently) {
