@@ -86,7 +86,9 @@ int main(int argc, char** argv) {
     const auto result = lp::levels::validateFolder(dir);
     for (const auto& p : result.problems) std::cout << lp::levels::describe(p) << "\n";
     if (!result.problems.empty()) {
-        std::cout << result.problems.size() << " problems in " << dir << "\n";
+        std::cout << result.problems.size()
+                  << (result.problems.size() == 1 ? " problem" : " problems") << " in " << dir
+                  << "\n";
         return 1;
     }
     std::cout << lp::levels::formatSummary(result.chapterNames, result.stats);
