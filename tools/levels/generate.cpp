@@ -78,6 +78,17 @@ double progressOf(int chapter, int level, int chapters, int levelsPerChapter) {
     return std::clamp(g, 0.0, 1.0);
 }
 
+// The crossword sits above the wheel in an area about 1000 x 900 canvas units; what the
+// player notices is the tile size, so prefer the layout with the larger tiles (up to a size
+// beyond which the look no longer gains), then the fuller one.
+int tileSize(const Layout& l) {
+    return std::min({1000 / l.cols, 900 / l.rows, 150});
+}
+bool better(const Layout& a, const Layout& b) {
+    if (tileSize(a) != tileSize(b)) return tileSize(a) > tileSize(b);
+    return a.fillRatio() > b.fillRatio();
+}
+
 struct Candidate {
     const DictWord* word;
     std::vector<const DictWord*> subs;  // sub-anagrams of 3+ letters, the word itself excluded
@@ -171,7 +182,7 @@ class Generator {
                 std::vector<const std::string*> others;
                 for (const DictWord* s : order) others.push_back(&s->text);
                 auto l = layoutWords(c->word->text, others, words, _opt.maxCols, _opt.maxRows);
-                if (l && (!best || l->fillRatio() > best->fillRatio())) best = std::move(l);
+                if (l && (!best || better(*l, *best))) best = std::move(l);
             }
             if (!best) continue;
             _usedBases.insert(c->word->text);
