@@ -86,7 +86,10 @@ struct BandPass {
 void whoosh(Samples& s, double t0, double length, double f0, double f1, double gain,
             std::uint32_t seed, double peakAt = 0.4) {
     Noise noise(seed);
-    BandPass bp;
+    // Two band-pass stages and a one-pole low-pass keep the hiss out: a soft air sound.
+    BandPass bp1, bp2;
+    double lp = 0.0;
+    const double lpCoef = 1.0 - std::exp(-kTwoPi * 3500.0 / kSampleRate);
     const std::size_t start = samplesFor(t0);
     const std::size_t n = samplesFor(length);
     for (std::size_t k = 0; k < n && start + k < s.size(); ++k) {
@@ -95,7 +98,8 @@ void whoosh(Samples& s, double t0, double length, double f0, double f1, double g
         const double shape = u < peakAt
                                  ? std::sin(std::numbers::pi / 2.0 * u / peakAt)
                                  : std::cos(std::numbers::pi / 2.0 * (u - peakAt) / (1.0 - peakAt));
-        s[start + k] += gain * shape * shape * bp.step(noise.next(), f, 1.6);
+        lp += lpCoef * (bp2.step(bp1.step(noise.next(), f, 1.2), f, 1.2) - lp);
+        s[start + k] += gain * shape * shape * lp;
     }
 }
 
