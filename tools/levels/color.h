@@ -1,0 +1,27 @@
+// Theme colours as written in chapter files ("#RRGGBBAA") and the WCAG contrast ratio.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace lp::levels {
+
+struct Rgba {
+    std::uint8_t r = 0, g = 0, b = 0, a = 255;
+    bool operator==(const Rgba&) const = default;
+};
+
+// "#RRGGBBAA" (upper or lower case hex); nothing for any other form.
+std::optional<Rgba> parseColor(std::string_view s);
+std::string formatColor(Rgba c);
+
+// WCAG 2 relative luminance of the colour's RGB (alpha ignored).
+double relativeLuminance(Rgba c);
+// (L1 + 0.05) / (L2 + 0.05) with the lighter colour on top: 1 … 21.
+double contrastRatio(Rgba a, Rgba b);
+
+constexpr double kMinTextContrast = 4.5;
+
+}  // namespace lp::levels

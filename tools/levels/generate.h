@@ -1,0 +1,46 @@
+// The level generator: a difficulty curve over the whole game, a base word per level whose
+// letters make the wheel, sub-words of it laid out as a compact crossword, coins and themes.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "dictionary.h"
+#include "level_file.h"
+
+namespace lp::levels {
+
+struct GenerateOptions {
+    std::uint64_t seed = 1;
+    int chapters = 40;
+    int levelsPerChapter = 25;
+    int maxCols = 10;
+    int maxRows = 10;
+};
+
+// What a level aims for; the generator may fall short on words when the pool runs dry.
+struct Target {
+    int wheel = 3;
+    int words = 3;
+};
+Target targetFor(int chapter, int level, int chapters, int levelsPerChapter);
+
+struct GenerateResult {
+    std::vector<Chapter> chapters;
+    std::vector<std::vector<LevelStats>> stats;  // per chapter, per level
+    std::vector<std::string> warnings;
+    std::string error;  // set when a level could not be made at all
+};
+
+// Builds every chapter. `progress` (may be empty) is called after each level with
+// (levels done, levels in total). The same options and dictionary give the same result.
+GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
+                        const std::function<void(int, int)>& progress);
+
+// Writes index.json and chapter-NN.json into `dir` (created if missing).
+bool writeLevelFiles(const std::vector<Chapter>& chapters, const std::string& dir,
+                     std::string& error);
+
+}  // namespace lp::levels

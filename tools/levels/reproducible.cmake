@@ -1,0 +1,26 @@
+# Generates a tiny level set twice into separate folders and fails unless every file matches.
+file(REMOVE_RECURSE ${WORK})
+foreach(run a b)
+  execute_process(COMMAND ${TOOL} generate --seed 7 --chapters 2 --levels-per-chapter 4
+                          --blocklist ${BLOCKLIST} --out ${WORK}/${run}
+                  RESULT_VARIABLE rc OUTPUT_QUIET)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "generate run ${run} failed (${rc})")
+  endif()
+endforeach()
+file(GLOB files RELATIVE ${WORK}/a ${WORK}/a/*.json)
+list(LENGTH files count)
+if(count LESS 3)
+  message(FATAL_ERROR "expected index.json and two chapters, found: ${files}")
+endif()
+foreach(f IN LISTS files)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E compare_files ${WORK}/a/${f} ${WORK}/b/${f}
+                  RESULT_VARIABLE diff)
+  if(NOT diff EQUAL 0)
+    message(FATAL_ERROR "${f} differs between two runs with the same seed")
+  endif()
+endforeach()
+execute_process(COMMAND ${TOOL} validate ${WORK}/a RESULT_VARIABLE rc)
+if(NOT rc EQUAL 0)
+  message(FATAL_ERROR "the generated set does not validate")
+endif()

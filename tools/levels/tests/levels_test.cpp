@@ -1,0 +1,381 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include <nlohmann/json.hpp>
+
+#include "color.h"
+#include "dictionary.h"
+#include "generate.h"
+#include "layout.h"
+#include "themes.h"
+#include "utf8.h"
+#include "validate.h"
+
+namespace lp::levels {
+namespace {
+
+namespace fs = std::filesystem;
+
+std::u32string u(const char* s) {
+    return *decodeUtf8(s);
+}
+
+TEST(WheelLetters, FollowsTheLongestFirstRule) {
+    struct Case {
+        std::vector<const char*> words;
+        const char* wheel;
+    };
+    const Case cases[] = {
+        {{"ANT", "TEEN", "TAN"}, "TEENA"},  // TEEN whole, ANT adds A, TAN nothing
+        {{"ADDED", "DEAD"}, "ADDED"},
+        {{"BALLOT", "TOOL"}, "BALLOT"},  // one O only: TOOL is not spellable
+        {{"TEA", "EAT"}, "TEA"},         // equal length: the first listed starts
+        {{"ÄRA", "RAT"}, "ÄRAT"},
+        {{}, ""},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::u32string> words;
+        for (const char* w : c.words) words.push_back(u(w));
+        EXPECT_EQ(encodeUtf8(wheelLetters(words)), c.wheel);
+    }
+    EXPECT_FALSE(canSpell(u("BALLOT"), u("TOOL")));
+    EXPECT_TRUE(canSpell(u("TEENA"), u("TEEN")));
+    EXPECT_FALSE(canSpell(u("TEENA"), u("TENET")));
+}
+
+TEST(Utf8, DecodesBmpLettersAndRejectsMalformedBytes) {
+    EXPECT_EQ(decodeUtf8("AÄŞЯ"), std::u32string({U'A', U'Ä', U'Ş', U'Я'}));
+    EXPECT_EQ(encodeUtf8(U"AÄŞЯ"), "AÄŞЯ");
+    for (const char* bad : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\xFF", "A\x80"}) {
+        EXPECT_FALSE(decodeUtf8(bad)) << bad;
+    }
+}
+
+TEST(Color, ParsesTheFileFormAndMeasuresContrast) {
+    EXPECT_EQ(parseColor("#1d6F5D80"), (Rgba{0x1D, 0x6F, 0x5D, 0x80}));
+    for (const char* bad : {"#1D6F5D", "1D6F5DFF", "#1D6F5DFG", "#1D6F5DFF0", ""})
+        EXPECT_FALSE(parseColor(bad)) << bad;
+    EXPECT_EQ(formatColor({0x1D, 0x6F, 0x5D, 0xFF}), "#1D6F5DFF");
+    EXPECT_NEAR(contrastRatio({0, 0, 0, 255}, {255, 255, 255, 255}), 21.0, 1e-9);
+    EXPECT_NEAR(contrastRatio({119, 119, 119, 255}, {255, 255, 255, 255}), 4.48, 0.01);
+    EXPECT_EQ(contrastRatio({10, 20, 30, 0}, {10, 20, 30, 255}), 1.0);  // alpha is ignored
+}
+
+TEST(Themes, AtLeastTenAndAllReadable) {
+    ASSERT_GE(themes().size(), 10u);
+    for (const Theme& t : themes()) {
+        Report r;
+        checkTheme(t, r);
+        EXPECT_TRUE(r.problems.empty()) << t.name << ": " << r.problems.front().what;
+    }
+    Report r;
+    Theme grey = themes().front();
+    grey.colors[4] = {119, 119, 119, 255};  // tile letter
+    grey.colors[3] = {255, 255, 255, 255};  // tile
+    checkTheme(grey, r);
+    ASSERT_EQ(r.problems.size(), 1u);
+    EXPECT_NE(r.problems[0].what.find("tileLetter on tile"), std::string::npos);
+}
+
+// A level from board rows and words given as (text, column, row, down).
+struct W {
+    const char* text;
+    int col, row;
+    bool down;
+};
+Level makeLevel(std::vector<const char*> rows, std::vector<W> words,
+                std::vector<Cell> coins = {{0, 0}}) {
+    Level l;
+    for (const char* r : rows) l.board.push_back(u(r));
+    l.rows = static_cast<int>(l.board.size());
+    l.cols = static_cast<int>(l.board[0].size());
+    for (const W& w : words) {
+        WordEntry e{u(w.text), {}};
+        for (int i = 0; i < static_cast<int>(e.word.size()); ++i)
+            e.cells.push_back({w.col + (w.down ? 0 : i), w.row + (w.down ? i : 0)});
+        l.words.push_back(e);
+    }
+    l.coins = coins;
+    return l;
+}
+
+std::vector<std::string> problemsOf(const Level& l) {
+    Report r;
+    checkLevel(l, r);
+    std::vector<std::string> out;
+    for (const auto& p : r.problems) out.push_back(p.what);
+    return out;
+}
+
+TEST(CheckLevel, AcceptsAProperCrossword) {
+    //  T E E N
+    //  E . . .
+    //  N . . .
+    const Level l =
+        makeLevel({"TEEN", "E...", "N..."}, {{"TEEN", 0, 0, false}, {"TEN", 0, 0, true}});
+    EXPECT_TRUE(problemsOf(l).empty());
+    LevelStats s;
+    Report r;
+    checkLevel(l, r, &s);
+    EXPECT_EQ(s.wheel, 4);  // TEN adds nothing to TEEN
+    EXPECT_EQ(s.words, 2);
+    EXPECT_DOUBLE_EQ(s.fill, 6.0 / 12.0);
+}
+
+TEST(CheckLevel, NamesEachBrokenRule) {
+    struct Case {
+        const char* name;
+        Level level;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"parallel words side by side",
+         makeLevel({"TEA.", "EAT.", "A..."},
+                   {{"TEA", 0, 0, false}, {"EAT", 0, 1, false}, {"TEA", 0, 0, true}}),
+         "touch without being letters of one word"},
+        {"word runs into another's end",
+         makeLevel({"EATTEA", "A.....", "T....."},
+                   {{"EAT", 0, 0, false}, {"TEA", 3, 0, false}, {"EAT", 0, 0, true}}),
+         "touch without being letters of one word"},
+        {"two separate pieces",
+         makeLevel({"TEA.EAT", "E...A..", "A...T.."}, {{"TEA", 0, 0, false},
+                                                       {"TEA", 0, 0, true},
+                                                       {"EAT", 4, 0, false},
+                                                       {"EAT", 4, 0, true}}),
+         "falls apart into 2 pieces"},
+        {"board letter differs",
+         makeLevel({"TEX", "E..", "A.."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
+         "holds 'X', not 'A'"},
+        {"cell off the board",
+         makeLevel({"TE", "E.", "A."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
+         "off the board"},
+        {"word listed twice",
+         makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
+         "listed twice"},
+        {"short word", makeLevel({"TEA", "E..", "..."}, {{"TEA", 0, 0, false}, {"TE", 0, 0, true}}),
+         "shorter than 3 letters"},
+        {"letters beyond the longest word",
+         makeLevel({"TEA", "O..", "E.."}, {{"TEA", 0, 0, false}, {"TOE", 0, 0, true}}),
+         "not made of the letters of TEA"},
+        {"a square no word uses",
+         makeLevel({"TEA", "E.Q", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}),
+         "belongs to no word"},
+        {"crosses nothing",
+         makeLevel({"TEA", "...", "EAT"}, {{"TEA", 0, 0, false}, {"EAT", 0, 2, false}}),
+         "crosses no other word"},
+        {"same-line overlap",
+         makeLevel({"TEAS", "E...", "A..."},
+                   {{"TEAS", 0, 0, false}, {"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
+         "overlap along one line"},
+        {"coin on an empty square",
+         makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}, {{2, 2}}),
+         "without a tile"},
+        {"no coin",
+         makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}, {}),
+         "0 coins"},
+        {"empty border row",
+         makeLevel({"TEA", "E..", "A..", "..."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}),
+         "board row 3 is empty"},
+    };
+    for (const Case& c : cases) {
+        const auto problems = problemsOf(c.level);
+        bool found = false;
+        for (const auto& p : problems) found = found || p.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.name << ": expected \"" << c.expected << "\", got "
+                           << (problems.empty() ? "no problem" : problems.front());
+    }
+}
+
+TEST(CheckLevel, NonLatinLettersCompareExactly) {
+    // ЯР across, ЯРД... kept small: two Cyrillic words crossing at Я.
+    const Level ok = makeLevel({"ЯРД", "Д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
+    EXPECT_TRUE(problemsOf(ok).empty());
+    const Level lower =
+        makeLevel({"ЯРД", "д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
+    EXPECT_FALSE(problemsOf(lower).empty());
+}
+
+TEST(ParseLevel, ReportsFormatFaults) {
+    const nlohmann::json good = nlohmann::json::parse(R"({
+        "grid": [3, 2], "spacing": [12, 12, 0], "board": ["ÄRA", "..."], "coins": [[0, 0]],
+        "words": [{"word": "ÄRA", "cells": [[0, 0], [1, 0], [2, 0]]}]})");
+    Level l;
+    Report r;
+    EXPECT_TRUE(parseLevel(good, l, r));
+    EXPECT_TRUE(r.problems.empty());
+    EXPECT_EQ(l.board[0], U"ÄRA");
+
+    struct Case {
+        const char* patch;  // merged over the good level
+        const char* expected;
+    };
+    const Case cases[] = {
+        {R"({"grid": [3]})", "\"grid\" must be [columns, rows]"},
+        {R"({"grid": [0, 2]})", "outside 1..16"},
+        {R"({"board": ["ÄRA"]})", "board has 1 rows, grid says 2"},
+        {R"({"board": ["ÄR", "..."]})", "has 2 squares, grid says 3"},
+        {R"({"spacing": [12, 12]})", "three numbers"},
+        {R"({"coins": [[0]]})", "not [column, row]"},
+        {R"({"words": [{"cells": []}]})", "no \"word\" text"},
+        {R"({"words": [{"word": "ÄRA"}]})", "no \"cells\" array"},
+    };
+    for (const Case& c : cases) {
+        nlohmann::json j = good;
+        j.merge_patch(nlohmann::json::parse(c.patch));
+        Level out;
+        Report rep;
+        parseLevel(j, out, rep);
+        bool found = false;
+        for (const auto& p : rep.problems)
+            found = found || p.what.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.patch;
+    }
+}
+
+TEST(Layout, EveryPlacementKeepsTheCrosswordRules) {
+    const std::vector<std::string> words = {"STARE", "TEARS", "RATES", "STAR", "RATE", "SEAT",
+                                            "EAST",  "ARE",   "EAT",   "SET",  "TEA",  "ART"};
+    std::vector<const std::string*> others;
+    for (std::size_t i = 1; i < words.size(); ++i) others.push_back(&words[i]);
+    const auto layout = layoutWords(words[0], others, 8, 10, 10);
+    ASSERT_TRUE(layout);
+    EXPECT_EQ(layout->words.size(), 8u);
+    EXPECT_LE(layout->cols, 10);
+    EXPECT_LE(layout->rows, 10);
+    Level l;
+    l.cols = layout->cols;
+    l.rows = layout->rows;
+    l.board.assign(static_cast<std::size_t>(l.rows),
+                   std::u32string(static_cast<std::size_t>(l.cols), kNoTile));
+    for (const PlacedWord& p : layout->words) {
+        WordEntry e{std::u32string(p.text.begin(), p.text.end()), {}};
+        for (int i = 0; i < static_cast<int>(p.text.size()); ++i) {
+            const Cell c{p.col + (p.vertical ? 0 : i), p.row + (p.vertical ? i : 0)};
+            e.cells.push_back(c);
+            l.board[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.col)] =
+                e.word[static_cast<std::size_t>(i)];
+        }
+        l.words.push_back(e);
+    }
+    l.coins = {l.words[0].cells[0]};
+    EXPECT_TRUE(problemsOf(l).empty()) << problemsOf(l).front();
+
+    // Too small a box for the target: no layout rather than a broken one.
+    EXPECT_FALSE(layoutWords(words[0], others, 8, 5, 3));
+}
+
+TEST(Difficulty, StartsSmallEndsLargeAndRisesWithinChapters) {
+    EXPECT_EQ(targetFor(0, 0, 40, 25).wheel, 3);
+    EXPECT_EQ(targetFor(0, 0, 40, 25).words, 3);
+    EXPECT_EQ(targetFor(39, 24, 40, 25).wheel, 7);
+    EXPECT_EQ(targetFor(39, 24, 40, 25).words, 12);
+    for (int c = 0; c < 40; ++c) {
+        for (int i = 1; i < 25; ++i) {
+            const Target a = targetFor(c, i - 1, 40, 25), b = targetFor(c, i, 40, 25);
+            EXPECT_TRUE(b.wheel > a.wheel || (b.wheel == a.wheel && b.words >= a.words))
+                << "chapter " << c << " level " << i;
+        }
+    }
+}
+
+fs::path tempDir(const std::string& name) {
+    const fs::path p = fs::temp_directory_path() / ("lp_levels_test_" + name);
+    fs::remove_all(p);
+    fs::create_directories(p);
+    return p;
+}
+
+void writeFile(const fs::path& p, const std::string& text) {
+    std::ofstream(p) << text;
+}
+
+TEST(Dictionary, KeepsPlainLowerCaseWordsOnce) {
+    const fs::path dir = tempDir("dict");
+    writeFile(dir / "common", "tea\nParis\ndon't\ncafé\nat\nrat\r\nbadword\n");
+    writeFile(dir / "rare", "tea\nstare\nlonger\nextremely\n");
+    writeFile(dir / "block", "# offensive\nBadWord  \n\n");
+    std::string error;
+    const Dictionary d = loadDictionary({(dir / "common").string(), (dir / "rare").string()},
+                                        (dir / "block").string(), 3, 6, error);
+    ASSERT_EQ(error, "");
+    std::vector<std::pair<std::string, int>> got;
+    for (const auto& w : d.words) got.emplace_back(w.text, w.tier);
+    const std::vector<std::pair<std::string, int>> want = {
+        {"LONGER", 1}, {"RAT", 0}, {"STARE", 1}, {"TEA", 0}};
+    EXPECT_EQ(got, want);
+
+    loadDictionary({(dir / "missing").string()}, "", 3, 6, error);
+    EXPECT_NE(error.find("cannot read word list"), std::string::npos);
+}
+
+TEST(Generate, SmallSetMeetsItsTargetsAndValidates) {
+    std::string error;
+    const Dictionary dict = loadDictionary(defaultWordLists(), LP_LEVELS_BLOCKLIST, 3, 7, error);
+    if (!error.empty()) GTEST_SKIP() << error;
+    GenerateOptions o;
+    o.chapters = 3;
+    o.levelsPerChapter = 6;
+    const GenerateResult res = generate(o, dict, {});
+    ASSERT_EQ(res.error, "");
+    ASSERT_EQ(res.chapters.size(), 3u);
+    const fs::path dir = tempDir("gen");
+    ASSERT_TRUE(writeLevelFiles(res.chapters, dir.string(), error)) << error;
+    const FolderResult v = validateFolder(dir.string());
+    for (const auto& p : v.problems) ADD_FAILURE() << describe(p);
+    EXPECT_EQ(v.levels, 18);
+    for (std::size_t c = 0; c < res.stats.size(); ++c) {
+        for (std::size_t i = 0; i < res.stats[c].size(); ++i) {
+            const Target t = targetFor(static_cast<int>(c), static_cast<int>(i), 3, 6);
+            EXPECT_EQ(res.stats[c][i].wheel, t.wheel);
+            EXPECT_EQ(res.stats[c][i].words, t.words);
+        }
+    }
+}
+
+TEST(ValidateFolder, ListsEveryProblemAndCarriesOn) {
+    const fs::path dir = tempDir("folder");
+    const std::string level =
+        R"({"grid": [3, 3], "spacing": [12, 12, 0], "board": ["TEA", "E..", "A.."], "coins": [[0, 0]],
+            "words": [{"word": "TEA", "cells": [[0, 0], [1, 0], [2, 0]]},
+                      {"word": "EAT", "cells": [[0, 0], [0, 1], [0, 2]]}]})";
+    std::string theme = "{";
+    for (std::size_t i = 0; i < kThemeKeys.size(); ++i)
+        theme += std::string(i ? ", " : "") + "\"" + kThemeKeys[i] + "\": \"" +
+                 (i == 4 || i == 6 ? "#FFFFFFFF" : "#1D6F5DFF") + "\"";
+    theme += "}";
+    auto chapter = [&](const std::string& name, const std::string& levels) {
+        return R"({"name": ")" + name + R"(", "theme": )" + theme +
+               R"(, "templates": {"tile": "rounded", "letter": "round"}, "levels": [)" + levels +
+               "]}";
+    };
+    writeFile(dir / "index.json",
+              R"({"chapters": ["a.json", "b.json", "c.json", "missing.json"]})");
+    writeFile(dir / "a.json", chapter("One", level));
+    writeFile(dir / "b.json", chapter("One", level));  // same name, same longest word
+    writeFile(dir / "c.json", "{ not json");
+    const FolderResult res = validateFolder(dir.string());
+    std::vector<std::string> lines;
+    for (const auto& p : res.problems) lines.push_back(describe(p));
+    auto has = [&](const std::string& s) {
+        for (const auto& l : lines)
+            if (l.find(s) != std::string::npos) return true;
+        return false;
+    };
+    EXPECT_TRUE(
+        has("b.json: chapter 2: level 1: longest word TEA is also the longest word of chapter 1 "
+            "level 1"));
+    EXPECT_TRUE(has("c.json: chapter 3: not valid JSON"));
+    EXPECT_TRUE(has("missing.json: chapter 4: cannot read the file"));
+    EXPECT_TRUE(has("chapters 1 and 2 share the name \"One\""));
+    EXPECT_EQ(res.levels, 2);
+
+    const fs::path empty = tempDir("empty");
+    const FolderResult none = validateFolder(empty.string());
+    ASSERT_FALSE(none.problems.empty());
+    EXPECT_EQ(describe(none.problems[0]), "index.json: cannot read the file");
+}
+
+}  // namespace
+}  // namespace lp::levels

@@ -1,0 +1,16 @@
+// The chapters' colour themes and names.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "level_file.h"
+
+namespace lp::levels {
+
+const std::vector<Theme>& themes();
+// Name of chapter `idx` (zero-based); distinct for the first chapterNameCount() chapters.
+std::string chapterName(int idx);
+int chapterNameCount();
+
+}  // namespace lp::levels

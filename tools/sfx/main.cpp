@@ -1,0 +1,42 @@
+// lumopath-sfx: renders the game's sound effects as WAV files.
+#include <CLI/CLI.hpp>
+
+#include <filesystem>
+#include <iostream>
+
+#include "synth.h"
+
+int main(int argc, char** argv) {
+    CLI::App app{"Synthesises the game's sound effects (16-bit mono WAV, 44.1 kHz)."};
+    std::string out = "assets/sounds";
+    std::vector<std::string> names;
+    app.add_option("--out", out, "Folder for the WAV files")->capture_default_str();
+    app.add_option("names", names, "Effects to render (default: all)");
+    CLI11_PARSE(app, argc, argv);
+
+    if (names.empty()) names = lp::sfx::effectNames();
+    std::error_code ec;
+    std::filesystem::create_directories(out, ec);
+    if (ec) {
+        std::cerr << "lumopath-sfx: cannot create " << out << ": " << ec.message() << "\n";
+        return 1;
+    }
+    int failures = 0;
+    for (const std::string& name : names) {
+        const lp::sfx::Samples s = lp::sfx::synthesise(name);
+        if (s.empty()) {
+            std::cerr << "lumopath-sfx: unknown effect \"" << name << "\"\n";
+            ++failures;
+            continue;
+        }
+        const std::string path = (std::filesystem::path(out) / (name + ".wav")).string();
+        std::string error;
+        if (!lp::sfx::writeWav(path, s, error)) {
+            std::cerr << "lumopath-sfx: " << error << "\n";
+            ++failures;
+            continue;
+        }
+        std::cout << path << "  " << static_cast<double>(s.size()) / lp::sfx::kSampleRate << " s\n";
+    }
+    return failures == 0 ? 0 : 1;
+}
