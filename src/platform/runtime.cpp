@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -28,6 +29,7 @@ Runtime::~Runtime() {
 
 void Runtime::step(float seconds) {
     input_->dispatch();
+    if (services_.ads) services_.ads->pump();  // SDK events arrive here, on the main loop
     runStarts();
     runUpdates(seconds);
     tweens_->step(seconds);

@@ -1,7 +1,7 @@
 #pragma once
 // The runtime: owns the view tree, the scenes and every engine subsystem, and runs one
 // whole frame per step(). Tests drive it with a virtual clock; the desktop backend with
-// real time. Frame order: input, pending starts, updates, tweens and delayed calls,
+// real time. Frame order: input, ad SDK events, pending starts, updates, tweens and delayed calls,
 // deferred destroys, scene switch (rendering is the backend's, after step()).
 
 #include <functional>

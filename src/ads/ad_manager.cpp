@@ -1,0 +1,197 @@
+#include "ads/ad_manager.h"
+
+#include <spdlog/spdlog.h>
+
+#include "platform/device.h"
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "progress/game_settings.h"
+
+namespace lp {
+
+LPAdMobManager* LPAdMobManager::instance = nullptr;
+
+namespace {
+constexpr int kRewardCoins = 20;
+}
+
+AdsSdk* LPAdMobManager::sdk() const {
+    return runtime().services().ads;
+}
+
+void LPAdMobManager::awake() {
+    if (instance == this) return;
+    if (instance) {
+        view().destroy();  // a duplicate touches nothing of the SDK
+        return;
+    }
+    _live = true;
+    view().markPersistent();
+    instance = this;
+    Loaded();
+}
+
+void LPAdMobManager::onDestroy() {
+    if (_live && _interstitial) _interstitial->destroy();
+    if (_rewardBasedVideo) {
+        // The shared object outlives us; drop our handlers.
+        _rewardBasedVideo->onAdRewarded.clear();
+        _rewardBasedVideo->onAdClosed.clear();
+        _rewardBasedVideo->onAdFailedToLoad.clear();
+        _rewardBasedVideo->onAdLoaded.clear();
+        _rewardBasedVideo->onAdOpening.clear();
+    }
+    if (instance == this) instance = nullptr;
+}
+
+void LPAdMobManager::Loaded() {
+    if (!sdk()) {
+        debugLog().info("No advertising SDK: ads are off for this run");
+        return;
+    }
+    InitAdmob();
+    _banner = CreateBanner();
+    _interstitial = CreateInterstitialAd();
+    _rewardBasedVideo = &sdk()->rewardBasedVideo();
+    auto& v = *_rewardBasedVideo;
+    v.onAdRewarded.subscribe(
+        [this](RewardBasedVideoAd& s, const Reward& r) { HandleRewardBasedVideoRewarded(s, r); });
+    v.onAdClosed.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+        HandleRewardBasedVideoClosed(s, a);
+    });
+    v.onAdFailedToLoad.subscribe([this](RewardBasedVideoAd& s, const AdFailedToLoadEventArgs& a) {
+        HandleRewardBasedVideoFailedToLoad(s, a);
+    });
+    v.onAdLoaded.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+        HandleRewardBasedVideoLoaded(s, a);
+    });
+    v.onAdOpening.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+        HandleRewardBasedVideoOpened(s, a);
+    });
+    RequestBanner(*_banner);
+    RequestInterstitialAd(*_interstitial);
+    RequestRewardBasedVideo();
+}
+
+void LPAdMobManager::InitAdmob() {
+    sdk()->initialize(adMobAppIdAndroid);
+}
+
+std::shared_ptr<BannerView> LPAdMobManager::CreateBanner() {
+    return sdk()->createBannerView(adMobAppBannerAndroid, AdSize::banner(), AdPosition::Bottom);
+}
+
+std::shared_ptr<InterstitialAd> LPAdMobManager::CreateInterstitialAd() {
+    auto ad = sdk()->createInterstitialAd(adMobAppInterstitialAndroid);
+    ad->onAdFailedToLoad.subscribe([this](InterstitialAd& s, const AdFailedToLoadEventArgs& a) {
+        HandleInterstitialAdFailedToLoad(s, a);
+    });
+    ad->onAdOpening.subscribe(
+        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdOpened(s, a); });
+    ad->onAdClosed.subscribe(
+        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdClosed(s, a); });
+    return ad;
+}
+
+void LPAdMobManager::RequestBanner(BannerView& banner) {
+    banner.loadAd(CreateAdRequest());
+}
+
+void LPAdMobManager::RequestInterstitialAd(InterstitialAd& interstitial) {
+    interstitial.loadAd(CreateAdRequest());
+}
+
+void LPAdMobManager::RequestRewardBasedVideo() {
+    if (!_rewardBasedVideo) return;
+    _rewardBasedVideo->loadAd(CreateAdRequest(), adMobAppRewardAndroid);
+    debugLog().info("!@#$ RequestRewardBasedVideo: {}", adMobAppRewardAndroid);
+}
+
+bool LPAdMobManager::ShowAds(Callback callback) {
+    if (_rewardBasedVideo && _rewardBasedVideo->isLoaded()) {
+        ShowVideoRewardAd(std::move(callback));
+        return true;
+    }
+    return ShowInterstitialAd(std::move(callback));
+}
+
+bool LPAdMobManager::ShowVideoRewardAd(Callback callback) {
+    if (!_rewardBasedVideo || !_rewardBasedVideo->isLoaded()) return false;
+    _rewardVideoCallback = std::move(callback);
+    _rewardBasedVideo->show();
+    return true;
+}
+
+bool LPAdMobManager::ShowInterstitialAd(Callback callback) {
+    if (!_interstitial || !_interstitial->isLoaded()) return false;
+    _interstitial->show();
+    _interstitialCallback = std::move(callback);
+    return true;
+}
+
+void LPAdMobManager::ShowBanner() {
+    if (_bannerVisible || !_banner) return;
+    _bannerVisible = true;
+    _banner->show();
+}
+
+void LPAdMobManager::HideBanner() {
+    if (!_bannerVisible || !_banner) return;
+    _bannerVisible = false;
+    _banner->destroy();
+}
+
+void LPAdMobManager::HideInterstitialAd() {
+    if (_interstitial) _interstitial->destroy();
+}
+
+void LPAdMobManager::HandleInterstitialAdFailedToLoad(InterstitialAd&,
+                                                      const AdFailedToLoadEventArgs& args) {
+    debugLog().info("!@#$ HandleInterstitialAdFailedToLoad event received with message: {}",
+                    args.message);
+}
+
+void LPAdMobManager::HandleInterstitialAdOnAdOpened(InterstitialAd&, const AdEventArgs&) {}
+
+void LPAdMobManager::HandleInterstitialAdOnAdClosed(InterstitialAd&, const AdEventArgs&) {
+    if (_interstitialCallback) {
+        Callback cb = std::move(_interstitialCallback);
+        _interstitialCallback = nullptr;
+        cb();
+    }
+    _interstitial = CreateInterstitialAd();
+    RequestInterstitialAd(*_interstitial);
+}
+
+void LPAdMobManager::HandleRewardBasedVideoOpened(RewardBasedVideoAd&, const AdEventArgs& args) {
+    debugLog().info("!@#$ HandleRewardBasedVideoOpened event received: {}", args.toString());
+}
+
+void LPAdMobManager::HandleRewardBasedVideoClosed(RewardBasedVideoAd&, const AdEventArgs& args) {
+    debugLog().info("!@#$ HandleRewardBasedVideoClosed: {}", args.toString());
+    RequestRewardBasedVideo();
+}
+
+void LPAdMobManager::HandleRewardBasedVideoRewarded(RewardBasedVideoAd&, const Reward& args) {
+    debugLog().info("!@#$ HandleRewardBasedVideoRewarded: {}", args.toString());
+    if (LPGameSettings::instance) {
+        LPGameSettings::instance->setCoins(LPGameSettings::instance->coins() + kRewardCoins);
+    }
+    if (_rewardVideoCallback) {
+        Callback cb = std::move(_rewardVideoCallback);
+        _rewardVideoCallback = nullptr;
+        cb();
+    }
+}
+
+void LPAdMobManager::HandleRewardBasedVideoFailedToLoad(RewardBasedVideoAd&,
+                                                        const AdFailedToLoadEventArgs& args) {
+    debugLog().info("!@#$ HandleRewardBasedVideoFailedToLoad event received with message: {}",
+                    args.message);
+}
+
+void LPAdMobManager::HandleRewardBasedVideoLoaded(RewardBasedVideoAd&, const AdEventArgs& args) {
+    debugLog().info("!@#$ HandleRewardBasedVideoLoaded: {}", args.toString());
+}
+
+}  // namespace lp

@@ -1,0 +1,65 @@
+#pragma once
+// The game's one sound service: named effects under the player's sound switch, and the note
+// scale from which the wheel letters and the coins take their rising pitches.
+
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/view.h"
+
+namespace lp {
+
+// One entry of the sound table; the clip's name is the sound's name.
+struct Sound {
+    const AudioClip* clip = nullptr;
+    bool loop = false;
+    float volume = 1.0f;
+    AudioSource* source = nullptr;  // made by the manager at start-up
+
+    std::string name() const { return clip ? clip->name() : std::string(); }
+    bool isPlaying() const { return source && source->isPlaying(); }
+    void AddSource(AudioSource& audioSource);
+    void Play();
+    void Stop();
+    void Pause();
+    void UnPause();
+};
+
+class LPSoundManager : public Component {
+  public:
+    static LPSoundManager* instance;
+
+    std::vector<Sound> sounds;  // scene data, searched in order
+
+    // The player's switches, kept by the settings service.
+    bool sound() const;
+    void setSound(bool value);
+    bool music() const;
+    void setMusic(bool value);
+
+    void Play(const std::string& effect, float pitch);
+    void Tap() { Play("tap", 1.0f); }
+    void Stop(const std::string& effect);
+    void Pause(const std::string& effect);
+    void PauseAll(bool value);
+    void PlayMusic(const std::string& name);
+    void StopMusic();
+    // Calls `callback` with the first entry of that name; nothing when there is none.
+    template <class F>
+    void ClipForName(const std::string& clipName, F&& callback) {
+        if (Sound* s = find(clipName)) callback(*s);
+    }
+    static float PitchForIdx(int idx);
+
+  protected:
+    void awake() override;
+    void onDestroy() override;
+
+  private:
+    Sound* find(const std::string& name);
+    std::string _playingMusic;
+    static constexpr int _notes[9] = {0, 2, 4, 5, 7, 9, 11, 12, 14};
+};
+
+}  // namespace lp

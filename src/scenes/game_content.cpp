@@ -1,0 +1,67 @@
+#include "scenes/game_content.h"
+
+#include "ads/ad_manager.h"
+#include "audio/sound_manager.h"
+#include "core/level_loader.h"
+#include "platform/runtime.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+#include "scenes/templates.h"
+
+namespace lp {
+
+std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
+                                                   std::string& error) {
+    auto content = std::make_shared<GameContent>();
+    content->assetsDir = assetsDir;
+    if (!LoadGameConfig((assetsDir / "config" / "game.json").string(), content->config, error)) {
+        return nullptr;
+    }
+    ChapterLoad load = LoadChapters(assetsDir / "levels", ChapterTemplateMaker());
+    if (!load) {
+        error = load.error->describe();
+        return nullptr;
+    }
+    content->chapters = std::move(load.chapters);
+    return content;
+}
+
+const std::vector<std::string>& SoundNames() {
+    static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
+                                                "swipe", "shuffle", "coin",    "letter"};
+    return names;
+}
+
+void BuildManagers(Runtime& rt, const GameContent& content) {
+    const GameConfig& cfg = content.config;
+
+    auto& manager = rt.createRoot("GameManager").addComponent<LPGameManager>();
+    // A duplicate removes itself at awake; copying the chapters for it would be wasted work.
+    if (!LPGameManager::instance) manager.chapters = content.chapters;
+
+    auto& settings = rt.createRoot("GameSettings").addComponent<LPGameSettings>();
+    settings.defaultCoinsAmount = cfg.startCoins;
+    settings.hintPrice = cfg.hintPrice;
+    settings.supportEmail = cfg.supportEmail;
+    settings.showAdsOnEveryLevelCompl = cfg.showAdsOnEveryLevelCompl;
+    settings.levelFont = "display";
+
+    auto& sounds = rt.createRoot("SoundManager").addComponent<LPSoundManager>();
+    if (!LPSoundManager::instance) {
+        for (const std::string& name : SoundNames()) {
+            Sound s;
+            s.clip = rt.audio().registerClip(
+                name, (content.assetsDir / "sounds" / (name + ".wav")).string());
+            sounds.sounds.push_back(s);
+        }
+    }
+
+    auto& ads = rt.createRoot("AdMobManager").addComponent<LPAdMobManager>();
+    ads.adMobAppIdAndroid = cfg.ads.appId;
+    ads.adMobAppInterstitialAndroid = cfg.ads.interstitialUnit;
+    ads.adMobAppRewardAndroid = cfg.ads.rewardedUnit;
+    ads.adMobAppBannerAndroid = cfg.ads.bannerUnit;
+    ads.freeCoinsReward = cfg.ads.freeCoinsReward;
+}
+
+}  // namespace lp

@@ -1,0 +1,36 @@
+#pragma once
+// Everything the scenes are built from: the tuning config, the chapters with their templates,
+// and where the assets are. Loaded once at start.
+
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/level_data.h"
+#include "scenes/game_config.h"
+
+namespace lp {
+
+class Runtime;
+
+struct GameContent {
+    std::filesystem::path assetsDir;
+    GameConfig config;
+    std::vector<LPChapterData> chapters;
+};
+
+// Reads assets/config/game.json and assets/levels/. On failure returns null and one line
+// naming the file and what is wrong.
+std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
+                                                   std::string& error);
+
+// The effects of the sound table, in table order; each is assets/sounds/NAME.wav.
+const std::vector<std::string>& SoundNames();
+
+// The first scene's singletons, each on a root view of its own: the level sequence, the
+// settings service, the sound manager and the ad manager. Every scene calls this; in a later
+// scene the duplicates remove themselves.
+void BuildManagers(Runtime& runtime, const GameContent& content);
+
+}  // namespace lp
