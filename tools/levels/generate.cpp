@@ -271,7 +271,7 @@ GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
     for (int c = 0; c < options.chapters; ++c) {
         Chapter ch;
         ch.name = chapterName(c);
-        ch.theme = themes()[static_cast<std::size_t>(c) % themes().size()];
+        ch.theme = chapterTheme(c);
         std::vector<LevelStats> stats;
         for (int i = 0; i < options.levelsPerChapter; ++i) {
             LevelStats s;

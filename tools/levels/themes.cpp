@@ -1,5 +1,6 @@
 #include "themes.h"
 
+#include <algorithm>
 #include <array>
 
 namespace lp::levels {
@@ -49,26 +50,70 @@ const std::vector<Theme>& themes() {
 
 namespace {
 
-constexpr const char* kNames[] = {
-    "Morning Dew",   "First Light",   "Quiet Meadow",    "Pebble Creek",   "Willow Bend",
-    "Honey Hill",    "Amber Fields",  "Harbor Lights",   "Maple Lane",     "Misty Hollow",
-    "Coral Bay",     "Silver Birch",  "Lantern Walk",    "Juniper Ridge",  "Cloud Garden",
-    "Saffron Road",  "Tide Pools",    "Copper Canyon",   "Starling Woods", "Moonlit Pier",
-    "Velvet Dusk",   "Cedar Grove",   "Sunflower Row",   "Glacier Point",  "Ember Glow",
-    "Orchid House",  "Sapphire Lake", "Autumn Trail",    "Paper Kites",    "Northern Sky",
-    "Wild Thyme",    "Marble Steps",  "Lighthouse Cove", "Golden Hour",    "Rain Garden",
-    "Aurora Bridge", "Evening Tide",  "Crystal Cave",    "Starlit Summit", "Path of Light",
+struct Named {
+    const char* name;
+    int theme;  // index into themes(), picked to suit the name; neighbours never share one
+};
+
+constexpr Named kChapters[] = {
+    {"Morning Dew", 0},      // Mint
+    {"First Light", 1},      // Sunrise
+    {"Quiet Meadow", 10},    // Lemon
+    {"Pebble Creek", 11},    // Slate
+    {"Willow Bend", 4},      // Forest
+    {"Honey Hill", 6},       // Desert
+    {"Amber Fields", 9},     // Ember
+    {"Harbor Lights", 3},    // Ocean Night
+    {"Maple Lane", 1},       // Sunrise
+    {"Misty Hollow", 2},     // Lavender
+    {"Coral Bay", 5},        // Rose
+    {"Silver Birch", 11},    // Slate
+    {"Lantern Walk", 7},     // Plum
+    {"Juniper Ridge", 4},    // Forest
+    {"Cloud Garden", 8},     // Sky
+    {"Saffron Road", 6},     // Desert
+    {"Tide Pools", 0},       // Mint
+    {"Copper Canyon", 9},    // Ember
+    {"Starling Woods", 4},   // Forest
+    {"Moonlit Pier", 3},     // Ocean Night
+    {"Velvet Dusk", 7},      // Plum
+    {"Cedar Grove", 4},      // Forest
+    {"Sunflower Row", 10},   // Lemon
+    {"Glacier Point", 8},    // Sky
+    {"Ember Glow", 9},       // Ember
+    {"Orchid House", 2},     // Lavender
+    {"Sapphire Lake", 3},    // Ocean Night
+    {"Autumn Trail", 1},     // Sunrise
+    {"Paper Kites", 8},      // Sky
+    {"Northern Sky", 7},     // Plum
+    {"Wild Thyme", 0},       // Mint
+    {"Marble Steps", 11},    // Slate
+    {"Lighthouse Cove", 3},  // Ocean Night
+    {"Golden Hour", 6},      // Desert
+    {"Rain Garden", 0},      // Mint
+    {"Aurora Bridge", 7},    // Plum
+    {"Evening Tide", 5},     // Rose
+    {"Crystal Cave", 2},     // Lavender
+    {"Starlit Summit", 3},   // Ocean Night
+    {"Path of Light", 10},   // Lemon
 };
 
 }  // namespace
 
 int chapterNameCount() {
-    return static_cast<int>(std::size(kNames));
+    return static_cast<int>(std::size(kChapters));
 }
 
 std::string chapterName(int idx) {
-    if (idx >= 0 && idx < chapterNameCount()) return kNames[idx];
+    if (idx >= 0 && idx < chapterNameCount()) return kChapters[idx].name;
     return "Chapter " + std::to_string(idx + 1);
+}
+
+const Theme& chapterTheme(int idx) {
+    const auto& all = themes();
+    if (idx >= 0 && idx < chapterNameCount())
+        return all[static_cast<std::size_t>(kChapters[idx].theme)];
+    return all[static_cast<std::size_t>(std::max(idx, 0)) % all.size()];
 }
 
 }  // namespace lp::levels
