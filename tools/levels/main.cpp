@@ -9,6 +9,7 @@
 
 #include "dictionary.h"
 #include "generate.h"
+#include "core/level_loader.h"
 #include "validate.h"
 
 namespace {
@@ -85,10 +86,12 @@ int main(int argc, char** argv) {
 
     const auto result = lp::levels::validateFolder(dir);
     for (const auto& p : result.problems) std::cout << lp::levels::describe(p) << "\n";
-    if (!result.problems.empty()) {
-        std::cout << result.problems.size()
-                  << (result.problems.size() == 1 ? " problem" : " problems") << " in " << dir
-                  << "\n";
+    // The game's own loader must accept the same files; it lists its problems too.
+    const auto gameProblems = lp::ValidateLevels(dir);
+    for (const auto& p : gameProblems) std::cout << "game loader: " << p.describe() << "\n";
+    const std::size_t total = result.problems.size() + gameProblems.size();
+    if (total != 0) {
+        std::cout << total << (total == 1 ? " problem" : " problems") << " in " << dir << "\n";
         return 1;
     }
     std::cout << lp::levels::formatSummary(result.chapterNames, result.stats);
