@@ -79,6 +79,11 @@ std::string libraryText(std::string_view library) {
 // ---------------------------------------------------------------------------------------
 // Writer
 
+void putI32(std::uint8_t* p, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
+}
+
 class Writer {
   public:
     explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
@@ -101,6 +106,7 @@ class Writer {
         out_.insert(out_.end(), s.begin(), s.end());
     }
     void bytes(std::initializer_list<std::uint8_t> b) { out_.insert(out_.end(), b); }
+    void append(const std::uint8_t* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
     void reference(std::int32_t id) {
         u8(kMemberReference);
         i32(id);
@@ -136,13 +142,18 @@ void writeElements(Writer& w, const LPSelectedLevelList& list, std::int32_t& nex
             w.bytes({kPrimitive, kPrimitive, kInt32, kInt32});
             w.i32(kLibraryId);
             firstElement = id;
+            w.i32(level.chapter);
+            w.i32(level.level);
         } else {
-            w.u8(kClassWithId);
-            w.i32(id);
-            w.i32(firstElement);
+            // The bulk of a long file: one append per element.
+            std::uint8_t r[17];
+            r[0] = kClassWithId;
+            putI32(r + 1, id);
+            putI32(r + 5, firstElement);
+            putI32(r + 9, level.chapter);
+            putI32(r + 13, level.level);
+            w.append(r, sizeof r);
         }
-        w.i32(level.chapter);
-        w.i32(level.level);
     }
 }
 
@@ -188,10 +199,10 @@ struct Object {
     enum class Kind : std::uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
     std::int32_t id = 0;
-    std::size_t layout = 0;     // Class: index into the layouts
-    MemberType element;         // Array: the element type
-    std::int32_t length = 0;    // Array: claimed slot count
-    std::vector<Value> values;  // members in layout order, or array slots
+    std::uint32_t layout = 0;  // Class: index into the layouts; Array: into the element types
+    std::int32_t length = 0;   // Array: claimed slot count
+    std::uint32_t count = 0;   // values read so far (members in layout order, or slots)
+    std::uint32_t first = 0;   // where they start in the value pool once parsing is done
 };
 
 class Reader {
@@ -248,6 +259,11 @@ class Reader {
         return true;
     }
     bool newObject(Object object, std::size_t& index);
+    void addValue(std::size_t object, const Value& v) {
+        read_.push_back({static_cast<std::uint32_t>(object), v});
+        ++objects_[object].count;
+    }
+    bool gatherValues();
     bool objectRecord(std::uint8_t type, std::size_t& index);
     std::size_t expected(const Object& o) const {
         return o.kind == Object::Kind::Class   ? layouts_[o.layout].members.size()
@@ -255,8 +271,8 @@ class Reader {
                                                : 0;
     }
     const MemberType& nextType(const Object& o) const {
-        return o.kind == Object::Kind::Class ? layouts_[o.layout].members[o.values.size()].type
-                                             : o.element;
+        return o.kind == Object::Kind::Class ? layouts_[o.layout].members[o.count].type
+                                             : elementTypes_[o.layout];
     }
 
     // -- mapping --
@@ -265,8 +281,8 @@ class Reader {
         return false;
     }
     const Object* find(std::int32_t id) const {
-        auto it = ids_.find(id);
-        return it == ids_.end() ? nullptr : &objects_[it->second];
+        auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair{id, std::uint32_t{0}});
+        return it == ids_.end() || it->first != id ? nullptr : &objects_[it->second];
     }
     const Object* classNamed(const Value& v, std::string_view what,
                              bool (*nameOk)(std::string_view));
@@ -286,7 +302,16 @@ class Reader {
     std::vector<Layout> layouts_;
     std::unordered_map<std::int32_t, std::size_t> layoutOf_;  // object id -> layout index
     std::vector<Object> objects_;
-    std::unordered_map<std::int32_t, std::size_t> ids_;  // object id -> index
+    std::vector<MemberType> elementTypes_;  // of the arrays
+    // Values in stream order, tagged with their object (nested objects interleave them),
+    // then grouped per object into one pool.
+    struct Tagged {
+        std::uint32_t object;
+        Value value;
+    };
+    std::vector<Tagged> read_;
+    std::vector<Value> values_;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> ids_;  // (object id, index), sorted
 };
 
 bool Reader::str(std::string& s) {
@@ -425,8 +450,6 @@ bool Reader::classLayout(bool system, Layout& layout) {
 bool Reader::newObject(Object object, std::size_t& index) {
     if (object.id == 0) return fail("object id 0");
     if (objects_.size() >= kNrbfMaxObjects) return fail("too many objects");
-    if (!ids_.emplace(object.id, objects_.size()).second)
-        return fail("duplicate object id " + std::to_string(object.id));
     index = objects_.size();
     objects_.push_back(std::move(object));
     return true;
@@ -442,8 +465,7 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
             auto it = layoutOf_.find(metadata);
             if (it == layoutOf_.end())
                 return fail("class refers to unknown metadata " + std::to_string(metadata));
-            o.layout = it->second;
-            o.values.reserve(layouts_[o.layout].members.size());
+            o.layout = static_cast<std::uint32_t>(it->second);
             return newObject(std::move(o), index);
         }
         case kSystemClassWithMembersAndTypes:
@@ -451,8 +473,7 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
             Layout layout;
             if (!i32(o.id) || !classLayout(type == kSystemClassWithMembersAndTypes, layout))
                 return false;
-            o.layout = layouts_.size();
-            o.values.reserve(layout.members.size());
+            o.layout = static_cast<std::uint32_t>(layouts_.size());
             const std::int32_t id = o.id;
             layouts_.push_back(std::move(layout));
             if (!newObject(std::move(o), index)) return false;
@@ -471,9 +492,10 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
             if (!i32(o.length)) return false;
             if (o.length < 0 || o.length > kNrbfMaxArrayLength)
                 return fail("bad array length " + std::to_string(o.length));
-            if (!u8(binary) || !memberType(binary, o.element)) return false;
-            // Every slot takes at least one byte: never reserve more than what is there.
-            o.values.reserve(std::min<std::size_t>(o.length, in_.size() - pos_));
+            MemberType element;
+            if (!u8(binary) || !memberType(binary, element)) return false;
+            o.layout = static_cast<std::uint32_t>(elementTypes_.size());
+            elementTypes_.push_back(std::move(element));
             return newObject(std::move(o), index);
         }
         default:
@@ -481,7 +503,32 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
     }
 }
 
+bool Reader::gatherValues() {
+    ids_.reserve(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        ids_.emplace_back(objects_[i].id, static_cast<std::uint32_t>(i));
+    std::sort(ids_.begin(), ids_.end());
+    const auto twin = std::adjacent_find(ids_.begin(), ids_.end(),
+                                         [](auto& a, auto& b) { return a.first == b.first; });
+    if (twin != ids_.end()) return mapFail("duplicate object id " + std::to_string(twin->first));
+
+    std::uint32_t next = 0;
+    for (Object& o : objects_) {
+        o.first = next;
+        next += o.count;
+    }
+    values_.resize(read_.size());
+    std::vector<std::uint32_t> filled(objects_.size(), 0);
+    for (const Tagged& t : read_) values_[objects_[t.object].first + filled[t.object]++] = t.value;
+    read_.clear();
+    read_.shrink_to_fit();
+    return true;
+}
+
 bool Reader::parse() {
+    // The smallest object record takes nine bytes: room for what the input can hold at most.
+    const std::size_t objectsAtMost = std::min(in_.size() / 9, kNrbfMaxObjects);
+    objects_.reserve(objectsAtMost);
     recordStart_ = 0;
     if (!header()) return false;
     std::vector<std::size_t> stack;  // objects whose member values are being read
@@ -489,7 +536,7 @@ bool Reader::parse() {
         // The next value of the innermost open object, when it is a primitive, is inline.
         while (!stack.empty()) {
             Object& top = objects_[stack.back()];
-            if (top.values.size() == expected(top)) {
+            if (top.count == expected(top)) {
                 stack.pop_back();
                 continue;
             }
@@ -498,7 +545,7 @@ bool Reader::parse() {
             recordStart_ = pos_;
             Value v;
             if (!primitiveValue(type.primitive, v)) return false;
-            top.values.push_back(v);
+            addValue(stack.back(), v);
         }
         recordStart_ = pos_;
         std::uint8_t type = 0;
@@ -507,7 +554,7 @@ bool Reader::parse() {
         switch (type) {
             case kMessageEnd:
                 if (!stack.empty()) return fail("the stream ends inside an object");
-                return true;
+                return gatherValues();
             case kBinaryLibrary:
                 if (!library()) return false;
                 continue;
@@ -540,7 +587,7 @@ bool Reader::parse() {
                     // An object written in place of a value: the slot refers to it.
                     v.kind = Value::Kind::Reference;
                     v.bits = static_cast<std::uint32_t>(objects_[index].id);
-                    objects_[stack.back()].values.push_back(v);
+                    addValue(stack.back(), v);
                 }
                 if (stack.size() >= kNrbfMaxNesting) return fail("objects nested too deeply");
                 stack.push_back(index);
@@ -553,7 +600,7 @@ bool Reader::parse() {
                 return fail("unknown record type " + std::to_string(type));
         }
         if (stack.empty()) return fail("a member value outside any object");
-        objects_[stack.back()].values.push_back(v);
+        addValue(stack.back(), v);
     }
 }
 
@@ -584,7 +631,7 @@ bool Reader::field(const Object& o, std::string_view name, const Value*& value,
     const Layout& layout = layouts_[o.layout];
     for (std::size_t i = 0; i < layout.members.size(); ++i) {
         if (layout.members[i].name == name) {
-            value = &o.values[i];
+            value = &values_[o.first + i];
             type = &layout.members[i].type;
             return true;
         }
@@ -628,8 +675,9 @@ bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelLi
     if (itemsValue->kind != Value::Kind::Reference) return mapFail(what + " is not an array");
     const Object* array =
         find(static_cast<std::int32_t>(static_cast<std::uint32_t>(itemsValue->bits)));
-    if (!array || array->kind != Object::Kind::Array || array->element.binary != kClass ||
-        array->element.className != kLevelClass)
+    if (!array || array->kind != Object::Kind::Array ||
+        elementTypes_[array->layout].binary != kClass ||
+        elementTypes_[array->layout].className != kLevelClass)
         return mapFail(what + " is not an array of " + std::string(kLevelClass));
     if (size < 0 || size > array->length)
         return mapFail(std::string(name) + "._size " + std::to_string(size) +
@@ -638,8 +686,9 @@ bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelLi
     out.items.clear();
     out.items.reserve(static_cast<std::size_t>(size));
     // Every slot must hold a level, also the unused ones past _size.
+    const std::string elementWhat = what + " element";
     for (std::int32_t i = 0; i < array->length; ++i) {
-        const Object* element = classNamed(array->values[i], what + " element", levelName);
+        const Object* element = classNamed(values_[array->first + i], elementWhat, levelName);
         if (!element) return false;
         LPSelectedLevel level;
         if (!int32Field(*element, "chapter", level.chapter) ||
@@ -652,12 +701,11 @@ bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelLi
 
 bool Reader::map(GameData& out, std::string& libraryName) {
     // Every reference must name an object of the stream, wherever that object sits.
-    for (const Object& o : objects_)
-        for (const Value& v : o.values)
-            if (v.kind == Value::Kind::Reference &&
-                !find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits))))
-                return mapFail("reference to missing object " +
-                               std::to_string(static_cast<std::int32_t>(v.bits)));
+    for (const Value& v : values_)
+        if (v.kind == Value::Kind::Reference &&
+            !find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits))))
+            return mapFail("reference to missing object " +
+                           std::to_string(static_cast<std::int32_t>(v.bits)));
 
     const Object* root = find(rootId_);
     if (!root) return mapFail("the root object " + std::to_string(rootId_) + " is missing");
