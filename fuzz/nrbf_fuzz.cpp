@@ -1,5 +1,5 @@
 // Feeds arbitrary bytes to the save-file reader. Besides not crashing, whatever it accepts
-// must survive a write and a second read unchanged.
+// must survive being saved again by the game (with its own names) and read back unchanged.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -12,7 +12,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         if (first.error.empty()) std::abort();  // a refusal must say why
         return 0;
     }
-    const auto bytes = lp::EncodeGameData(*first.data, first.libraryName);
+    const auto bytes = lp::EncodeGameData(*first.data);
     const lp::DecodeResult second = lp::DecodeGameData(bytes);
     if (!second.data || !(*second.data == *first.data)) std::abort();
     return 0;

@@ -22,7 +22,10 @@ inline constexpr std::string_view kSaveListBaseName = "System.Collections.Generi
 // Limits of the reader: a save file that reaches one of these is refused, not read.
 inline constexpr std::size_t kNrbfMaxStringBytes = 4096;
 inline constexpr std::int32_t kNrbfMaxArrayLength = 1 << 20;
-inline constexpr std::size_t kNrbfMaxObjects = 1 << 21;
+// Room for two full-length lists and the few objects around them, so that whatever the
+// reader accepts the game can write and read again.
+inline constexpr std::size_t kNrbfMaxObjects =
+    2 * static_cast<std::size_t>(kNrbfMaxArrayLength) + 64;
 inline constexpr std::size_t kNrbfMaxMembers = 256;
 inline constexpr std::size_t kNrbfMaxNesting = 64;
 

@@ -255,6 +255,19 @@ TEST(Nrbf, FreshRecordIsTheReferenceFreshFile) {
     EXPECT_EQ(EncodeGameData(fresh, kReferenceLibrary), fileBytes("fresh-100-coins"));
 }
 
+TEST(Nrbf, ListsGrownByPlayingWriteTheReferenceFiles) {
+    // The game's own growth (0, 4, 8, 16, ...) gives the capacities the reference writer had.
+    for (const char* name : {"completed-4", "completed-5", "completed-100"}) {
+        const GameData want = recordFromJson(dataPath(std::string(name) + ".json"));
+        GameData played(want.coins, want.lastPlayedDate);
+        played.playcount = want.playcount;
+        for (const auto& l : want.completedLevels.items) played.completedLevels.Add(l);
+        for (std::size_t i = 1; i < want.unlockedLevels.items.size(); ++i)
+            played.unlockedLevels.Add(want.unlockedLevels.items[i]);
+        EXPECT_EQ(EncodeGameData(played, kReferenceLibrary), fileBytes(name)) << name;
+    }
+}
+
 TEST(Nrbf, LoadedListsKeepTheirCapacityAndCounterWhenSavedAgain) {
     DecodeResult r = DecodeGameData(fileBytes("completed-100"));
     ASSERT_TRUE(r.data) << r.error;
