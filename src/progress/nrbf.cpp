@@ -1,54 +1,835 @@
-// Stand-in codec until the MS-NRBF writer and reader land: keeps the API working.
+// MS-NRBF writer and reader for the player record.
+//
+// The writer lays the stream out exactly as the .NET binary formatter does for GameData, so
+// files are byte-identical to that formatter's. The reader is a general (if partial) MS-NRBF
+// parser built for hostile input: it walks the records with an explicit stack instead of
+// recursion, allocates only for bytes it has seen, caps every claimed length, and maps the
+// parsed object graph onto GameData by class and member names afterwards, so references may
+// point forwards.
 #include "progress/nrbf.h"
 
-#include <nlohmann/json.hpp>
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <utility>
+
+#include "platform/timestamp.h"
 
 namespace lp {
 
 namespace {
-nlohmann::json listJson(const LPSelectedLevelList& l) {
-    nlohmann::json items = nlohmann::json::array();
-    for (auto& i : l.items) items.push_back({i.chapter, i.level});
-    return {{"capacity", l.capacity}, {"version", l.version}, {"items", items}};
+
+// Record types of MS-NRBF (RecordTypeEnumeration).
+enum Record : std::uint8_t {
+    kHeader = 0,
+    kClassWithId = 1,
+    kSystemClassWithMembers = 2,
+    kClassWithMembers = 3,
+    kSystemClassWithMembersAndTypes = 4,
+    kClassWithMembersAndTypes = 5,
+    kBinaryObjectString = 6,
+    kBinaryArray = 7,
+    kMemberPrimitiveTyped = 8,
+    kMemberReference = 9,
+    kObjectNull = 10,
+    kMessageEnd = 11,
+    kBinaryLibrary = 12,
+};
+
+// BinaryTypeEnumeration.
+enum Binary : std::uint8_t {
+    kPrimitive = 0,
+    kString = 1,
+    kObject = 2,
+    kSystemClass = 3,
+    kClass = 4,
+    kObjectArray = 5,
+    kStringArray = 6,
+    kPrimitiveArray = 7,
+};
+
+// PrimitiveTypeEnumeration (the ones this file uses by name).
+enum Primitive : std::uint8_t {
+    kBoolean = 1,
+    kChar = 3,
+    kDecimal = 5,
+    kInt32 = 8,
+    kDateTime = 13,
+    kNullPrimitive = 17,
+    kStringPrimitive = 18,
+};
+
+constexpr std::int32_t kLibraryId = 2;
+constexpr std::int32_t kRootId = 1;
+constexpr std::string_view kRecordClass = "GameData";
+constexpr std::string_view kLevelClass = "LPSelectedLevel";
+constexpr std::string_view kLevelArrayClass = "LPSelectedLevel[]";
+constexpr std::string_view kRecordMembers[] = {"sound",          "music",         "ads",
+                                               "playcount",      "coins",         "completedLevels",
+                                               "unlockedLevels", "lastPlayedDate"};
+// The largest tick count a .NET DateTime holds (9999-12-31 23:59:59.9999999).
+constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;
+
+std::string libraryText(std::string_view library) {
+    std::string s(library);
+    s += ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
+    return s;
 }
-LPSelectedLevelList listFrom(const nlohmann::json& j) {
-    LPSelectedLevelList l;
-    l.capacity = j.at("capacity");
-    l.version = j.at("version");
-    for (auto& i : j.at("items")) l.items.push_back({i.at(0), i.at(1)});
-    return l;
+
+// ---------------------------------------------------------------------------------------
+// Writer
+
+void putI32(std::uint8_t* p, std::int32_t v) {
+    const auto u = static_cast<std::uint32_t>(v);
+    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
 }
+
+class Writer {
+  public:
+    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
+
+    void u8(std::uint8_t v) { out_.push_back(v); }
+    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
+    void u32(std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void u64(std::uint64_t v) {
+        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
+    }
+    void str(std::string_view s) {
+        std::size_t n = s.size();
+        while (n >= 0x80) {
+            out_.push_back(static_cast<std::uint8_t>((n & 0x7f) | 0x80));
+            n >>= 7;
+        }
+        out_.push_back(static_cast<std::uint8_t>(n));
+        out_.insert(out_.end(), s.begin(), s.end());
+    }
+    void bytes(std::initializer_list<std::uint8_t> b) { out_.insert(out_.end(), b); }
+    void append(const std::uint8_t* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
+    void reference(std::int32_t id) {
+        u8(kMemberReference);
+        i32(id);
+    }
+
+  private:
+    std::vector<std::uint8_t>& out_;
+};
+
+// Slots written for a list: its capacity, never fewer than its entries (a record built by
+// hand may claim less; the entries must not be lost).
+std::int32_t slotCount(const LPSelectedLevelList& list) {
+    const auto size = static_cast<std::int64_t>(list.items.size());
+    return static_cast<std::int32_t>(std::max<std::int64_t>(list.capacity, size));
+}
+
+// Writes the element records of one array; `firstElement` is the id of the record that
+// carries the element layout (0 until one has been written).
+void writeElements(Writer& w, const LPSelectedLevelList& list, std::int32_t& nextId,
+                   std::int32_t& firstElement) {
+    const std::int32_t slots = slotCount(list);
+    for (std::int32_t i = 0; i < slots; ++i) {
+        const LPSelectedLevel level =
+            static_cast<std::size_t>(i) < list.items.size() ? list.items[i] : LPSelectedLevel{};
+        const std::int32_t id = nextId--;
+        if (firstElement == 0) {
+            w.u8(kClassWithMembersAndTypes);
+            w.i32(id);
+            w.str(kLevelClass);
+            w.i32(2);
+            w.str("chapter");
+            w.str("level");
+            w.bytes({kPrimitive, kPrimitive, kInt32, kInt32});
+            w.i32(kLibraryId);
+            firstElement = id;
+            w.i32(level.chapter);
+            w.i32(level.level);
+        } else {
+            // The bulk of a long file: one append per element.
+            std::uint8_t r[17];
+            r[0] = kClassWithId;
+            putI32(r + 1, id);
+            putI32(r + 5, firstElement);
+            putI32(r + 9, level.chapter);
+            putI32(r + 13, level.level);
+            w.append(r, sizeof r);
+        }
+    }
+}
+
+void writeArrayHeader(Writer& w, std::int32_t id, std::int32_t length) {
+    w.u8(kBinaryArray);
+    w.i32(id);
+    w.u8(0);   // Single
+    w.i32(1);  // rank
+    w.i32(length);
+    w.u8(kClass);
+    w.str(kLevelClass);
+    w.i32(kLibraryId);
+}
+
+// ---------------------------------------------------------------------------------------
+// Reader: parsed form
+
+struct MemberType {
+    std::uint8_t binary = kPrimitive;
+    std::uint8_t primitive = 0;  // for Primitive and PrimitiveArray
+    std::string className;       // for SystemClass and Class
+    std::int32_t libraryId = 0;  // for Class
+};
+
+struct Member {
+    std::string name;
+    MemberType type;
+};
+
+struct Layout {
+    std::string className;
+    std::int32_t libraryId = 0;  // 0: a system class
+    std::vector<Member> members;
+};
+
+struct Value {
+    enum class Kind : std::uint8_t { Primitive, Reference, Null, Other };
+    Kind kind = Kind::Other;
+    std::uint64_t bits = 0;  // the primitive's bytes (little-endian), or the referenced id
+};
+
+struct Object {
+    enum class Kind : std::uint8_t { Class, Array, String };
+    Kind kind = Kind::Class;
+    std::int32_t id = 0;
+    std::uint32_t layout = 0;  // Class: index into the layouts; Array: into the element types
+    std::int32_t length = 0;   // Array: claimed slot count
+    std::uint32_t count = 0;   // values read so far (members in layout order, or slots)
+    std::uint32_t first = 0;   // where they start in the value pool once parsing is done
+};
+
+class Reader {
+  public:
+    explicit Reader(std::span<const std::uint8_t> bytes) : in_(bytes) {}
+
+    bool parse();
+    bool map(GameData& out, std::string& libraryName);
+    const std::string& error() const { return error_; }
+
+  private:
+    // -- bytes --
+    bool fail(std::string message) {
+        if (error_.empty()) error_ = "at byte " + std::to_string(recordStart_) + ": " + message;
+        return false;
+    }
+    bool need(std::size_t n) {
+        if (in_.size() - pos_ < n) return fail("the stream is cut short");
+        return true;
+    }
+    bool u8(std::uint8_t& v) {
+        if (!need(1)) return false;
+        v = in_[pos_++];
+        return true;
+    }
+    bool raw(std::size_t n, std::uint64_t& v) {
+        if (!need(n)) return false;
+        v = 0;
+        for (std::size_t i = 0; i < n; ++i) v |= std::uint64_t{in_[pos_ + i]} << (8 * i);
+        pos_ += n;
+        return true;
+    }
+    bool i32(std::int32_t& v) {
+        std::uint64_t bits = 0;
+        if (!raw(4, bits)) return false;
+        v = static_cast<std::int32_t>(static_cast<std::uint32_t>(bits));
+        return true;
+    }
+    bool str(std::string& s);
+    bool skipStr() {
+        std::string ignored;
+        return str(ignored);
+    }
+
+    // -- records --
+    bool header();
+    bool library();
+    bool memberType(std::uint8_t binary, MemberType& type);
+    bool primitiveType(std::uint8_t& type);
+    bool primitiveValue(std::uint8_t type, Value& v);
+    bool classLayout(bool system, Layout& layout);
+    bool knownLibrary(std::int32_t id) {
+        if (libraries_.count(id) == 0) return fail("unknown library id " + std::to_string(id));
+        return true;
+    }
+    bool newObject(Object object, std::size_t& index);
+    void addValue(std::size_t object, const Value& v) {
+        read_.push_back({static_cast<std::uint32_t>(object), v});
+        ++objects_[object].count;
+    }
+    bool gatherValues();
+    bool objectRecord(std::uint8_t type, std::size_t& index);
+    std::size_t expected(const Object& o) const {
+        return o.kind == Object::Kind::Class   ? layouts_[o.layout].members.size()
+               : o.kind == Object::Kind::Array ? static_cast<std::size_t>(o.length)
+                                               : 0;
+    }
+    const MemberType& nextType(const Object& o) const {
+        return o.kind == Object::Kind::Class ? layouts_[o.layout].members[o.count].type
+                                             : elementTypes_[o.layout];
+    }
+
+    // -- mapping --
+    bool mapFail(std::string message) {
+        if (error_.empty()) error_ = std::move(message);
+        return false;
+    }
+    const Object* find(std::int32_t id) const {
+        auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair{id, std::uint32_t{0}});
+        return it == ids_.end() || it->first != id ? nullptr : &objects_[it->second];
+    }
+    const Object* classNamed(const Value& v, std::string_view what,
+                             bool (*nameOk)(std::string_view));
+    bool field(const Object& o, std::string_view name, const Value*& value,
+               const MemberType*& type);
+    bool boolField(const Object& o, std::string_view name, bool& out);
+    bool int32Field(const Object& o, std::string_view name, std::int32_t& out);
+    bool listField(const Object& o, std::string_view name, LPSelectedLevelList& out);
+
+    std::span<const std::uint8_t> in_;
+    std::size_t pos_ = 0;
+    std::size_t recordStart_ = 0;
+    std::string error_;
+
+    std::int32_t rootId_ = 0;
+    std::unordered_map<std::int32_t, std::string> libraries_;
+    std::vector<Layout> layouts_;
+    std::unordered_map<std::int32_t, std::size_t> layoutOf_;  // object id -> layout index
+    std::vector<Object> objects_;
+    std::vector<MemberType> elementTypes_;  // of the arrays
+    // Values in stream order, tagged with their object (nested objects interleave them),
+    // then grouped per object into one pool.
+    struct Tagged {
+        std::uint32_t object;
+        Value value;
+    };
+    std::vector<Tagged> read_;
+    std::vector<Value> values_;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> ids_;  // (object id, index), sorted
+};
+
+bool Reader::str(std::string& s) {
+    // Length: 7 bits per byte, low bits first, at most five bytes for an int32.
+    std::uint32_t length = 0;
+    for (int i = 0;; ++i) {
+        std::uint8_t b = 0;
+        if (!u8(b)) return false;
+        if (i == 4 && (b & 0xf8) != 0) return fail("bad string length");
+        length |= static_cast<std::uint32_t>(b & 0x7f) << (7 * i);
+        if ((b & 0x80) == 0) break;
+    }
+    if (length > kNrbfMaxStringBytes)
+        return fail("string of " + std::to_string(length) + " bytes is longer than allowed");
+    if (!need(length)) return false;
+    s.assign(reinterpret_cast<const char*>(in_.data() + pos_), length);
+    pos_ += length;
+    return true;
+}
+
+bool Reader::header() {
+    std::uint8_t type = 0;
+    if (in_.empty()) return fail("the stream is empty");
+    if (!u8(type)) return false;
+    if (type != kHeader) return fail("not a serialization header");
+    std::int32_t headerId = 0, major = 0, minor = 0;
+    if (!i32(rootId_) || !i32(headerId) || !i32(major) || !i32(minor)) return false;
+    if (major != 1 || minor != 0)
+        return fail("unsupported format version " + std::to_string(major) + "." +
+                    std::to_string(minor));
+    return true;
+}
+
+bool Reader::library() {
+    std::int32_t id = 0;
+    std::string name;
+    if (!i32(id) || !str(name)) return false;
+    if (!libraries_.emplace(id, std::move(name)).second)
+        return fail("duplicate library id " + std::to_string(id));
+    return true;
+}
+
+bool Reader::primitiveType(std::uint8_t& type) {
+    if (!u8(type)) return false;
+    // 4 is unused; Null and String never describe a primitive member.
+    if (type == 0 || type == 4 || type > 16)
+        return fail("bad primitive type " + std::to_string(type));
+    return true;
+}
+
+bool Reader::memberType(std::uint8_t binary, MemberType& type) {
+    type.binary = binary;
+    switch (binary) {
+        case kPrimitive:
+        case kPrimitiveArray:
+            return primitiveType(type.primitive);
+        case kSystemClass:
+            return str(type.className);
+        case kClass:
+            return str(type.className) && i32(type.libraryId) && knownLibrary(type.libraryId);
+        case kString:
+        case kObject:
+        case kObjectArray:
+        case kStringArray:
+            return true;
+        default:
+            return fail("bad member type " + std::to_string(binary));
+    }
+}
+
+bool Reader::primitiveValue(std::uint8_t type, Value& v) {
+    v.kind = Value::Kind::Primitive;
+    switch (type) {
+        case 1:   // Boolean
+        case 2:   // Byte
+        case 10:  // SByte
+            return raw(1, v.bits);
+        case 7:   // Int16
+        case 14:  // UInt16
+            return raw(2, v.bits);
+        case 8:   // Int32
+        case 11:  // Single
+        case 15:  // UInt32
+            return raw(4, v.bits);
+        case 6:   // Double
+        case 9:   // Int64
+        case 12:  // TimeSpan
+        case 13:  // DateTime
+        case 16:  // UInt64
+            return raw(8, v.bits);
+        case kChar: {  // one UTF-8 encoded character
+            std::uint8_t lead = 0;
+            if (!u8(lead)) return false;
+            const std::size_t more = lead < 0x80 ? 0 : lead >= 0xf0 ? 3 : lead >= 0xe0 ? 2 : 1;
+            std::uint64_t rest = 0;
+            if (!raw(more, rest)) return false;
+            v.bits = lead | (rest << 8);
+            return true;
+        }
+        case kDecimal:
+        case kStringPrimitive:  // both travel as strings
+            v.kind = Value::Kind::Other;
+            return skipStr();
+        default:
+            return fail("bad primitive type " + std::to_string(type));
+    }
+}
+
+bool Reader::classLayout(bool system, Layout& layout) {
+    std::int32_t count = 0;
+    if (!str(layout.className) || !i32(count)) return false;
+    if (count < 0 || static_cast<std::size_t>(count) > kNrbfMaxMembers)
+        return fail("bad member count " + std::to_string(count));
+    for (std::int32_t i = 0; i < count; ++i) {
+        Member m;
+        if (!str(m.name)) return false;
+        for (const Member& other : layout.members)
+            if (other.name == m.name) return fail("duplicate member name \"" + m.name + "\"");
+        layout.members.push_back(std::move(m));
+    }
+    // The binary types come as one block, then their additional information in order.
+    std::vector<std::uint8_t> binaries;
+    for (std::int32_t i = 0; i < count; ++i) {
+        std::uint8_t b = 0;
+        if (!u8(b)) return false;
+        binaries.push_back(b);
+    }
+    for (std::int32_t i = 0; i < count; ++i)
+        if (!memberType(binaries[i], layout.members[i].type)) return false;
+    if (!system) {
+        if (!i32(layout.libraryId) || !knownLibrary(layout.libraryId)) return false;
+    }
+    return true;
+}
+
+bool Reader::newObject(Object object, std::size_t& index) {
+    if (object.id == 0) return fail("object id 0");
+    if (objects_.size() >= kNrbfMaxObjects) return fail("too many objects");
+    index = objects_.size();
+    objects_.push_back(std::move(object));
+    return true;
+}
+
+// Reads the body of a record that makes an object (not its member values).
+bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
+    Object o;
+    switch (type) {
+        case kClassWithId: {
+            std::int32_t metadata = 0;
+            if (!i32(o.id) || !i32(metadata)) return false;
+            auto it = layoutOf_.find(metadata);
+            if (it == layoutOf_.end())
+                return fail("class refers to unknown metadata " + std::to_string(metadata));
+            o.layout = static_cast<std::uint32_t>(it->second);
+            return newObject(std::move(o), index);
+        }
+        case kSystemClassWithMembersAndTypes:
+        case kClassWithMembersAndTypes: {
+            Layout layout;
+            if (!i32(o.id) || !classLayout(type == kSystemClassWithMembersAndTypes, layout))
+                return false;
+            o.layout = static_cast<std::uint32_t>(layouts_.size());
+            const std::int32_t id = o.id;
+            layouts_.push_back(std::move(layout));
+            if (!newObject(std::move(o), index)) return false;
+            layoutOf_[id] = layouts_.size() - 1;
+            return true;
+        }
+        case kBinaryObjectString:
+            o.kind = Object::Kind::String;
+            return i32(o.id) && skipStr() && newObject(std::move(o), index);
+        case kBinaryArray: {
+            std::uint8_t shape = 0, binary = 0;
+            std::int32_t rank = 0;
+            o.kind = Object::Kind::Array;
+            if (!i32(o.id) || !u8(shape) || !i32(rank)) return false;
+            if (shape != 0 || rank != 1) return fail("only single-dimension arrays are read");
+            if (!i32(o.length)) return false;
+            if (o.length < 0 || o.length > kNrbfMaxArrayLength)
+                return fail("bad array length " + std::to_string(o.length));
+            MemberType element;
+            if (!u8(binary) || !memberType(binary, element)) return false;
+            o.layout = static_cast<std::uint32_t>(elementTypes_.size());
+            elementTypes_.push_back(std::move(element));
+            return newObject(std::move(o), index);
+        }
+        default:
+            return fail("unsupported record type " + std::to_string(type));
+    }
+}
+
+bool Reader::gatherValues() {
+    ids_.reserve(objects_.size());
+    for (std::size_t i = 0; i < objects_.size(); ++i)
+        ids_.emplace_back(objects_[i].id, static_cast<std::uint32_t>(i));
+    std::sort(ids_.begin(), ids_.end());
+    const auto twin = std::adjacent_find(ids_.begin(), ids_.end(),
+                                         [](auto& a, auto& b) { return a.first == b.first; });
+    if (twin != ids_.end()) return mapFail("duplicate object id " + std::to_string(twin->first));
+
+    std::uint32_t next = 0;
+    for (Object& o : objects_) {
+        o.first = next;
+        next += o.count;
+    }
+    values_.resize(read_.size());
+    std::vector<std::uint32_t> filled(objects_.size(), 0);
+    for (const Tagged& t : read_) values_[objects_[t.object].first + filled[t.object]++] = t.value;
+    read_.clear();
+    read_.shrink_to_fit();
+    return true;
+}
+
+bool Reader::parse() {
+    // The smallest object record takes nine bytes: room for what the input can hold at most.
+    const std::size_t objectsAtMost = std::min(in_.size() / 9, kNrbfMaxObjects);
+    objects_.reserve(objectsAtMost);
+    recordStart_ = 0;
+    if (!header()) return false;
+    std::vector<std::size_t> stack;  // objects whose member values are being read
+    for (;;) {
+        // The next value of the innermost open object, when it is a primitive, is inline.
+        while (!stack.empty()) {
+            Object& top = objects_[stack.back()];
+            if (top.count == expected(top)) {
+                stack.pop_back();
+                continue;
+            }
+            const MemberType& type = nextType(top);
+            if (type.binary != kPrimitive) break;
+            recordStart_ = pos_;
+            Value v;
+            if (!primitiveValue(type.primitive, v)) return false;
+            addValue(stack.back(), v);
+        }
+        recordStart_ = pos_;
+        std::uint8_t type = 0;
+        if (!u8(type)) return false;
+        Value v;
+        switch (type) {
+            case kMessageEnd:
+                if (!stack.empty()) return fail("the stream ends inside an object");
+                return gatherValues();
+            case kBinaryLibrary:
+                if (!library()) return false;
+                continue;
+            case kHeader:
+                return fail("a second serialization header");
+            case kMemberReference:
+                v.kind = Value::Kind::Reference;
+                {
+                    std::int32_t id = 0;
+                    if (!i32(id)) return false;
+                    v.bits = static_cast<std::uint32_t>(id);
+                }
+                break;
+            case kObjectNull:
+                v.kind = Value::Kind::Null;
+                break;
+            case kMemberPrimitiveTyped: {
+                std::uint8_t primitive = 0;
+                if (!primitiveType(primitive) || !primitiveValue(primitive, v)) return false;
+                break;
+            }
+            case kClassWithId:
+            case kSystemClassWithMembersAndTypes:
+            case kClassWithMembersAndTypes:
+            case kBinaryObjectString:
+            case kBinaryArray: {
+                std::size_t index = 0;
+                if (!objectRecord(type, index)) return false;
+                if (!stack.empty()) {
+                    // An object written in place of a value: the slot refers to it.
+                    v.kind = Value::Kind::Reference;
+                    v.bits = static_cast<std::uint32_t>(objects_[index].id);
+                    addValue(stack.back(), v);
+                }
+                if (stack.size() >= kNrbfMaxNesting) return fail("objects nested too deeply");
+                stack.push_back(index);
+                continue;
+            }
+            case kSystemClassWithMembers:
+            case kClassWithMembers:
+                return fail("class record without member types (not supported)");
+            default:
+                return fail("unknown record type " + std::to_string(type));
+        }
+        if (stack.empty()) return fail("a member value outside any object");
+        addValue(stack.back(), v);
+    }
+}
+
+bool levelName(std::string_view n) {
+    return n == kLevelClass;
+}
+bool listName(std::string_view n) {
+    // The generic list of levels, whatever library the element type names.
+    const std::string prefix =
+        std::string(kSaveListBaseName) + "[[" + std::string(kLevelClass) + ",";
+    return n.size() > prefix.size() + 2 && n.substr(0, prefix.size()) == prefix &&
+           n.substr(n.size() - 2) == "]]";
+}
+
+const Object* Reader::classNamed(const Value& v, std::string_view what,
+                                 bool (*nameOk)(std::string_view)) {
+    if (v.kind == Value::Kind::Null) return mapFail(std::string(what) + " is null"), nullptr;
+    if (v.kind != Value::Kind::Reference)
+        return mapFail(std::string(what) + " is not an object"), nullptr;
+    const Object* o = find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits)));
+    if (!o || o->kind != Object::Kind::Class || !nameOk(layouts_[o->layout].className))
+        return mapFail(std::string(what) + " has the wrong type"), nullptr;
+    return o;
+}
+
+bool Reader::field(const Object& o, std::string_view name, const Value*& value,
+                   const MemberType*& type) {
+    const Layout& layout = layouts_[o.layout];
+    for (std::size_t i = 0; i < layout.members.size(); ++i) {
+        if (layout.members[i].name == name) {
+            value = &values_[o.first + i];
+            type = &layout.members[i].type;
+            return true;
+        }
+    }
+    return mapFail(layout.className + " has no member \"" + std::string(name) + "\"");
+}
+
+bool Reader::boolField(const Object& o, std::string_view name, bool& out) {
+    const Value* v = nullptr;
+    const MemberType* t = nullptr;
+    if (!field(o, name, v, t)) return false;
+    if (t->binary != kPrimitive || t->primitive != kBoolean)
+        return mapFail("member \"" + std::string(name) + "\" is not a Boolean");
+    out = v->bits != 0;
+    return true;
+}
+
+bool Reader::int32Field(const Object& o, std::string_view name, std::int32_t& out) {
+    const Value* v = nullptr;
+    const MemberType* t = nullptr;
+    if (!field(o, name, v, t)) return false;
+    if (t->binary != kPrimitive || t->primitive != kInt32)
+        return mapFail("member \"" + std::string(name) + "\" is not an Int32");
+    out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v->bits));
+    return true;
+}
+
+bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelList& out) {
+    const Value* v = nullptr;
+    const MemberType* t = nullptr;
+    if (!field(o, name, v, t)) return false;
+    const Object* list = classNamed(*v, name, listName);
+    if (!list) return false;
+    std::int32_t size = 0;
+    if (!int32Field(*list, "_size", size) || !int32Field(*list, "_version", out.version))
+        return false;
+    const Value* itemsValue = nullptr;
+    const MemberType* itemsType = nullptr;
+    if (!field(*list, "_items", itemsValue, itemsType)) return false;
+    const std::string what = std::string(name) + "._items";
+    if (itemsValue->kind != Value::Kind::Reference) return mapFail(what + " is not an array");
+    const Object* array =
+        find(static_cast<std::int32_t>(static_cast<std::uint32_t>(itemsValue->bits)));
+    if (!array || array->kind != Object::Kind::Array ||
+        elementTypes_[array->layout].binary != kClass ||
+        elementTypes_[array->layout].className != kLevelClass)
+        return mapFail(what + " is not an array of " + std::string(kLevelClass));
+    if (size < 0 || size > array->length)
+        return mapFail(std::string(name) + "._size " + std::to_string(size) +
+                       " does not fit its array of " + std::to_string(array->length));
+    out.capacity = array->length;
+    out.items.clear();
+    out.items.reserve(static_cast<std::size_t>(size));
+    // Every slot must hold a level, also the unused ones past _size.
+    const std::string elementWhat = what + " element";
+    for (std::int32_t i = 0; i < array->length; ++i) {
+        const Object* element = classNamed(values_[array->first + i], elementWhat, levelName);
+        if (!element) return false;
+        LPSelectedLevel level;
+        if (!int32Field(*element, "chapter", level.chapter) ||
+            !int32Field(*element, "level", level.level))
+            return false;
+        if (i < size) out.items.push_back(level);
+    }
+    return true;
+}
+
+bool Reader::map(GameData& out, std::string& libraryName) {
+    // Every reference must name an object of the stream, wherever that object sits.
+    for (const Value& v : values_)
+        if (v.kind == Value::Kind::Reference &&
+            !find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits))))
+            return mapFail("reference to missing object " +
+                           std::to_string(static_cast<std::int32_t>(v.bits)));
+
+    const Object* root = find(rootId_);
+    if (!root) return mapFail("the root object " + std::to_string(rootId_) + " is missing");
+    if (root->kind != Object::Kind::Class || layouts_[root->layout].className != kRecordClass)
+        return mapFail("the root object is not a " + std::string(kRecordClass));
+    const Layout& layout = layouts_[root->layout];
+    if (layout.libraryId != 0) {
+        // The code-library name is the full name's first part.
+        const std::string& full = libraries_[layout.libraryId];
+        libraryName = full.substr(0, full.find(','));
+    }
+
+    const Value* date = nullptr;
+    const MemberType* dateType = nullptr;
+    if (!boolField(*root, kRecordMembers[0], out.sound) ||
+        !boolField(*root, kRecordMembers[1], out.music) ||
+        !boolField(*root, kRecordMembers[2], out.ads) ||
+        !int32Field(*root, kRecordMembers[3], out.playcount) ||
+        !int32Field(*root, kRecordMembers[4], out.coins) ||
+        !listField(*root, kRecordMembers[5], out.completedLevels) ||
+        !listField(*root, kRecordMembers[6], out.unlockedLevels) ||
+        !field(*root, kRecordMembers[7], date, dateType))
+        return false;
+    if (dateType->binary != kPrimitive || dateType->primitive != kDateTime)
+        return mapFail("member \"lastPlayedDate\" is not a DateTime");
+    if (timestamp::ticks(date->bits) > kMaxTicks)
+        return mapFail("lastPlayedDate is past the last representable date");
+    out.lastPlayedDate = date->bits;
+    return true;
+}
+
 }  // namespace
 
-std::vector<std::uint8_t> EncodeGameData(const GameData& d) {
-    nlohmann::json j = {{"sound", d.sound},
-                        {"music", d.music},
-                        {"ads", d.ads},
-                        {"playcount", d.playcount},
-                        {"coins", d.coins},
-                        {"completedLevels", listJson(d.completedLevels)},
-                        {"unlockedLevels", listJson(d.unlockedLevels)},
-                        {"lastPlayedDate", d.lastPlayedDate}};
-    const std::string s = j.dump();
-    return {s.begin(), s.end()};
+std::vector<std::uint8_t> EncodeGameData(const GameData& data) {
+    return EncodeGameData(data, kSaveLibraryName);
+}
+
+std::vector<std::uint8_t> EncodeGameData(const GameData& d, std::string_view libraryName) {
+    const std::string lib = libraryText(libraryName);
+    const std::string list =
+        std::string(kSaveListBaseName) + "[[" + std::string(kLevelClass) + ", " + lib + "]]";
+
+    std::vector<std::uint8_t> out;
+    const std::size_t slots = static_cast<std::size_t>(slotCount(d.completedLevels)) +
+                              static_cast<std::size_t>(slotCount(d.unlockedLevels));
+    out.reserve(700 + 3 * list.size() + 17 * slots);
+    Writer w(out);
+
+    w.u8(kHeader);
+    w.i32(kRootId);
+    w.i32(-1);
+    w.i32(1);
+    w.i32(0);
+
+    w.u8(kBinaryLibrary);
+    w.i32(kLibraryId);
+    w.str(lib);
+
+    // The record (object 1).
+    w.u8(kClassWithMembersAndTypes);
+    w.i32(kRootId);
+    w.str(kRecordClass);
+    w.i32(8);
+    for (std::string_view name : kRecordMembers) w.str(name);
+    w.bytes({kPrimitive, kPrimitive, kPrimitive, kPrimitive, kPrimitive, kSystemClass, kSystemClass,
+             kPrimitive});
+    w.bytes({kBoolean, kBoolean, kBoolean, kInt32, kInt32});
+    w.str(list);
+    w.str(list);
+    w.u8(kDateTime);
+    w.i32(kLibraryId);
+    w.u8(d.sound ? 1 : 0);
+    w.u8(d.music ? 1 : 0);
+    w.u8(d.ads ? 1 : 0);
+    w.i32(d.playcount);
+    w.i32(d.coins);
+    w.reference(3);
+    w.reference(4);
+    w.u64(d.lastPlayedDate);
+
+    // completedLevels (object 3) carries the list layout; unlockedLevels (4) reuses it.
+    w.u8(kSystemClassWithMembersAndTypes);
+    w.i32(3);
+    w.str(list);
+    w.i32(3);
+    w.str("_items");
+    w.str("_size");
+    w.str("_version");
+    w.bytes({kClass, kPrimitive, kPrimitive});
+    w.str(kLevelArrayClass);
+    w.i32(kLibraryId);
+    w.bytes({kInt32, kInt32});
+    w.reference(5);
+    w.i32(static_cast<std::int32_t>(d.completedLevels.items.size()));
+    w.i32(d.completedLevels.version);
+
+    w.u8(kClassWithId);
+    w.i32(4);
+    w.i32(3);
+    w.reference(6);
+    w.i32(static_cast<std::int32_t>(d.unlockedLevels.items.size()));
+    w.i32(d.unlockedLevels.version);
+
+    std::int32_t nextId = -7;
+    std::int32_t firstElement = 0;
+    writeArrayHeader(w, 5, slotCount(d.completedLevels));
+    writeElements(w, d.completedLevels, nextId, firstElement);
+    writeArrayHeader(w, 6, slotCount(d.unlockedLevels));
+    writeElements(w, d.unlockedLevels, nextId, firstElement);
+
+    w.u8(kMessageEnd);
+    return out;
 }
 
 DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes) {
-    try {
-        auto j = nlohmann::json::parse(bytes.begin(), bytes.end());
-        GameData d;
-        d.sound = j.at("sound");
-        d.music = j.at("music");
-        d.ads = j.at("ads");
-        d.playcount = j.at("playcount");
-        d.coins = j.at("coins");
-        d.completedLevels = listFrom(j.at("completedLevels"));
-        d.unlockedLevels = listFrom(j.at("unlockedLevels"));
-        d.lastPlayedDate = j.at("lastPlayedDate");
-        return {d, {}};
-    } catch (const std::exception& e) {
-        return {std::nullopt, e.what()};
+    Reader reader(bytes);
+    DecodeResult result;
+    GameData data;
+    if (reader.parse() && reader.map(data, result.libraryName)) {
+        result.data = std::move(data);
+    } else {
+        result.error = reader.error();
     }
+    return result;
 }
 
 }  // namespace lp

@@ -1,21 +1,42 @@
 #pragma once
 // The save file's byte stream (MS-NRBF, the .NET binary formatter's format) for GameData.
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "progress/game_data.h"
 
 namespace lp {
 
+// The code-library name every file the game writes carries (inside the library record and
+// the list's generic class name). The reader accepts any library name.
+inline constexpr std::string_view kSaveLibraryName = "LumoPath";
+// The list type's base name; the list class is this plus "[[LPSelectedLevel, <library>]]".
+inline constexpr std::string_view kSaveListBaseName = "System.Collections.Generic.List`1";
+
+// Limits of the reader: a save file that reaches one of these is refused, not read.
+inline constexpr std::size_t kNrbfMaxStringBytes = 4096;
+inline constexpr std::int32_t kNrbfMaxArrayLength = 1 << 20;
+// Room for two full-length lists and the few objects around them, so that whatever the
+// reader accepts the game can write and read again.
+inline constexpr std::size_t kNrbfMaxObjects =
+    2 * static_cast<std::size_t>(kNrbfMaxArrayLength) + 64;
+inline constexpr std::size_t kNrbfMaxMembers = 256;
+inline constexpr std::size_t kNrbfMaxNesting = 64;
+
 std::vector<std::uint8_t> EncodeGameData(const GameData& data);
+// The same stream with another code-library name: lets files of other writers be reproduced.
+std::vector<std::uint8_t> EncodeGameData(const GameData& data, std::string_view libraryName);
 
 struct DecodeResult {
     std::optional<GameData> data;  // empty when the bytes are not a save file
     std::string error;             // why, for the log
+    std::string libraryName;       // the code-library name the file's record carries
 };
 
 // Reads one stream from the first byte up to its MessageEnd record; later bytes are ignored.
