@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test.
+# Sets up, builds and runs every test: a short fuzz run of the save-file reader, then CTest.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/setup.sh default
+scripts/fuzz.sh "${LP_FUZZ_SECONDS:-20}" >build/fuzz.log 2>&1 || {
+  tail -40 build/fuzz.log
+  echo "the save-file fuzzer failed; see build/fuzz.log" >&2
+  exit 1
+}
+echo "save-file fuzzer: $(grep -o 'stat::number_of_executed_units: *[0-9]*' build/fuzz.log | tail -1)"
 export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
 ctest --preset default
