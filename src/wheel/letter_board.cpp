@@ -19,6 +19,12 @@ void LPLetterBoard::awake() {
     Prepare();
 }
 
+LPLineDrawer* LPLetterBoard::drawer() {
+    // Also found late: a builder may add the drawer after the board and load at once.
+    if (!_drawer) _drawer = view().getComponent<LPLineDrawer>();
+    return _drawer;
+}
+
 void LPLetterBoard::Prepare() {
     if (_prepared) return;
     _prepared = true;
@@ -50,7 +56,7 @@ void LPLetterBoard::LoadLevel(const LPLevelData& levelData, const LPChapterTheme
         // piling new ones on top of them.
         for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
         _selectedLetters.clear();
-        if (_drawer) _drawer->ResetLines();
+        if (LPLineDrawer* d = drawer()) d->ResetLines();
         Unwire();
         for (LPLetterCircle* letter : _letters) letter->view().destroy();
         _letters.clear();
@@ -116,18 +122,18 @@ void LPLetterBoard::SelectedLetter(LPLetterCircle* letter) {
     }
     const Vec3 p = letter->view().worldPosition();
     const Color color = letter->CircleColor();
-    if (_drawer) {
+    if (LPLineDrawer* d = drawer()) {
         if (_selectedLetters.empty()) {
-            _drawer->LineDrawStarted(p, color);
+            d->LineDrawStarted(p, color);
         } else {
-            _drawer->LineDrawClipped(p, color);
+            d->LineDrawClipped(p, color);
         }
     }
     AddLetter(letter);
 }
 
 void LPLetterBoard::Draging(Vec3 v) {
-    if (_drawer) _drawer->LineDrawMoved(v);
+    if (LPLineDrawer* d = drawer()) d->LineDrawMoved(v);
 }
 
 bool LPLetterBoard::IsLetterContain(const LPLetterCircle* letter) const {
@@ -140,7 +146,7 @@ void LPLetterBoard::RemoveLast(LPLetterCircle* letter) {
     if (n < 2) return;
     if (_selectedLetters[n - 2] != letter) return;
     RemoveLetter(_selectedLetters[n - 1]);
-    if (_drawer) _drawer->RemoveLast();
+    if (LPLineDrawer* d = drawer()) d->RemoveLast();
 }
 
 void LPLetterBoard::AddLetter(LPLetterCircle* letter) {
@@ -159,7 +165,7 @@ void LPLetterBoard::Deactivate(LPLetterCircle* letter) {
     if (_selectedLetters.empty()) return;
     for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
     _selectedLetters.clear();
-    if (_drawer) _drawer->LineDrawEnded(Vec3{0.0f});
+    if (LPLineDrawer* d = drawer()) d->LineDrawEnded(Vec3{0.0f});
     EventClearLetter.raise(letter);
 }
 

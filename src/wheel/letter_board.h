@@ -51,6 +51,7 @@ class LPLetterBoard : public Component {
 
   private:
     void Prepare();
+    LPLineDrawer* drawer();
     void Unwire();
     void CreateLetters();
     LPLetterCircle* CreateLetter(char16_t c, int idx);
