@@ -136,6 +136,9 @@ struct LocalAdsSdk::Core {
     }
 
     bool filled() const {
+        // Certain outcomes draw nothing, so ads leave the game's random sequence alone.
+        if (options.fillRate >= 1.0f) return true;
+        if (options.fillRate <= 0.0f) return false;
         Random* random = runtime ? runtime->services().random : nullptr;
         const float draw = random ? random->value() : 0.0f;
         return draw < options.fillRate;

@@ -128,6 +128,8 @@ TEST_F(LocalAdsTest, FillIsDrawnAgainstTheFillRate) {
         const std::vector<std::string> want{c.fills ? "loaded" : "failed No fill"};
         EXPECT_EQ(r.seen, want) << "fill rate " << c.fillRate << ", draw " << c.draw;
         EXPECT_EQ(local.rewardBasedVideo().isLoaded(), c.fills);
+        const bool certain = c.fillRate == 0.0f || c.fillRate == 1.0f;
+        EXPECT_EQ(random.values.size(), certain ? 1u : 0u) << "a certain outcome draws nothing";
         g.runtime().services().random = nullptr;
     }
 }

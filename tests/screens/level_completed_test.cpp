@@ -7,11 +7,13 @@
 
 #include "ads/ad_manager.h"
 #include "platform/easing.h"
+#include "platform/local_ads_sdk.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "scenes/ads_layer.h"
 #include "scenes/level_complete_overlay.h"
 #include "support/game_fixture.h"
 
@@ -100,6 +102,10 @@ TEST(LevelCompletedHiddenPlaces, UseTheCanvasHeightNotTheWindows) {
     EXPECT_NEAR(overlay.endNext().y, overlay.startNext().y - kHalf, 0.01f);
     EXPECT_NEAR(overlay.endTitle().y, overlay.startTitle().y + kHalf, 0.01f);
     EXPECT_EQ(overlay.endCompleted().z, 0.0f);
+    const Vec3 onPlane = overlay.GetWorldPositionOnPlane({1.5f, -2.0f, 40.0f}, 90.0f);
+    EXPECT_NEAR(onPlane.x, 1.5f, 1e-3f);
+    EXPECT_NEAR(onPlane.y, -2.0f, 1e-3f);
+    EXPECT_NEAR(onPlane.z, 90.0f, 1e-3f);
 }
 
 TEST_F(LevelCompletedTest, AppearTimeline) {
@@ -292,6 +298,43 @@ TEST(LPDiagrammaValue, ShowsTwoDecimalsAndClamps) {
         EXPECT_FLOAT_EQ(d.value(), c.stored) << c.v;
         EXPECT_FLOAT_EQ(d.progress->fillAmount(), c.stored) << c.v;
     }
+}
+
+// The whole road with the desktop ad layer: the ad covers the overlay, pays, and hands the
+// screen back as it was.
+TEST(LevelCompletedWithLocalAds, RewardedVideoCoversTheOverlayAndPays) {
+    HeadlessRuntime game;
+    LocalAdsSdk sdk(LocalAdsOptionsFrom(testing::SampleContent()->config.ads));
+    sdk.attach(game.runtime());
+    game.runtime().services().ads = &sdk;
+    auto content = testing::SampleContent();
+    game.runtime().beginBatch();
+    BuildManagers(game.runtime(), *content);
+    game.runtime().endBatch();
+    std::vector<std::string> seen;
+    game.runtime().registerScene("GamePlay", [&](Runtime&) { seen.push_back("GamePlay"); });
+    LPLevelCompleted& o = BuildLevelCompleteOverlay(game.runtime().createCanvas("GamePlayCanvas"));
+    LPGameSettings::instance->showAdsOnEveryLevelCompl = 1;
+    game.run(content->config.ads.loadDelaySeconds + 0.1);
+
+    const int coins = LPGameSettings::instance->coins();
+    o.Appear();
+    game.frame();
+    ASSERT_TRUE(sdk.showing());
+    game.run(1.3);
+    View& next = *o.view().findChild("Next");
+    game.tap(next);  // under the ad: never reaches the button
+    game.run(content->config.ads.rewardedSeconds);
+    EXPECT_EQ(LPGameSettings::instance->coins(), coins + 20);
+    EXPECT_TRUE(seen.empty());
+
+    game.tap(*game.runtime().find("AdRewardedVideo")->findChild("Close"));
+    game.frame();
+    EXPECT_FALSE(sdk.showing());
+    expectNear(next.localPosition(), o.startNext(), "overlay as it was");
+    game.tap(next);
+    game.run(1.1);
+    EXPECT_EQ(seen, std::vector<std::string>{"GamePlay"});
 }
 
 }  // namespace
