@@ -305,14 +305,14 @@ struct LocalAdsSdk::Core {
         }
     }
 
+    // The runtime is ending: its views are gone and nobody is left to hear a close.
     void detach() {
         runtime = nullptr;
         anchor = {};
-        shown.root = shown.close = shown.countdown = {};
-        if (showingFullScreen()) {
-            // Nothing is on screen any more: the ad counts as closed.
-            closeShown();
+        if (showingFullScreen() && shown.hooks->state == State::Showing) {
+            shown.hooks->state = State::Idle;
         }
+        shown = {};
     }
 };
 
@@ -487,7 +487,7 @@ LocalAdsSdk::~LocalAdsSdk() {
     if (core_->runtime) {
         if (View* root = core_->resolve(core_->shown.root)) root->destroy();
         if (View* anchor = core_->resolve(core_->anchor)) {
-            anchor->getComponent<LocalAdsAnchor>()->onGone = nullptr;
+            if (auto* component = anchor->getComponent<LocalAdsAnchor>()) component->onGone = {};
             anchor->destroy();
         }
         core_->shown = {};
