@@ -79,8 +79,9 @@ class LocalAdsTest : public ::testing::Test {
         return t ? t->text() : "<none>";
     }
 
-    HeadlessRuntime game;
+    // The SDK outlives the runtime, as every service does.
     LocalAdsSdk sdk;
+    HeadlessRuntime game;
     Recorder rec;
     int gameClicks = 0;
 };
@@ -112,13 +113,13 @@ TEST_F(LocalAdsTest, FillIsDrawnAgainstTheFillRate) {
     const Case cases[] = {
         {0.0f, 0.0f, false}, {0.5f, 0.3f, true}, {0.5f, 0.7f, false}, {1.0f, 0.999f, true}};
     for (const Case& c : cases) {
-        HeadlessRuntime g;
         LocalAdsOptions o = fastOptions();
         o.fillRate = c.fillRate;
         LocalAdsSdk local(o);
+        ScriptedRandom random;
+        HeadlessRuntime g;
         local.attach(g.runtime());
         g.runtime().services().ads = &local;
-        ScriptedRandom random;
         random.values = {c.draw};
         g.runtime().services().random = &random;
         Recorder r;
@@ -130,7 +131,6 @@ TEST_F(LocalAdsTest, FillIsDrawnAgainstTheFillRate) {
         EXPECT_EQ(local.rewardBasedVideo().isLoaded(), c.fills);
         const bool certain = c.fillRate == 0.0f || c.fillRate == 1.0f;
         EXPECT_EQ(random.values.size(), certain ? 1u : 0u) << "a certain outcome draws nothing";
-        g.runtime().services().random = nullptr;
     }
 }
 

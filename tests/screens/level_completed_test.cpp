@@ -303,8 +303,8 @@ TEST(LPDiagrammaValue, ShowsTwoDecimalsAndClamps) {
 // The whole road with the desktop ad layer: the ad covers the overlay, pays, and hands the
 // screen back as it was.
 TEST(LevelCompletedWithLocalAds, RewardedVideoCoversTheOverlayAndPays) {
-    HeadlessRuntime game;
     LocalAdsSdk sdk(LocalAdsOptionsFrom(testing::SampleContent()->config.ads));
+    HeadlessRuntime game;  // after the SDK: the ad manager lets go of it as the runtime ends
     sdk.attach(game.runtime());
     game.runtime().services().ads = &sdk;
     auto content = testing::SampleContent();
