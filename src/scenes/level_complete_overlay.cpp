@@ -1,0 +1,97 @@
+#include "scenes/level_complete_overlay.h"
+
+#include <string>
+
+#include "platform/runtime.h"
+#include "platform/types.h"
+#include "platform/ui.h"
+#include "screens/level_completed.h"
+#include "screens/widgets.h"
+
+namespace lp {
+
+namespace {
+
+const Color kDim{0.04f, 0.05f, 0.12f, 0.86f};
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+const Color kGold{1.0f, 0.76f, 0.24f, 1.0f};
+
+View& place(View& parent, const char* name, Vec3 position, Vec2 size) {
+    View& v = parent.createChild(name);
+    v.setLocalPosition(position);
+    v.setSize(size);
+    return v;
+}
+
+Text& label(View& v, std::string text, float size, Color color, bool bold = false) {
+    Text& t = v.addComponent<Text>(std::move(text), color);
+    t.setFont("display");
+    t.setFontSize(size);
+    t.setBold(bold);
+    return t;
+}
+
+Image& ring(View& v, Color color, float fill) {
+    Image& image = v.addComponent<Image>(color);
+    image.setShape(ImageShape::Ring);
+    image.setRingThickness(44.0f);
+    image.setFillAmount(fill);
+    image.setRaycastTarget(false);
+    return image;
+}
+
+}  // namespace
+
+LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
+    Runtime& rt = parent.runtime();
+    rt.beginBatch();  // the component reads its parts' places when it wakes
+
+    View& root = place(parent, "LevelCompleted", {0, 0, 0}, parent.size());
+    root.addComponent<GroupFader>(0.0f, false, false);
+
+    // Takes the presses meant for the board below once the overlay is on.
+    place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}).addComponent<Image>(kDim);
+
+    View& title = place(root, "Title", {0, 660, 0}, {780, 190});
+    Image& banner = title.addComponent<Image>(kGold);
+    banner.setShape(ImageShape::RoundedRectangle);
+    banner.setCornerRadius(95.0f);
+    title.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
+    label(place(title, "Text", {0, 0, 0}, {740, 170}), "Splendid!", 110, kWhite, true);
+
+    View& diagramma = place(root, "Diagramma", {0, 170, 0}, {560, 560});
+    ring(place(diagramma, "Track", {0, 0, 0}, {560, 560}), kWhite.withAlpha(0.15f), 1.0f);
+    Image& progress = ring(place(diagramma, "Image", {0, 0, 0}, {560, 560}), kGold, 0.0f);
+    Text& percent =
+        label(place(diagramma, "Text", {0, 20, 0}, {440, 130}), "0.00%", 100, kWhite, true);
+    label(place(diagramma, "Caption", {0, -80, 0}, {440, 60}), "of all levels", 40,
+          kWhite.withAlpha(0.7f));
+    auto& diagram = diagramma.addComponent<LPDiagramma>();
+    diagram.progress = &progress;
+    diagram.label = &percent;
+
+    View& completed = place(root, "Completed", {0, -330, 0}, {900, 220});
+    label(completed, "Level 1-1\nCompleted", 76, kWhite);
+
+    View& next = place(root, "Next", {0, -660, 0}, {250, 250});
+    Image& disc = next.addComponent<Image>(kGold);
+    disc.setShape(ImageShape::Circle);
+    next.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
+    Button& button = next.addComponent<Button>();
+    next.addComponent<LPButtonTap>();
+    Image& play = place(next, "Image", {12, 0, 0}, {120, 120}).addComponent<Image>(kWhite);
+    play.setSprite("play");
+    play.setRaycastTarget(false);
+
+    auto& overlay = root.addComponent<LPLevelCompleted>();
+    overlay.diagramma = &diagramma;
+    overlay.title = &title;
+    overlay.completed = &completed;
+    overlay.next = &next;
+    button.onClick.subscribe([&overlay] { overlay.OnNext(); });
+
+    rt.endBatch();
+    return overlay;
+}
+
+}  // namespace lp

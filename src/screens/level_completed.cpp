@@ -1,0 +1,174 @@
+#include "screens/level_completed.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "ads/ad_manager.h"
+#include "platform/camera.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+
+namespace lp {
+
+namespace {
+constexpr float kButtonSeconds = 1.2f;
+constexpr float kDiagramSeconds = 0.5f;
+constexpr float kLeaveSeconds = 1.0f;
+}  // namespace
+
+// ---------------------------------------------------------------------------------------
+// LPDiagramma
+
+void LPDiagramma::setValue(float v) {
+    _value = std::clamp(v, 0.0f, 1.0f);
+    if (label) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(_value) * 100.0);
+        label->setText(text);
+    }
+    if (progress) progress->setFillAmount(_value);
+}
+
+Tween LPDiagramma::SetValue(float v, float duration) {
+    return runtime()
+        .tweens()
+        .value(view(), _value, v, duration, [this](float x) { setValue(x); })
+        .setEase(Ease::easeInOutSine);
+}
+
+// ---------------------------------------------------------------------------------------
+// LPLevelCompleted
+
+void LPLevelCompleted::awake() {
+    _canvasGroup = view().getComponent<GroupFader>();
+    if (completed) _startCompleted = completed->localPosition();
+    if (next) _startNext = next->localPosition();
+    if (title) _startTitle = title->localPosition();
+    // Half a canvas away, whatever the window's size: the text and button below, the title
+    // above.
+    const float half = 0.5f * kCanvasHeight;
+    _endCompleted = {_startCompleted.x, _startCompleted.y - half, 0.0f};
+    _endNext = {_startNext.x, _startNext.y - half, 0.0f};
+    _endTitle = {_startTitle.x, _startTitle.y + half, 0.0f};
+    Loaded();
+}
+
+void LPLevelCompleted::Loaded() {
+    if (completed) completed->setLocalPosition(_endCompleted);
+    if (next) next->setLocalPosition(_endNext);
+    if (title) title->setLocalPosition(_endTitle);
+}
+
+void LPLevelCompleted::setEnable(bool value) {
+    if (value == _enable) return;
+    _enable = value;
+    if (!_canvasGroup) return;
+    _canvasGroup->setInteractable(value);
+    _canvasGroup->setBlocksInput(value);
+    _canvasGroup->setAlpha(value ? 1.0f : 0.0f);
+}
+
+void LPLevelCompleted::setShowButtons(bool value) {
+    if (value == _showButtons) return;
+    _showButtons = value;
+    if (value) {
+        ButtonAction(completed, _endCompleted, _startCompleted, 0.0f, 1.0f);
+        ButtonAction(next, _endNext, _startNext, 0.0f, 1.0f);
+        ButtonAction(title, _endTitle, _startTitle, 0.0f, 1.0f);
+    } else {
+        ButtonAction(completed, _startCompleted, _endCompleted, 1.0f, 0.0f);
+        ButtonAction(next, _startNext, _endNext, 1.0f, 0.0f);
+        ButtonAction(title, _startTitle, _endTitle, 1.0f, 0.0f);
+    }
+}
+
+void LPLevelCompleted::ButtonAction(View* obj, Vec3 moveFrom, Vec3 moveTo, float scaleFrom,
+                                    float scaleTo) {
+    if (!obj) return;
+    runtime().tweens().cancelAll(*obj);
+    Move(*obj, moveFrom, moveTo, kButtonSeconds);
+    Scale(*obj, scaleFrom, scaleTo, kButtonSeconds);
+}
+
+Tween LPLevelCompleted::Move(View& obj, Vec3 from, Vec3 to, float duration) {
+    obj.setLocalPosition(from);
+    return runtime().tweens().moveLocal(obj, to, duration).setEase(Ease::easeInOutBack);
+}
+
+Tween LPLevelCompleted::Scale(View& obj, float from, float to, float duration) {
+    obj.setLocalScale(Vec3(from));
+    return runtime().tweens().scale(obj, Vec3(to), duration).setEase(Ease::easeInOutSine);
+}
+
+void LPLevelCompleted::DiagrammaAction(View* obj, bool appear) {
+    if (!obj) return;
+    LPDiagramma* diagram = obj->getComponent<LPDiagramma>();
+    // A second completion regrows the ring: its earlier grow and count would fight the new.
+    runtime().tweens().cancelAll(*obj);
+    if (appear) {
+        Scale(*obj, 0.0f, 1.0f, kDiagramSeconds).onComplete([diagram] {
+            if (!diagram) return;
+            const float share =
+                LPGameSettings::instance ? LPGameSettings::instance->GameCompletedInPercent() : 0;
+            diagram->SetValue(share, kDiagramSeconds);
+        });
+    } else {
+        Scale(*obj, 1.0f, 0.0f, kDiagramSeconds).setDelay(kDiagramSeconds);
+        if (diagram) diagram->SetValue(0.0f, kDiagramSeconds);
+    }
+}
+
+void LPLevelCompleted::SetLevelInfo() {
+    Text* text = completed ? completed->getComponent<Text>() : nullptr;
+    if (!text || !LPGameManager::instance) return;
+    const LPSelectedLevel level = LPGameManager::instance->selectedLevel;
+    text->setText("Level " + std::to_string(level.chapter + 1) + "-" +
+                  std::to_string(level.level + 1) + "\nCompleted");
+}
+
+void LPLevelCompleted::ShowAd() {
+    LPGameSettings* settings = LPGameSettings::instance;
+    if (!settings || !settings->ads()) return;
+    const int every = std::max(1, settings->showAdsOnEveryLevelCompl);
+    const int plays = settings->playcount();
+    if (plays < 1 || plays % every != 0) return;
+    // The overlay goes on whether an ad shows or not.
+    if (LPAdMobManager::instance) LPAdMobManager::instance->ShowAds(nullptr);
+}
+
+void LPLevelCompleted::Appear() {
+    if (LPGameSettings::instance) LPGameSettings::instance->AddCompletedLevel();
+    setEnable(true);
+    setShowButtons(true);
+    DiagrammaAction(diagramma, true);
+    SetLevelInfo();
+    ShowAd();
+}
+
+void LPLevelCompleted::Disappear(std::function<void()> callback) {
+    setShowButtons(false);
+    DiagrammaAction(diagramma, false);
+    if (callback) runtime().tweens().delayedCall(view(), kLeaveSeconds, std::move(callback));
+}
+
+void LPLevelCompleted::OnNext() {
+    // The overlay keeps taking input while it leaves: later presses must not skip a level.
+    if (_nextPressed) return;
+    _nextPressed = true;
+    Runtime& rt = runtime();
+    Disappear([&rt] {
+        const bool sameChapter = LPGameManager::instance && LPGameManager::instance->SetNextLevel();
+        rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+    });
+}
+
+Vec3 LPLevelCompleted::GetWorldPositionOnPlane(Vec3 position, float z) const {
+    const Camera& camera = runtime().camera();
+    const Ray ray = camera.screenPointToRay(camera.worldToScreen(position));
+    return rayPlanePoint(ray, z);
+}
+
+}  // namespace lp

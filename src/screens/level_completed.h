@@ -1,0 +1,89 @@
+#pragma once
+// The level-complete overlay: records the completion, shows the level that was completed and
+// a ring that counts up to the share of the game done so far, offers a full-screen ad on
+// every n-th completion, and leads on to the next level (or to the menu when the chapter
+// changes). It lives hidden in the gameplay scene and is shown once per level.
+
+#include <functional>
+
+#include "platform/tween.h"
+#include "platform/types.h"
+#include "platform/view.h"
+
+namespace lp {
+
+class GroupFader;
+class Image;
+class Text;
+
+// The completion ring: a radially filled image and its percentage label.
+class LPDiagramma : public Component {
+  public:
+    // Scene data.
+    Image* progress = nullptr;
+    Text* label = nullptr;
+
+    float value() const { return _value; }
+    // Clamped to 0..1; the label shows it as a percentage with two decimals ("37.50%").
+    void setValue(float v);
+    // Counts from the shown value to `v` over `duration` seconds.
+    Tween SetValue(float v, float duration);
+
+  private:
+    float _value = 0.0f;
+};
+
+class LPLevelCompleted : public Component {
+  public:
+    // Scene data: set before the component wakes (build it inside a creation batch).
+    View* diagramma = nullptr;
+    View* title = nullptr;
+    View* completed = nullptr;
+    View* next = nullptr;
+
+    void Appear();
+    void Disappear(std::function<void()> callback);
+    // Bound to the next button. Only the first press of a completion counts.
+    void OnNext();
+
+    bool enable() const { return _enable; }
+    void setEnable(bool value);
+    bool showButtons() const { return _showButtons; }
+    void setShowButtons(bool value);
+
+    // The point where the camera's ray through a world position meets the plane z.
+    Vec3 GetWorldPositionOnPlane(Vec3 position, float z) const;
+
+    // Where the three moving parts rest and hide (read at creation).
+    Vec3 startCompleted() const { return _startCompleted; }
+    Vec3 endCompleted() const { return _endCompleted; }
+    Vec3 startNext() const { return _startNext; }
+    Vec3 endNext() const { return _endNext; }
+    Vec3 startTitle() const { return _startTitle; }
+    Vec3 endTitle() const { return _endTitle; }
+
+  protected:
+    void awake() override;
+
+  private:
+    void Loaded();
+    void ButtonAction(View* obj, Vec3 moveFrom, Vec3 moveTo, float scaleFrom, float scaleTo);
+    Tween Move(View& obj, Vec3 from, Vec3 to, float duration);
+    Tween Scale(View& obj, float from, float to, float duration);
+    void DiagrammaAction(View* obj, bool appear);
+    void SetLevelInfo();
+    void ShowAd();
+
+    Vec3 _startNext{0.0f};
+    Vec3 _startCompleted{0.0f};
+    Vec3 _endNext{0.0f};
+    Vec3 _endCompleted{0.0f};
+    Vec3 _startTitle{0.0f};
+    Vec3 _endTitle{0.0f};
+    GroupFader* _canvasGroup = nullptr;
+    bool _enable = false;
+    bool _showButtons = false;
+    bool _nextPressed = false;
+};
+
+}  // namespace lp
