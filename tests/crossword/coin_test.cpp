@@ -27,7 +27,9 @@ TEST_F(CoinTest, TheCoinFliesToTheCounterAndCountsWhenItLands) {
     ASSERT_GT(flight, 0.1f);
 
     b.Appear();
+    // The note sounds as the coin takes off, and the coin is drawn above the dropped letter.
     EXPECT_EQ(pitchesOf("coin"), std::vector<float>{LPSoundManager::PitchForIdx(note)});
+    EXPECT_EQ(b.view().child(b.view().childCount() - 1), icon);
     EXPECT_EQ(LPCube::coinNotesPlayed(), note + 1);
     run(flight - 0.02);
     EXPECT_EQ(coinsView.getComponent<Text>()->text(), CoinText(start));
