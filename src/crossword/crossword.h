@@ -1,0 +1,85 @@
+#pragma once
+// The crossword board: one tile per letter cell of the level, laid out in the board's own
+// rectangle and centred on it, plus the word reveal, the praise word and the hint scan.
+//
+// Two row conventions meet here. A grid cell counts rows from the bottom (the tile array,
+// PositionForCell, CubeForCell); a word coordinate counts them from the top (the level's
+// board and words). For R rows, word row w is grid row R - 1 - w.
+
+#include <functional>
+#include <mutex>
+#include <vector>
+
+#include "core/cell.h"
+#include "core/level_data.h"
+#include "platform/types.h"
+#include "platform/view.h"
+
+namespace lp {
+
+class LPCube;
+class Text;
+
+class LPCrossword : public Component {
+  public:
+    // The tile of each grid cell, indexed [column][row]; null for a cell without a letter.
+    std::vector<std::vector<LPCube*>> cubes;
+    Text* compliment = nullptr;  // scene data: the praise word shown at completion
+
+    // The praise words, one of which pops up when the level is complete.
+    static constexpr const char* kCompliments[7] = {
+        "Awesome", "Amazing", "Wonderful", "Incredible", "Fabulous", "Fantastic", "Well Done"};
+
+    // Once per board: builds, places and centres the tiles.
+    void LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme);
+
+    // Column by column from the left, each column from the top row down; setting the stop
+    // flag ends the walk.
+    void EnumurateGrid(const EnumGridDelegate& callback) const;
+    static void EnumurateGrid(LPCell grid, const EnumGridDelegate& callback);
+
+    bool InBound(LPCell c) const;
+    LPCube* CubeForCell(LPCell cell) const;
+    LPCube* CubeForCellWordCoordinate(LPCell cell) const;
+    bool SetCubeForCell(LPCube* cube, LPCell cell);
+    // Centre of a grid cell in the board's local units.
+    Vec3 PositionForCell(LPCell cell) const;
+
+    // A level word the player spelled. A new one opens its tiles 0.1 s apart; one found
+    // before shakes them. `callback` runs once, n x 0.1 + 1.0 s after the word that completes
+    // the level (n = that word's letters).
+    void WordFounded(const LPWordData& wordData, int levelWordsCount,
+                     std::function<void()> callback);
+    // Picks the next hidden tile, letter position by letter position over the words, and
+    // calls `callback` with it at once; does not call it when every such tile is open.
+    void Hint(const std::function<void(LPCube& cube)>& callback);
+
+    LPCell gridSize() const { return _gridSize; }
+    Vec3 tileSize() const { return _tileSize; }
+    Vec3 boardSize() const { return _boardSize; }
+
+  private:
+    void CreateGrid();
+    LPCube* CreateCube(LPCell cell, const LPCubeData& data);
+    Vec3 GetTileSize() const;
+    Rect GetGridBound() const;
+    void Centre();
+    void Compliment(float duration);
+    bool foundBefore(const LPWordData& wordData) const;
+
+    LPLevelData _levelData;
+    LPChapterTheme _chapterTheme;
+    Rect _rt;
+    Vec3 _boardSize{0.0f};
+    Vec3 _tileSize{0.0f};
+    LPCell _gridSize;
+    std::vector<LPWordData> _foundedWords;
+    int _hintIndex = 0;
+    bool _completed = false;  // the completion callback is scheduled once per board
+
+    // Guards the tile array in the lookups; everything runs on the main thread, so it is
+    // never contended.
+    static inline std::mutex block;
+};
+
+}  // namespace lp

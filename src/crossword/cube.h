@@ -1,0 +1,77 @@
+#pragma once
+// One crossword tile: hides its letter until a found word drops a letter object into it or a
+// hint pops the letter up in its own label, and may carry a coin that flies to the coin
+// counter when the tile is first revealed.
+
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "core/cell.h"
+#include "core/level_data.h"
+#include "platform/types.h"
+#include "platform/view.h"
+
+namespace lp {
+
+class GroupFader;
+class Text;
+struct Template;
+
+// The letter object that drops into a tile when its word is found.
+class LPCubeLetter : public Component {
+  public:
+    Text* text = nullptr;  // scene data
+
+    // Fades in and settles at the tile's centre in 0.5 s.
+    void Appear();
+
+  protected:
+    void awake() override;
+
+  private:
+    GroupFader* _canvasGroup = nullptr;
+};
+
+class LPCube : public Component {
+  public:
+    // Scene data.
+    Text* cubeText = nullptr;
+    std::shared_ptr<const Template> letterTemplate;
+    ViewHandle coin;  // the coin icon; may be absent, and is destroyed once collected
+    // Lays the tile's own children out for its rectangle (the template's look); optional.
+    std::function<void(LPCube& cube, Vec2 size)> fitContent;
+
+    LPCell cell;
+
+    void Loaded(LPCell cell, Vec3 position, Vec2 size, const LPCubeData& data);
+    // Reveal by a found word.
+    void Appear();
+    // Three rounds of 12, 6 and 0 units about the current position, 0.42 s in all.
+    void Shake(bool vertical);
+
+    bool showHint() const { return _showHint; }
+    // true: the hint reveal (letter pops up in cubeText, coin flies, "hint" plays).
+    void setShowHint(bool value);
+    bool enableCoin() const { return _enableCoin; }
+    void setEnableCoin(bool value);
+    bool IsEmpty() const { return !_data.has_value(); }
+
+    // Coin notes played since the app started; each coin sounds the next note of the scale.
+    static int coinNotesPlayed() { return _coinIdx; }
+
+  private:
+    void CreateLetter();
+    void CoinAnimation();
+    void HintParticle();
+    void AddAudioSource();
+    void PlayEffect();
+    View* coinView() const;
+
+    std::optional<LPCubeData> _data;
+    bool _showHint = false;
+    bool _enableCoin = false;
+    static inline int _coinIdx = 0;
+};
+
+}  // namespace lp
