@@ -1,0 +1,187 @@
+// The built program, run headless from outside the way other tools run it: flags in, exit
+// code, PNG and tree dump out.
+
+#include <SDL.h>
+#include <SDL_image.h>
+
+#include <sys/wait.h>
+#include <array>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+namespace lp {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kProgram = std::string(LP_ASSETS_DIR) + "/../lumopath";
+
+std::string readFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+struct Outcome {
+    int code = -1;
+    std::string out, err;
+};
+
+class Program : public ::testing::Test {
+  protected:
+    fs::path dir;
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("lp_program_" +
+               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override {
+        if (!HasFailure()) fs::remove_all(dir);
+    }
+    fs::path at(const std::string& name) const { return dir / name; }
+
+    // Runs the program with these arguments (and an optional environment prefix).
+    Outcome run(const std::string& args, const std::string& env = "") const {
+        const fs::path out = at("stdout.txt"), err = at("stderr.txt");
+        const std::string command = env + " '" + kProgram + "' " + args + " >'" + out.string() +
+                                    "' 2>'" + err.string() + "'";
+        const int status = std::system(command.c_str());
+        Outcome r;
+        r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        r.out = readFile(out);
+        r.err = readFile(err);
+        return r;
+    }
+    void writeReplay(const std::string& lines) const { std::ofstream(at("replay.jsonl")) << lines; }
+    std::string headless(const std::string& name, double seconds) const {
+        return "--data-dir '" + at("data-" + name).string() + "' --seed 7 --at " +
+               std::to_string(seconds) + " --screenshot '" + at(name + ".png").string() +
+               "' --dump-tree '" + at(name + ".json").string() + "'";
+    }
+};
+
+const nlohmann::json* viewAt(const nlohmann::json& dump, const std::string& path) {
+    for (const auto& v : dump["views"])
+        if (v["path"] == path) return &v;
+    return nullptr;
+}
+
+TEST_F(Program, HeadlessRunWritesTheScreenAndTheTreeAndReplaysInput) {
+    // A press and release on the demo's Play button.
+    const std::string replay =
+        "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n"
+        "{\"t\": 0.6, \"event\": \"release\", \"x\": 540, \"y\": 1300}\n";
+    writeReplay(replay);
+    const Outcome r = run(headless("shot", 1.0) + " --replay '" + at("replay.jsonl").string() +
+                          "' --record '" + at("record.jsonl").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+
+    const auto dump = nlohmann::json::parse(readFile(at("shot.json")));
+    EXPECT_DOUBLE_EQ(dump["time"].get<double>(), 1.0);
+    const auto* label = viewAt(dump, "Canvas/Label/Text");
+    ASSERT_TRUE(label);
+    EXPECT_EQ((*label)["text"], "Pressed 1");
+    const auto* play = viewAt(dump, "Canvas/Play");
+    ASSERT_TRUE(play);
+    EXPECT_TRUE((*play)["interactable"].get<bool>());
+    // What was fed is what was recorded, in the same format.
+    EXPECT_EQ(readFile(at("record.jsonl")),
+              "{\"t\": 0.5, \"event\": \"press\", \"x\": 540.0, \"y\": 1300.0}\n"
+              "{\"t\": 0.6, \"event\": \"release\", \"x\": 540.0, \"y\": 1300.0}\n");
+    // The save file went to the data directory.
+    EXPECT_TRUE(fs::exists(at("data-shot") / "settings.dat"));
+
+    // The PNG is the default window's size; the button's face and the background differ.
+    SDL_Surface* loaded = IMG_Load(at("shot.png").c_str());
+    ASSERT_TRUE(loaded) << IMG_GetError();
+    SDL_Surface* png = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ABGR8888, 0);
+    SDL_FreeSurface(loaded);
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, 540);
+    EXPECT_EQ(png->h, 960);
+    auto pixel = [&](float cx, float cy) {
+        const auto* row = static_cast<const Uint8*>(png->pixels) +
+                          static_cast<int>(cy / 2) * png->pitch + static_cast<int>(cx / 2) * 4;
+        return std::array<int, 3>{row[0], row[1], row[2]};
+    };
+    const auto button = pixel(380, 1300), background = pixel(40, 40);
+    EXPECT_NE(button, background);
+    const auto& face = (*play)["color"];
+    ASSERT_TRUE(face.is_string());
+    unsigned rgb = std::stoul(face.get<std::string>().substr(1, 6), nullptr, 16);
+    EXPECT_NEAR(button[0], static_cast<int>(rgb >> 16), 3);
+    EXPECT_NEAR(button[1], static_cast<int>((rgb >> 8) & 0xFF), 3);
+    EXPECT_NEAR(button[2], static_cast<int>(rgb & 0xFF), 3);
+    SDL_FreeSurface(png);
+}
+
+TEST_F(Program, TheSameFlagsGiveTheSameResult) {
+    ASSERT_EQ(run(headless("a", 0.7) + " --window 600x800").code, 0);
+    ASSERT_EQ(run(headless("b", 0.7) + " --window 600x800").code, 0);
+    EXPECT_EQ(readFile(at("a.png")), readFile(at("b.png")));
+    auto a = nlohmann::json::parse(readFile(at("a.json")));
+    auto b = nlohmann::json::parse(readFile(at("b.json")));
+    EXPECT_EQ(a, b);
+    SDL_Surface* png = IMG_Load(at("a.png").c_str());
+    ASSERT_TRUE(png);
+    EXPECT_EQ(png->w, 600);
+    EXPECT_EQ(png->h, 800);
+    SDL_FreeSurface(png);
+}
+
+TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
+    writeReplay("{\"t\": 0.5, \"event\": \"press\", \"x\": 540}\n");
+    fs::create_directories(at("empty-assets"));
+    const struct {
+        std::string args;
+        std::string env;
+        int code;
+        std::string says;
+    } cases[] = {
+        {"--bogus", "", 2, "--bogus"},
+        {"--level 3", "", 2, "--level"},
+        {"--window 10", "", 2, "--window"},
+        {"--seed -4", "", 2, "--seed"},
+        {headless("r", 1) + " --replay '" + at("replay.jsonl").string() + "'", "", 1,
+         "replay.jsonl"},
+        {headless("m", 1) + " --assets '" + at("empty-assets").string() + "'", "", 1,
+         "Quicksand-Bold.ttf"},
+        {"--data-dir '" + at("data").string() + "'",
+         "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "no display"},
+    };
+    for (const auto& c : cases) {
+        const Outcome r = run(c.args, c.env);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_NE(r.err.find(c.says), std::string::npos) << c.args << "\n" << r.err;
+        if (c.code == 1) {
+            // One line from us (the display server's own complaints aside).
+            int ours = 0;
+            std::istringstream lines(r.err);
+            for (std::string line; std::getline(lines, line);)
+                ours += line.rfind("lumopath:", 0) == 0;
+            EXPECT_EQ(ours, 1) << c.args << "\n" << r.err;
+        }
+    }
+}
+
+TEST_F(Program, HelpListsTheFlags) {
+    const Outcome r = run("--help");
+    EXPECT_EQ(r.code, 0);
+    const std::string& help = r.out;
+    for (const char* flag :
+         {"--screenshot", "--at", "--dump-tree", "--replay", "--record", "--seed", "--data-dir",
+          "--assets", "--window", "--fullscreen", "--level"})
+        EXPECT_NE(help.find(flag), std::string::npos) << flag;
+}
+
+}  // namespace
+}  // namespace lp
