@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -55,14 +56,12 @@ class MenuFixture {
             if (slash == std::string::npos) return *r;
             if (View* v = r->findPath(path.substr(slash + 1))) return *v;
         }
-        ADD_FAILURE() << "no view " << path;
-        static View* none = nullptr;
-        return *none;
+        throw std::runtime_error("no view " + path);  // gtest reports it as a failure
     }
     template <class T>
     T& get(const std::string& path) {
         T* c = at(path).getComponent<T>();
-        if (!c) ADD_FAILURE() << "no component on " << path;
+        if (!c) throw std::runtime_error("no such component on " + path);
         return *c;
     }
 
