@@ -1,0 +1,362 @@
+#include "scenes/menu_scene.h"
+
+#include <algorithm>
+#include <string>
+#include <vector>
+
+#include "platform/drawing.h"
+#include "platform/scroll_view.h"
+#include "platform/ui.h"
+#include "platform/ui_layout.h"
+#include "scenes/game_content.h"
+#include "screens/daily_reward.h"
+#include "screens/level_select.h"
+#include "screens/menu.h"
+#include "screens/popups.h"
+#include "screens/widgets.h"
+
+namespace lp {
+
+namespace {
+
+// A calm, flat palette.
+constexpr Color kBackground{0.106f, 0.196f, 0.290f};  // deep blue
+constexpr Color kAccent{0.957f, 0.647f, 0.290f};      // warm amber: the main actions
+constexpr Color kSecondary{0.275f, 0.651f, 0.620f};   // teal
+constexpr Color kBoard{0.980f, 0.969f, 0.949f};       // popup panels
+constexpr Color kInk{0.165f, 0.204f, 0.271f};         // text on panels
+constexpr Color kMuted{0.690f, 0.714f, 0.741f};       // switch off
+constexpr Color kWhite{1.0f, 1.0f, 1.0f};
+
+View& place(View& parent, std::string name, Vec3 position, Vec2 size) {
+    View& v = parent.createChild(std::move(name));
+    v.setLocalPosition(position);
+    v.setSize(size);
+    return v;
+}
+
+Image& rounded(View& v, Color colour, float radius) {
+    auto& image = v.addComponent<Image>(colour);
+    image.setShape(ImageShape::RoundedRectangle);
+    image.setCornerRadius(radius);
+    return image;
+}
+
+Image& icon(View& parent, std::string name, const std::string& sprite, Vec3 position, Vec2 size,
+            Color colour = kWhite) {
+    auto& image = place(parent, std::move(name), position, size).addComponent<Image>(colour);
+    image.setSprite(sprite);
+    image.setRaycastTarget(false);
+    return image;
+}
+
+Text& label(View& parent, std::string name, std::string text, Vec3 position, Vec2 size,
+            float fontSize, Color colour, const char* font = "text") {
+    auto& t = place(parent, std::move(name), position, size).addComponent<Text>(std::move(text));
+    t.setColor(colour);
+    t.setFontSize(fontSize);
+    t.setFont(font);
+    return t;
+}
+
+// A button with the tap sound: a rounded panel, or a circle when `radius` is negative.
+Button& button(View& parent, std::string name, Vec3 position, Vec2 size, Color colour,
+               float radius) {
+    View& v = place(parent, std::move(name), position, size);
+    if (radius < 0) {
+        v.addComponent<Image>(colour).setShape(ImageShape::Circle);
+    } else {
+        rounded(v, colour, radius);
+    }
+    auto& b = v.addComponent<Button>();
+    v.addComponent<LPButtonTap>();
+    return b;
+}
+
+Button& textButton(View& parent, std::string name, const std::string& text, Vec3 position,
+                   Vec2 size, Color colour) {
+    Button& b = button(parent, std::move(name), position, size, colour, size.y * 0.5f);
+    label(b.view(), "Text", text, Vec3(0.0f), size, 52, kWhite, "display").setBold(true);
+    return b;
+}
+
+// A switch: a track that shows "On" or "Off".
+Toggle& switchControl(View& parent, std::string name, Vec3 position) {
+    const Vec2 size{170, 86};
+    View& v = place(parent, std::move(name), position, size);
+    v.addComponent<Image>(Color{0, 0, 0, 0});  // the hit area
+    View& on = place(v, "On", Vec3(0.0f), size);
+    rounded(on, kSecondary, 43).setRaycastTarget(false);
+    place(on, "Knob", {42, 0, 0}, {70, 70})
+        .addComponent<Image>(kWhite)
+        .setShape(ImageShape::Circle);
+    View& off = place(v, "Off", Vec3(0.0f), size);
+    rounded(off, kMuted, 43).setRaycastTarget(false);
+    place(off, "Knob", {-42, 0, 0}, {70, 70})
+        .addComponent<Image>(kWhite)
+        .setShape(ImageShape::Circle);
+    auto& toggle = v.addComponent<Toggle>(true);
+    toggle.setOnLook(&on);
+    toggle.setOffLook(&off);
+    v.addComponent<LPToggleTap>();
+    return toggle;
+}
+
+struct PopupShell {
+    View& root;
+    View& board;
+    LPPopup& popup;
+};
+
+// A full-canvas popup laid out hidden: clear backdrop, board at scale 0, no input.
+PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std::string& heading) {
+    View& root = place(parent, std::move(name), Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
+    root.addComponent<Image>(Color{0, 0, 0, 0});
+    root.addComponent<GroupFader>(1.0f, false, false);
+    auto& popup = root.addComponent<LPPopup>();
+    View& board = place(root, "Board", Vec3(0.0f), boardSize);
+    rounded(board, kBoard, 48);
+    board.setLocalScale(Vec3(0.0f));
+    popup.board = &board;
+    const float top = boardSize.y * 0.5f;
+    label(board, "Heading", heading, {0, top - 90, 0}, {boardSize.x - 200, 100}, 72, kInk,
+          "display")
+        .setBold(true);
+    Button& close =
+        button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
+    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48});
+    close.onClick.subscribe([p = &popup] { p->OnClose(); });
+    return {root, board, popup};
+}
+
+// ---- templates of the level select
+
+std::shared_ptr<const Template> levelButtonTemplate() {
+    auto t = std::make_shared<Template>();
+    t->name = "LevelButton";
+    t->sprite = "lock";
+    t->build = [](View& root) {
+        root.setSize({170, 170});
+        rounded(root, kWhite, 36);
+        // The locked look: lock drawn, button off, number hidden.
+        auto& b = root.addComponent<Button>();
+        b.setInteractable(false);
+        root.addComponent<LPButtonTap>();
+        auto& number = label(root, "Text", "", Vec3(0.0f), {170, 170}, 72, kWhite, "display");
+        number.setBold(true);
+        number.setEnabled(false);
+        Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite.withAlpha(0.85f));
+        root.addComponent<LPLevelButton>().lockedImage = &lock;
+    };
+    return t;
+}
+
+std::shared_ptr<const Template> chapterTemplate(std::shared_ptr<const Template> levelButton) {
+    auto t = std::make_shared<Template>();
+    t->name = "Chapter";
+    t->build = [levelButton](View& root) {
+        root.setSize({1000, 0});
+        rounded(root, kWhite.withAlpha(0.06f), 40);
+        auto& layout = root.addComponent<VerticalLayout>();
+        layout.setPadding({20, 20, 24, 36});
+        layout.setSpacing(18);
+        root.addComponent<SizeFitter>();
+        label(root, "Title", "", Vec3(0.0f), {960, 96}, 60, kWhite, "display").setBold(true);
+        View& levels = place(root, "Levels", Vec3(0.0f), {960, 0});
+        auto& grid = levels.addComponent<GridLayout>();
+        grid.setCellSize({170, 170});
+        grid.setSpacing({22, 22});
+        grid.setColumns(5);
+        levels.addComponent<SizeFitter>();
+        root.addComponent<LPChapter>().levelButton = levelButton;
+    };
+    return t;
+}
+
+LPLevelSelect& buildLevelSelect(View& menu) {
+    View& screen = place(menu, "LevelSelect", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
+    // Below the title's resting place; the list scrolls inside it.
+    View& viewport = place(screen, "Viewport", {0, -190, 0}, {1040, 1500});
+    viewport.addComponent<Image>(Color{0, 0, 0, 0});  // drags start anywhere on the list
+    viewport.addComponent<RectMask>();
+    auto& scroll = viewport.addComponent<ScrollView>();
+    View& content = place(viewport, "Content", {0, 750, 0}, {1000, 0});
+    content.setPivot({0.5f, 1.0f});  // grows downwards from the viewport's top
+    auto& list = content.addComponent<VerticalLayout>();
+    list.setSpacing(36);
+    list.setPadding({0, 0, 20, 60});
+    content.addComponent<SizeFitter>();
+    scroll.setContent(&content);
+
+    // The off look: not interactable, scale 0.
+    Button& back = button(screen, "Back", {-460, 800, 0}, {110, 110}, kSecondary, -1);
+    icon(back.view(), "Icon", "back", Vec3(0.0f), {56, 56});
+    back.setInteractable(false);
+    back.view().setLocalScale(Vec3(0.0f));
+
+    auto& select = screen.addComponent<LPLevelSelect>();
+    select.content = &content;
+    select.chapterTemplate = chapterTemplate(levelButtonTemplate());
+    select.backButton = &back.view();
+    return select;
+}
+
+std::shared_ptr<const Template> rewardBurstTemplate() {
+    auto t = std::make_shared<Template>();
+    t->name = "RewardBurst";
+    t->build = [](View& root) {
+        ParticleDefinition def;
+        def.count = 36;
+        def.lifetime = {0.5f, 0.9f};
+        def.speed = {2.0f, 5.5f};
+        def.size = {0.12f, 0.3f};
+        def.gravity = {0.0f, -6.0f, 0.0f};
+        def.radius = 0.3f;
+        def.endSizeScale = 0.4f;
+        root.addComponent<ParticleBurst>(def);
+        root.setSortOrder(100);  // over the popups
+    };
+    return t;
+}
+
+void buildStore(View& popups, const GameContent& content, View* coinObject, LPPopup*& out) {
+    PopupShell shell = popupShell(popups, "Store", {860, 760}, "Store");
+    auto& store = shell.root.addComponent<LPPopupStore>();
+    store.coinObject = coinObject;
+    store.coinLabel =
+        &label(shell.board, "Coins", CoinText(0), {0, 110, 0}, {700, 110}, 80, kInk, "display");
+    store.coinLabel->setBold(true);
+    label(shell.board, "Hint", "Watch a short video for free coins", {0, -10, 0}, {760, 70}, 40,
+          kInk.withAlpha(0.7f));
+    Button& free = textButton(shell.board, "FreeCoins",
+                              "Free coins +" + std::to_string(content.config.ads.freeCoinsReward),
+                              {0, -190, 0}, {600, 130}, kAccent);
+    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
+    out = &shell.popup;
+}
+
+void buildDailyReward(View& popups, const GameContent& content, Text& coinDisplay,
+                      View*& rewardView) {
+    PopupShell shell = popupShell(popups, "DailyReward", {920, 820}, "Daily Reward");
+    auto& reward = shell.root.addComponent<LPDailyReward>();
+    reward.coinLabel = &coinDisplay;
+    reward.particle = rewardBurstTemplate();
+    const auto& choices = content.config.dailyRewardChoices;
+    // Any amount from the smallest to the largest configured choice.
+    reward.rewardMin = choices.empty() ? 0 : *std::min_element(choices.begin(), choices.end());
+    reward.rewardMax = choices.empty() ? 1 : *std::max_element(choices.begin(), choices.end()) + 1;
+    label(shell.board, "Hint", "Pick a gift", {0, 190, 0}, {760, 70}, 44, kInk.withAlpha(0.7f));
+
+    static constexpr Color kGifts[] = {{0.914f, 0.439f, 0.420f},
+                                       {0.275f, 0.651f, 0.620f},
+                                       {0.957f, 0.647f, 0.290f},
+                                       {0.502f, 0.455f, 0.804f}};
+    const int n = static_cast<int>(std::max<std::size_t>(1, choices.size()));
+    const float step = std::min(270.0f, 800.0f / static_cast<float>(n));
+    for (int i = 0; i < n; ++i) {
+        const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * step;
+        Button& b = button(shell.board, "Choice" + std::to_string(i + 1), {x, -70, 0},
+                           {step - 30, 300}, kWhite, 36);
+        icon(b.view(), "Image", "gift", {0, 10, 0}, {150, 150}, kGifts[i % 4]);
+        label(b.view(), "Reward", "", {0, -110, 0}, {step - 40, 80}, 60, kInk, "display")
+            .setBold(true);
+        reward.buttons.push_back(&b);
+        b.onClick.subscribe([r = &reward, v = &b.view()] { r->OnPresent(*v); });
+    }
+    rewardView = &shell.root;
+}
+
+}  // namespace
+
+LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
+    const float height = options.withMenuButton ? 940.0f : 780.0f;
+    PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
+    const float top = height * 0.5f;
+    label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk);
+    Toggle& sound = switchControl(shell.board, "Sound", {220, top - 250, 0});
+    label(shell.board, "MusicLabel", "Music", {-170, top - 380, 0}, {360, 90}, 56, kInk);
+    Toggle& music = switchControl(shell.board, "Music", {220, top - 380, 0});
+
+    auto& settings = shell.root.addComponent<LPPopupSettings>();
+    settings.sound = &sound;
+    settings.music = &music;
+    sound.onValueChanged.subscribe([s = &settings](bool v) { s->OnSound(v); });
+    music.onValueChanged.subscribe([s = &settings](bool v) { s->OnMusic(v); });
+
+    Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
+                                 {600, 120}, kSecondary);
+    support.onClick.subscribe([s = &settings] { s->OnSupport(); });
+    if (options.withMenuButton) {
+        Button& menu =
+            textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
+        menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); });
+    }
+    return shell.popup;
+}
+
+void BuildMenuScene(Runtime& rt, const GameContent& content) {
+    BuildManagers(rt, content);
+
+    View& background = rt.createCanvas("Background");
+    background.setSortOrder(-20);
+    place(background, "background", Vec3(0.0f), {kCanvasWidth, kCanvasHeight})
+        .addComponent<Image>(kBackground)
+        .setRaycastTarget(false);
+
+    // The wave lives in the world, on the canvas plane; the menu moves it under the title.
+    // Sizes here are world units (100 canvas units each).
+    View& wave = rt.createRoot("Wave");
+    wave.setSortOrder(-10);
+    wave.setSize({14, 6});
+    icon(wave, "Crest", "wave", {0, -2.3f, 0}, {14, 5}, kWhite.withAlpha(0.30f));
+    icon(wave, "Swell", "wave", {0.9f, -2.8f, 0}, {14, 5}, kSecondary.withAlpha(0.35f));
+
+    View& menu = rt.createCanvas("Menu");
+    LPLevelSelect& levelSelect = buildLevelSelect(menu);
+
+    Text& title =
+        label(menu, "Title", "Lumo Path", {0, 480, 0}, {1000, 230}, 170, kWhite, "display");
+    title.setBold(true);
+    View& titlePosition = place(menu, "TitlePosition", {0, 800, 0}, {10, 10});
+
+    Button& play = button(menu, "Play", {0, -170, 0}, {300, 300}, kAccent, -1);
+    icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140});
+    Button& freeCoins = button(menu, "FreeCoins", {0, -520, 0}, {520, 130}, kSecondary, 65);
+    icon(freeCoins.view(), "Icon", "coin", {-190, 0, 0}, {80, 80});
+    label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, kWhite, "display")
+        .setBold(true);
+
+    Text& coins = label(menu, "Coins", CoinText(0) + " Coins", {-250, 880, 0}, {500, 80}, 52,
+                        kWhite, "display");
+    coins.setHorizontalAlignment(HAlign::Left);
+    Button& gear = button(menu, "Gear", {470, 880, 0}, {100, 100}, kWhite.withAlpha(0.12f), -1);
+    icon(gear.view(), "Icon", "settings", Vec3(0.0f), {64, 64});
+
+    auto& action = menu.addComponent<LPMenuAction>();
+    action.wave = &wave;
+    action.TitlePosition = &titlePosition;
+    action.levelSelect = &levelSelect;
+    auto& gameMenu = menu.addComponent<LPGameMenu>();
+
+    play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); });
+    freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); });
+    if (auto* back = levelSelect.backButton->getComponent<Button>()) {
+        back->onClick.subscribe([a = &action] { a->OnBackToMenu(); });
+    }
+
+    View& popups = rt.createCanvas("Popups");
+    popups.setSortOrder(10);
+    View* rewardView = nullptr;
+    buildDailyReward(popups, content, coins, rewardView);
+    LPPopup* store = nullptr;
+    buildStore(popups, content, rewardView, store);
+    gameMenu.store = store;
+    LPPopup& settings = BuildSettingsPopup(popups, {.withMenuButton = false});
+    gear.onClick.subscribe([p = &settings] { p->Appear(); });
+}
+
+void RegisterMenuScene(Runtime& rt, std::shared_ptr<const GameContent> content) {
+    rt.registerScene(kMenuSceneName, [content](Runtime& r) { BuildMenuScene(r, *content); });
+}
+
+}  // namespace lp

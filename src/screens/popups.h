@@ -1,0 +1,98 @@
+#pragma once
+// Popups: a dimming backdrop with a panel that scales in and out (LPPopup), and the two
+// dialogs built on it, the settings (sound, music, support mail, back to the menu) and the
+// store (free coins for an advertisement).
+
+#include <string>
+#include <string_view>
+
+#include "platform/event.h"
+#include "platform/tween.h"
+#include "platform/view.h"
+
+namespace lp {
+
+class GroupFader;
+class Image;
+class Text;
+class Toggle;
+
+// Sits on the popup's root, next to its group fader and backdrop image. The scene must lay a
+// popup out hidden (backdrop clear, board at scale 0, fader neither blocking nor interactable):
+// `enable` starts false and writing false changes nothing.
+class LPPopup : public Component {
+  public:
+    View* board = nullptr;  // scene data: the panel
+
+    bool enable() const { return _enable; }
+    void setEnable(bool value);
+
+    void Appear();
+    void Disappear();
+    void OnClose() { Disappear(); }
+
+    // Backdrop to black at opacity `from`, then its opacity alone tweened to `to`.
+    Tween Alpha(View& rect, float from, float to, float duration);
+    // Scale set to `from` at once, then tweened to `to` (linear unless the caller eases it).
+    Tween Scale(View& obj, float from, float to, float duration);
+
+  protected:
+    void awake() override;
+
+  private:
+    // A new show or hide takes over from one still running, so that a hide's end can never
+    // switch off a popup that was shown again meanwhile.
+    void stopRunning();
+
+    GroupFader* _canvas = nullptr;
+    Image* _image = nullptr;
+    bool _enable = false;
+    Tween _alphaTween;
+    Tween _scaleTween;
+};
+
+class LPPopupSettings : public Component {
+  public:
+    Toggle* sound = nullptr;  // scene data
+    Toggle* music = nullptr;  // scene data
+
+    static constexpr const char* kSupportSubject = "Lumo Path Demo v1";
+
+    void OnSound(bool v);
+    void OnMusic(bool v);
+    void OnSupport();
+    void OnBackToMenu();
+
+    // The support mail link for an address; the address and the subject are escaped so that
+    // neither can add fields of its own to the link.
+    static std::string SupportLink(std::string_view email, std::string_view subject,
+                                   std::string_view body);
+    // Form-encoding with lowercase hex digits, then spaces as "%20".
+    static std::string MyEscapeURL(std::string_view url);
+
+  protected:
+    void awake() override;
+
+  private:
+    void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
+};
+
+class LPPopupStore : public Component {
+  public:
+    View* coinObject = nullptr;  // scene data: carries a coin display (ICoinLabel)
+    Text* coinLabel = nullptr;   // scene data
+    bool a = false;              // the last free-coins request showed an advertisement
+
+    void OnFreeCoins();
+    void Reward();
+    void SetCoinLabel(int amount);
+
+  protected:
+    void onEnable() override;
+    void onDisable() override;
+
+  private:
+    EventToken _coinsToken = 0;
+};
+
+}  // namespace lp
