@@ -189,7 +189,7 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     scroll.setContent(&content);
 
     // The off look: not interactable, scale 0.
-    Button& back = button(screen, "Back", {-460, 800, 0}, {110, 110}, kSecondary, -1);
+    Button& back = button(screen, "Back", {-460, 880, 0}, {110, 110}, kSecondary, -1);
     icon(back.view(), "Icon", "back", Vec3(0.0f), {56, 56});
     back.setInteractable(false);
     back.view().setLocalScale(Vec3(0.0f));
@@ -317,7 +317,8 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     Text& title =
         label(menu, "Title", "Lumo Path", {0, 480, 0}, {1000, 230}, 170, kWhite, "display");
     title.setBold(true);
-    View& titlePosition = place(menu, "TitlePosition", {0, 800, 0}, {10, 10});
+    // Clear of the coin label and the back button, above the level list.
+    View& titlePosition = place(menu, "TitlePosition", {0, 660, 0}, {10, 10});
 
     Button& play = button(menu, "Play", {0, -170, 0}, {300, 300}, kAccent, -1);
     icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140});
@@ -326,9 +327,9 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, kWhite, "display")
         .setBold(true);
 
-    Text& coins = label(menu, "Coins", CoinText(0) + " Coins", {-250, 880, 0}, {500, 80}, 52,
-                        kWhite, "display");
-    coins.setHorizontalAlignment(HAlign::Left);
+    // Top row: back (level select) on the left, the balance in the middle, settings right.
+    Text& coins =
+        label(menu, "Coins", CoinText(0) + " Coins", {0, 880, 0}, {600, 80}, 52, kWhite, "display");
     Button& gear = button(menu, "Gear", {470, 880, 0}, {100, 100}, kWhite.withAlpha(0.12f), -1);
     icon(gear.view(), "Icon", "settings", Vec3(0.0f), {64, 64});
 

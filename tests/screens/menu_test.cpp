@@ -16,7 +16,7 @@ namespace {
 using testing::MenuFixture;
 
 constexpr Vec3 kTitle{0, 480, 0};  // as the scene lays it out
-constexpr Vec3 kTitlePosition{0, 800, 0};
+constexpr Vec3 kTitlePosition{0, 660, 0};  // the scene's marker
 constexpr Vec3 kPlay{0, -170, 0};
 constexpr Vec3 kFreeCoins{0, -520, 0};
 
@@ -79,7 +79,7 @@ TEST(MainMenu, PlayThenBack) {
     expectNear(title.localPosition(), kTitlePosition);
     expectNear(back.localScale(), Vec3(1.0f), 1e-4f);
     // The wave follows the title to the marker.
-    expectNear(f.at("Wave").localPosition(), {0, 8.0f, 90}, 1e-3f);
+    expectNear(f.at("Wave").localPosition(), {0, 6.6f, 90}, 1e-3f);
     f.game().run(0.3);
     expectNear(screen.localPosition(), {0, 0, 0});
     EXPECT_NEAR(select.chapters().front()->view().localScale().x, 1.0f, 1e-4f);
