@@ -269,7 +269,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
 }  // namespace
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
-    const float height = options.withMenuButton ? 940.0f : 780.0f;
+    const float height = options.withMenuButton ? 860.0f : 700.0f;
     PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
     const float top = height * 0.5f;
     label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk);
