@@ -51,6 +51,12 @@ void Image::setFillAmount(float f) {
     changed();
 }
 
+void Image::setPreserveAspect(bool value) {
+    if (preserveAspect_ == value) return;
+    preserveAspect_ = value;
+    changed();
+}
+
 void Text::setText(std::string value) {
     if (text_ == value) return;
     text_ = std::move(value);

@@ -52,6 +52,10 @@ class Image : public Graphic {
     // Radial fill from the top, clockwise: 1 draws all of it, 0.25 the top-right quarter.
     float fillAmount() const { return fillAmount_; }
     void setFillAmount(float f);
+    // Draw a rectangle shape as the largest square centred in the view's rectangle, so a
+    // stretched cell still shows a square tile.
+    bool preserveAspect() const { return preserveAspect_; }
+    void setPreserveAspect(bool value);
 
   private:
     std::string sprite_;
@@ -59,6 +63,7 @@ class Image : public Graphic {
     float cornerRadius_ = 0.0f;
     float ringThickness_ = 10.0f;
     float fillAmount_ = 1.0f;
+    bool preserveAspect_ = false;
 };
 
 enum class HAlign { Left, Center, Right };

@@ -60,6 +60,7 @@ std::shared_ptr<const Template> MakeTileTemplate(const LPChapterStyle& style) {
     t->build = [style, letter](View& root) {
         auto& image = root.addComponent<Image>(style.tile);
         image.setShape(ImageShape::RoundedRectangle);
+        image.setPreserveAspect(true);  // cells of a wide or tall grid still show square tiles
         image.setRaycastTarget(false);
 
         View& label = root.createChild("Text");
@@ -85,7 +86,8 @@ std::shared_ptr<const Template> MakeTileTemplate(const LPChapterStyle& style) {
                 const float s = side * kCoinSize;
                 const float inset = side * kCoinInset + s * 0.5f;
                 icon->setSize({s, s});
-                icon->setLocalPosition({size.x * 0.5f - inset, size.y * 0.5f - inset, 0.0f});
+                // In the corner of the square the tile draws.
+                icon->setLocalPosition({side * 0.5f - inset, side * 0.5f - inset, 0.0f});
             }
         };
     };

@@ -179,9 +179,11 @@ void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
     const Color color = image.color();
     const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
     if (color.a <= 0 || fill <= 0 || rect.width == 0 || rect.height == 0) return;
-    const Rect box = localBox(rect);
+    Rect box = localBox(rect);
     const Vec2 centre = box.center();
     const float radius = std::min(std::fabs(box.width), std::fabs(box.height)) * 0.5f;
+    if (image.preserveAspect())
+        box = {centre.x - radius, centre.y - radius, radius * 2, radius * 2};
     const float inner =
         image.shape() == ImageShape::Ring ? std::max(0.0f, radius - image.ringThickness()) : 0.0f;
     if (fill < 1.0f) {

@@ -157,6 +157,25 @@ TEST(TreeRenderer, RotationAboutZTurnsTheRectangle) {
     EXPECT_TRUE(near(surface.at(px, {540 + 250, 960}), {0, 0, 0}));
 }
 
+TEST(TreeRenderer, PreserveAspectDrawsASquareInAWideCell) {
+    Canvas surface(1080, 1920);
+    FontLibrary fonts;
+    TextRenderer text(surface.window->renderer(), fonts);
+    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+    HeadlessRuntime headless;
+    View& canvas = headless.runtime().createCanvas("Canvas");
+    auto& tile = *imageAt(canvas, "Tile", {540, 960, 600, 200}, kGreen).getComponent<Image>();
+    tile.setShape(ImageShape::RoundedRectangle);
+    tile.setCornerRadius(20);
+    tile.setPreserveAspect(true);
+    headless.frame();
+    surface.window->beginFrame({0, 0, 0});
+    tree.render(headless.runtime());
+    const PixelBuffer px = surface.pixels();
+    EXPECT_TRUE(near(surface.at(px, {540 + 80, 960}), kGreen));      // inside the 200 square
+    EXPECT_TRUE(near(surface.at(px, {540 + 200, 960}), {0, 0, 0}));  // in the cell, not the tile
+}
+
 TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
     Canvas surface(540, 960);
     FontLibrary fonts;
