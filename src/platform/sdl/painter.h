@@ -43,6 +43,7 @@ class Painter {
     // Call when the output size changes (and once per frame is fine).
     void setLetterbox(const Letterbox& box);
     const Letterbox& letterbox() const { return box_; }
+    SDL_Renderer* renderer() const { return renderer_; }
 
     const Affine2& transform() const { return local_; }
     void setTransform(const Affine2& local);

@@ -62,7 +62,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Result<std::unique_ptr<SdlWindow>>::failure(
                 "no display available (" + sdlError() +
-                "); run with a display, or ask for offscreen rendering");
+                "); run with a display, or headless with --screenshot FILE.png");
         w->videoInit_ = true;
         // With no display SDL quietly picks its invisible drivers; a window nobody can see is
         // no window, unless someone asked for that driver by name.
@@ -71,7 +71,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
             SDL_getenv("SDL_VIDEODRIVER") == nullptr)
             return Result<std::unique_ptr<SdlWindow>>::failure(
                 "no display available (only the '" + driver +
-                "' video driver); run with a display, or ask for offscreen rendering");
+                "' video driver); run with a display, or headless with --screenshot FILE.png");
     }
     if (TTF_Init() != 0)
         return Result<std::unique_ptr<SdlWindow>>::failure("cannot start SDL_ttf: " + sdlError());

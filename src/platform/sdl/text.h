@@ -13,6 +13,7 @@
 #include "platform/sdl/image.h"
 #include "platform/sdl/result.h"
 #include "platform/types.h"
+#include "platform/ui.h"  // HAlign, VAlign
 
 struct SDL_Renderer;
 struct SDL_Surface;
@@ -46,9 +47,6 @@ class FontLibrary {
     };
     std::map<std::string, Face> faces_;
 };
-
-enum class HAlign { Left, Center, Right };
-enum class VAlign { Top, Middle, Bottom };
 
 struct TextStyle {
     std::string font = "text";

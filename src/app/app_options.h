@@ -1,0 +1,39 @@
+#pragma once
+// The program's command line.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/cell.h"
+
+namespace lp {
+
+struct AppOptions {
+    int windowWidth = 540;  // window units
+    int windowHeight = 960;
+    bool fullscreen = false;
+
+    // Headless: run on the virtual clock until `at` seconds, then write these and exit.
+    std::string screenshot;  // PNG
+    std::string dumpTree;    // JSON of what is on screen
+    double at = 0;
+
+    std::optional<std::uint32_t> seed;  // none: a fresh seed every run
+    std::string replay;                 // pointer input to feed (JSON lines)
+    std::string record;                 // where to write the session's pointer input
+
+    std::string dataDir;    // empty: the per-user data directory
+    std::string assetsDir;  // empty: "assets" next to the program
+
+    // --level C-L, counted from 1 on the command line, stored zero-based.
+    std::optional<LPSelectedLevel> level;
+
+    bool headless() const { return !screenshot.empty() || !dumpTree.empty(); }
+};
+
+// Parses argv. Returns nothing when the program should exit at once with `exitCode`: 0 after
+// --help, 2 after a usage error (the message is printed).
+std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
+
+}  // namespace lp

@@ -1,0 +1,102 @@
+#pragma once
+// The desktop host: the window (or an offscreen target), the drawing stack on it, and the two
+// frame loops that drive a Runtime: real time with a window, and a virtual clock for
+// screenshots, tree dumps and replays.
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/sdl/image.h"
+#include "platform/sdl/painter.h"
+#include "platform/sdl/pointer_log.h"
+#include "platform/sdl/result.h"
+#include "platform/sdl/sdl_input.h"
+#include "platform/sdl/sdl_window.h"
+#include "platform/sdl/text.h"
+#include "platform/sdl/tree_renderer.h"
+
+namespace lp {
+
+class Runtime;
+
+struct DesktopConfig {
+    WindowConfig window;
+    std::filesystem::path assetsDir;  // fonts/, images/
+};
+
+class Desktop {
+  public:
+    // Opens the window (or the offscreen target) and loads the fonts; a missing display or a
+    // missing font is one clear message.
+    static Result<std::unique_ptr<Desktop>> create(const DesktopConfig& config);
+    ~Desktop();
+    Desktop(const Desktop&) = delete;
+    Desktop& operator=(const Desktop&) = delete;
+
+    SdlWindow& window() { return *window_; }
+    ImageLibrary& images() { return *images_; }
+    TextRenderer& text() { return *text_; }
+    TreeRenderer& tree() { return *tree_; }
+    Painter& painter() { return *painter_; }
+
+    // Sizes the runtime's camera to the output, installs the real-font text measurer, and
+    // routes SDL pointer input to the runtime. Call once, before the first scene loads.
+    void attach(Runtime& runtime);
+    SdlInput* input() { return input_.get(); }
+
+    // Follows a change of the window's size (camera, letterbox, input mapping).
+    void syncSize();
+    // Clears to the camera's colour and draws the runtime's tree (no present).
+    void draw();
+    void present() { window_->present(); }
+
+  private:
+    Desktop() = default;
+
+    std::unique_ptr<SdlWindow> window_;
+    std::unique_ptr<ImageLibrary> images_;
+    std::unique_ptr<Painter> painter_;
+    std::unique_ptr<FontLibrary> fonts_;
+    std::unique_ptr<TextRenderer> text_;
+    std::unique_ptr<TreeRenderer> tree_;
+    std::unique_ptr<FontTextMeasurer> measurer_;
+    std::unique_ptr<SdlInput> input_;
+    Runtime* runtime_ = nullptr;
+};
+
+// A headless run: fixed steps of virtual time from 0 to `seconds`, pointer records fed at
+// their times, then one frame drawn.
+struct VirtualRun {
+    double seconds = 0;
+    double frameSeconds = 1.0 / 60.0;
+    std::vector<PointerRecord> replay;
+    PointerLogWriter* record = nullptr;
+    // After each step, with its length (moves the injected clock and the silent audio).
+    std::function<void(double)> afterStep;
+};
+void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run);
+
+struct LoopOptions {
+    double maxSeconds = 0;      // real seconds before the loop ends by itself; 0: never
+    float longestFrame = 0.1f;  // a longer gap (a dragged window, a sleep) counts as this
+    int idleWaitMs = 250;       // how long an idle wait sleeps before looking at signals
+    PointerLogWriter* record = nullptr;
+    std::function<void(double)> afterStep;
+};
+struct LoopStats {
+    long steps = 0;
+    long draws = 0;
+};
+// The real-time loop: until the window closes, SIGINT/SIGTERM arrives or maxSeconds pass.
+// Draws only when something changed; otherwise sleeps on the event queue.
+LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& options);
+
+// SIGINT and SIGTERM end the loops at the next frame, so everything is torn down normally.
+void installQuitSignals();
+bool quitRequested();
+void requestQuit();
+
+}  // namespace lp

@@ -1,0 +1,264 @@
+#include "platform/sdl/tree_renderer.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/camera.h"
+#include "platform/device.h"
+#include "platform/drawing.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+
+#include <spdlog/spdlog.h>
+
+namespace lp {
+
+namespace {
+
+// World xy (y up, 1 unit = 100 canvas units, origin at the canvas centre) -> canvas (y down).
+const Affine2 kWorldToCanvas{{kCanvasUnitsPerWorldUnit, 0},
+                             {0, -kCanvasUnitsPerWorldUnit},
+                             {kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}};
+
+Vec2 canvasPoint(Vec3 world) {
+    return worldToCanvas(world);
+}
+
+}  // namespace
+
+Affine2 canvasTransform(const Mat4& world) {
+    // The painter's local space is y down; views are y up: flip before the view's matrix.
+    return kWorldToCanvas * Affine2::fromMatrix(world) * Affine2::scaling({1, -1});
+}
+
+Rect localBox(const Rect& r) {
+    return {r.x, -(r.y + r.height), r.width, r.height};
+}
+
+TextStyle styleOf(const Text& text) {
+    TextStyle s;
+    s.font = text.font();
+    if (s.font == "text" && text.bold()) s.font = "text-bold";
+    s.size = text.fontSize();
+    s.color = text.color();
+    s.halign = text.horizontalAlignment();
+    s.valign = text.verticalAlignment();
+    s.wrap = text.wrap();
+    return s;
+}
+
+TreeRenderer::TreeRenderer(Painter& painter, ImageLibrary& images, TextRenderer& text,
+                           std::filesystem::path imagesDir)
+    : painter_(painter), images_(images), text_(text), imagesDir_(std::move(imagesDir)) {}
+
+SpriteId TreeRenderer::sprite(const std::string& name) {
+    if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
+    SpriteId id;
+    std::string error;
+    for (const char* ext : {".svg", ".png"}) {
+        const auto path = imagesDir_ / (name + ext);
+        if (!std::filesystem::exists(path)) continue;
+        auto loaded = images_.load(path.string());
+        if (loaded) {
+            id = *loaded;
+            break;
+        }
+        error = loaded.error();
+    }
+    if (!id) {
+        debugLog().warn("{}", error.empty() ? "no image '" + (imagesDir_ / name).string() +
+                                                  ".svg' (or .png); drawing the plain shape"
+                                            : error);
+    }
+    sprites_.emplace(name, id);
+    return id;
+}
+
+void TreeRenderer::render(const Runtime& runtime) {
+    drawn_ = 0;
+    deferred_.clear();
+    clips_.clear();
+    SDL_Renderer* renderer = painter_.renderer();
+    SDL_RenderSetClipRect(renderer, nullptr);
+
+    auto setClip = [&] {
+        if (clips_.empty()) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            return;
+        }
+        const Rect& p = clips_.back().pixels;
+        const SDL_Rect rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+                            std::max(0, static_cast<int>(std::ceil(p.x + p.width)) -
+                                            static_cast<int>(std::floor(p.x))),
+                            std::max(0, static_cast<int>(std::ceil(p.y + p.height)) -
+                                            static_cast<int>(std::floor(p.y)))};
+        SDL_RenderSetClipRect(renderer, &rect);
+    };
+
+    visitDrawOrder(runtime, [&](const DrawVisit& d) {
+        // Leaving a masked subtree: drop its clip.
+        bool popped = false;
+        while (!clips_.empty() && clips_.back().depth >= d.depth) {
+            clips_.pop_back();
+            popped = true;
+        }
+        if (popped) setClip();
+        if (d.opacity <= 0) return;
+
+        const Affine2 transform = canvasTransform(d.world);
+        const Rect rect = d.view->localRect();
+        painter_.setTransform(transform);
+        painter_.setOpacity(d.opacity);
+        bool drew = false;
+        for (const auto& c : d.view->components()) {
+            if (!c->isActiveAndEnabled()) continue;
+            if (auto* image = dynamic_cast<const Image*>(c.get())) {
+                drawImage(*image, rect);
+                drew = true;
+            } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+                drawText(*text, rect);
+                drew = true;
+            } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
+                if (line->sortingOrder() > 0)
+                    deferred_.push_back({line->sortingOrder(), line, d.opacity});
+                else
+                    drawPolyline(*line, d.opacity);
+                drew = true;
+            } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
+                if (burst->sortingOrder() > 0)
+                    deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
+                else
+                    drawParticles(*burst, d.opacity);
+                drew = true;
+            }
+        }
+        if (drew) ++drawn_;
+
+        if (auto* mask = d.view->getComponent<RectMask>(); mask && mask->enabled()) {
+            // Clip to the bounds of the mask's rectangle in output pixels (masks are upright).
+            const Rect box = localBox(rect);
+            const Vec2 corners[4] = {{box.x, box.y},
+                                     {box.x + box.width, box.y},
+                                     {box.x, box.y + box.height},
+                                     {box.x + box.width, box.y + box.height}};
+            Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+            for (Vec2 c : corners) {
+                const Vec2 p = painter_.toOutput(c);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+            if (!clips_.empty()) {
+                const Rect& outer = clips_.back().pixels;
+                lo = glm::max(lo, Vec2{outer.x, outer.y});
+                hi = glm::min(hi, Vec2{outer.x + outer.width, outer.y + outer.height});
+            }
+            hi = glm::max(hi, lo);
+            clips_.push_back({d.depth, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}});
+            setClip();
+        }
+    });
+    clips_.clear();
+    SDL_RenderSetClipRect(renderer, nullptr);
+
+    // Lines and bursts with a positive sorting order go over everything else.
+    std::stable_sort(deferred_.begin(), deferred_.end(),
+                     [](const Deferred& a, const Deferred& b) { return a.order < b.order; });
+    for (const Deferred& d : deferred_) {
+        if (auto* line = dynamic_cast<const PolylineRenderer*>(d.component))
+            drawPolyline(*line, d.opacity);
+        else if (auto* burst = dynamic_cast<const ParticleBurst*>(d.component))
+            drawParticles(*burst, d.opacity);
+    }
+    painter_.setTransform(Affine2::identity());
+    painter_.setOpacity(1);
+}
+
+void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
+    const Color color = image.color();
+    const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
+    if (color.a <= 0 || fill <= 0 || rect.width == 0 || rect.height == 0) return;
+    const Rect box = localBox(rect);
+    const Vec2 centre = box.center();
+    const float radius = std::min(std::fabs(box.width), std::fabs(box.height)) * 0.5f;
+    const float inner =
+        image.shape() == ImageShape::Ring ? std::max(0.0f, radius - image.ringThickness()) : 0.0f;
+    if (fill < 1.0f) {
+        // A partial fill is a sector of the image's disc (or ring), from the top, clockwise.
+        painter_.radialFill(centre, radius, inner, fill, color);
+        return;
+    }
+    if (!image.sprite().empty()) {
+        if (SpriteId id = sprite(image.sprite())) {
+            painter_.drawSprite(id, box, color);
+            return;
+        }
+    }
+    switch (image.shape()) {
+        case ImageShape::Rectangle:
+            painter_.fillRect(box, color);
+            break;
+        case ImageShape::RoundedRectangle:
+            painter_.fillRoundedRect(box, image.cornerRadius(), color);
+            break;
+        case ImageShape::Circle:
+            painter_.fillCircle(centre, radius, color);
+            break;
+        case ImageShape::Ring:
+            painter_.ring(centre, radius, inner, color);
+            break;
+    }
+}
+
+void TreeRenderer::drawText(const Text& text, const Rect& rect) {
+    if (text.text().empty()) return;
+    text_.draw(painter_, text.text(), localBox(rect), styleOf(text));
+}
+
+void TreeRenderer::drawPolyline(const PolylineRenderer& line, float opacity) {
+    if (!line.visible()) return;
+    const std::vector<Vec3> world = line.worldPositions();
+    const std::vector<float> params = line.pointParameters();
+    std::vector<LinePoint> points;
+    points.reserve(world.size());
+    for (std::size_t i = 0; i < world.size(); ++i)
+        points.push_back({canvasPoint(world[i]), line.colorAt(i < params.size() ? params[i] : 0)});
+    // Width is in the points' space: world units, or the view's local units.
+    float width = line.width() * kCanvasUnitsPerWorldUnit;
+    if (!line.useWorldSpace()) width *= Affine2::fromMatrix(line.view().worldMatrix()).meanScale();
+    painter_.setTransform(Affine2::identity());
+    painter_.setOpacity(opacity);
+    painter_.polyline(points, width);
+}
+
+void TreeRenderer::drawParticles(const ParticleBurst& burst, float opacity) {
+    const auto& live = burst.particles();
+    if (live.empty()) return;
+    const ParticleDefinition& def = burst.definition();
+    painter_.setTransform(Affine2::identity());
+    painter_.setOpacity(opacity);
+    if (def.shape == ParticleShape::Square) {
+        for (const auto& p : live) {
+            const Vec2 c = canvasPoint(p.position);
+            const float s = p.size * kCanvasUnitsPerWorldUnit;
+            painter_.fillRect({c.x - s * 0.5f, c.y - s * 0.5f, s, s}, p.color);
+        }
+        return;
+    }
+    std::vector<Particle> quads;
+    quads.reserve(live.size());
+    for (const auto& p : live)
+        quads.push_back({canvasPoint(p.position), p.size * kCanvasUnitsPerWorldUnit, 0, p.color});
+    SpriteId id;
+    if (def.shape == ParticleShape::Sprite && !def.sprite.empty()) id = sprite(def.sprite);
+    painter_.drawParticles(quads, id);
+}
+
+Vec2 FontTextMeasurer::measure(const Text& text, float maxWidth) const {
+    TextStyle style = styleOf(text);
+    if (maxWidth > 0) style.wrap = true;
+    return text_->measure(text.text(), style, maxWidth > 0 ? maxWidth : 1e9f);
+}
+
+}  // namespace lp

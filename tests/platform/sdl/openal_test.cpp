@@ -1,0 +1,151 @@
+// The OpenAL backend on OpenAL Soft's null driver (ALSOFT_DRIVERS=null): real sources and
+// buffers, nothing heard.
+
+#include <chrono>
+#include <cmath>
+#include <cstdint>
+#include <fstream>
+#include <thread>
+
+#include <gtest/gtest.h>
+
+#include "platform/audio.h"
+#include "platform/sdl/openal_device.h"
+#include "platform/sdl/sdl_fixture.h"
+
+namespace lp {
+namespace {
+
+// A mono 16-bit sine WAV of the given length.
+std::string writeTone(const std::string& name, float seconds) {
+    const int rate = 22050;
+    const int n = static_cast<int>(seconds * rate);
+    std::string bytes;
+    auto u32 = [&](std::uint32_t v) {
+        for (int i = 0; i < 4; ++i) bytes.push_back(static_cast<char>(v >> (8 * i)));
+    };
+    auto u16 = [&](std::uint16_t v) {
+        bytes.push_back(static_cast<char>(v));
+        bytes.push_back(static_cast<char>(v >> 8));
+    };
+    bytes += "RIFF";
+    u32(36 + n * 2);
+    bytes += "WAVEfmt ";
+    u32(16), u16(1), u16(1), u32(rate), u32(rate * 2), u16(2), u16(16);
+    bytes += "data";
+    u32(n * 2);
+    for (int i = 0; i < n; ++i)
+        u16(static_cast<std::uint16_t>(
+            static_cast<std::int16_t>(8000 * std::sin(6.2831853 * 440 * i / rate))));
+    return test::writeFixture(name, bytes);
+}
+
+std::unique_ptr<OpenAlDevice> openDevice() {
+    std::string error;
+    auto device = OpenAlDevice::create(error);
+    EXPECT_TRUE(device) << error;
+    return device;
+}
+
+TEST(OpenAlDevice, PlaysRestartsAndAppliesItsParameters) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId clip = al->loadClip("tone", writeTone("tone.wav", 2.0f), error);
+    ASSERT_NE(clip, 0u) << error;
+    EXPECT_NEAR(al->clipDuration(clip), 2.0f, 0.01f);
+    const VoiceId v = al->createVoice();
+    ASSERT_NE(v, 0u);
+    EXPECT_FALSE(al->isPlaying(v));
+
+    al->play(v, clip, {0.5f, std::exp2(-4.0f / 12.0f), true});
+    EXPECT_TRUE(al->isPlaying(v));
+    EXPECT_EQ(al->sourceClip(v), clip);
+    const VoiceParams p = al->sourceParams(v);
+    EXPECT_FLOAT_EQ(p.volume, 0.5f);
+    EXPECT_NEAR(p.pitch, 0.7937f, 1e-4f);
+    EXPECT_TRUE(p.loop);
+    al->setPitch(v, 2.0f);
+    al->setVolume(v, 3.0f);  // clamped
+    al->setLoop(v, false);
+    EXPECT_FLOAT_EQ(al->sourceParams(v).pitch, 2.0f);
+    EXPECT_FLOAT_EQ(al->sourceParams(v).volume, 1.0f);
+    EXPECT_FALSE(al->sourceParams(v).loop);
+
+    // The null driver mixes in real time: the play position moves, and play starts over.
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    const float before = al->playPosition(v);
+    EXPECT_GT(before, 0.05f);
+    al->play(v, clip, {});
+    EXPECT_LT(al->playPosition(v), before);
+    EXPECT_TRUE(al->isPlaying(v));
+
+    al->pause(v);
+    EXPECT_FALSE(al->isPlaying(v));
+    al->resume(v);
+    EXPECT_TRUE(al->isPlaying(v));
+    al->stop(v);
+    EXPECT_FALSE(al->isPlaying(v));
+    al->resume(v);  // only a paused voice resumes
+    EXPECT_FALSE(al->isPlaying(v));
+}
+
+TEST(OpenAlDevice, GlobalPauseKeepsVoicesPlayingAndHoldsNewOnes) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId clip = al->loadClip("tone", writeTone("tone.wav", 2.0f), error);
+    const VoiceId a = al->createVoice(), b = al->createVoice();
+    al->play(a, clip, {});
+    al->pauseAll();
+    EXPECT_TRUE(al->isPlaying(a));
+    al->play(b, clip, {});
+    EXPECT_TRUE(al->isPlaying(b));
+    al->resumeAll();
+    EXPECT_TRUE(al->isPlaying(a));
+    EXPECT_TRUE(al->isPlaying(b));
+}
+
+TEST(OpenAlDevice, ShortClipsFinishAndBadInputIsRefused) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId clip = al->loadClip("blip", writeTone("blip.wav", 0.05f), error);
+    ASSERT_NE(clip, 0u) << error;
+    const VoiceId v = al->createVoice();
+    al->play(v, clip, {});
+    for (int i = 0; i < 100 && al->isPlaying(v); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    EXPECT_FALSE(al->isPlaying(v));
+
+    EXPECT_EQ(al->loadClip("none", "/no/such.wav", error), 0u);
+    EXPECT_NE(error.find("/no/such.wav"), std::string::npos) << error;
+    EXPECT_EQ(al->loadClip("junk", test::writeFixture("junk.wav", "RIFF nonsense"), error), 0u);
+    // Unknown ids are ignored.
+    al->play(9999, clip, {});
+    al->stop(9999);
+    EXPECT_FALSE(al->isPlaying(9999));
+    al->unloadClip(clip);
+    al->play(v, clip, {});
+    EXPECT_FALSE(al->isPlaying(v));
+}
+
+TEST(OpenAlDevice, TheAudioSystemDrivesIt) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    AudioSystem system(al.get());
+    const AudioClip* clip = system.registerClip("tone", writeTone("tone.wav", 2.0f));
+    ASSERT_TRUE(clip->loaded());
+    const VoiceId voice = system.createVoice();
+    system.play(voice, clip, {1.0f, 1.5f, false});
+    EXPECT_TRUE(system.isPlaying(voice));
+    EXPECT_FLOAT_EQ(al->sourceParams(voice).pitch, 1.5f);
+    system.setPaused(true);
+    EXPECT_TRUE(system.isPlaying(voice));
+    system.setPaused(false);
+    system.destroyVoice(voice);
+    EXPECT_FALSE(al->isPlaying(voice));
+}
+
+}  // namespace
+}  // namespace lp

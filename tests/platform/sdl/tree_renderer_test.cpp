@@ -1,0 +1,204 @@
+// The tree renderer on the software renderer: a real view tree drawn through the painter,
+// checked at a few canvas points at two output sizes.
+
+#include <filesystem>
+
+#include "platform/camera.h"
+#include "platform/drawing.h"
+#include "platform/headless.h"
+#include "platform/sdl/sdl_fixture.h"
+#include "platform/sdl/tree_renderer.h"
+#include "platform/ui.h"
+
+namespace lp {
+namespace {
+
+using test::Canvas;
+using test::near;
+
+const Color kBackground{0.10f, 0.15f, 0.30f};
+const Color kTile{0.95f, 0.80f, 0.30f};
+const Color kRed{1, 0, 0};
+const Color kBlue{0, 0, 1};
+const Color kGreen{0, 1, 0};
+
+// Places v with its centre at canvas point (cx, cy) (top-left origin, y down).
+void place(View& v, float cx, float cy, float w, float h) {
+    v.setLocalPosition({cx - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - cy, 0});
+    v.setSize({w, h});
+}
+
+View& imageAt(View& parent, const std::string& name, glm::vec4 box, Color c) {
+    View& v = parent.createChild(name);
+    place(v, box.x, box.y, box.z, box.w);
+    v.addComponent<Image>(c);
+    return v;
+}
+
+struct TreeScene {
+    HeadlessRuntime headless;
+    Runtime& rt = headless.runtime();
+    View& canvas = rt.createCanvas("Canvas");
+
+    TreeScene() {
+        imageAt(canvas, "background", {540, 960, 1080, 1920}, kBackground);
+        // A rounded tile with a white word on it.
+        View& tile = imageAt(canvas, "Tile", {300, 300, 360, 200}, kTile);
+        tile.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+        tile.getComponent<Image>()->setCornerRadius(40);
+        View& word = tile.createChild("Text");
+        word.setSize({360, 200});
+        auto& t = word.addComponent<Text>("WORD", Color{1, 1, 1});
+        t.setFont("display");
+        t.setFontSize(110);
+        // A white SVG tinted red.
+        imageAt(canvas, "Badge", {800, 300, 200, 200}, kRed)
+            .getComponent<Image>()
+            ->setSprite("white");
+        // A red square under a half-transparent fader; and a hidden one.
+        View& faded = imageAt(canvas, "Faded", {300, 700, 200, 200}, kRed);
+        faded.addComponent<GroupFader>(0.5f);
+        imageAt(canvas, "Hidden", {800, 700, 200, 200}, kRed).setActive(false);
+        // A 60-degree tilt about x halves the height of this tile.
+        View& tilted = imageAt(canvas, "Tilted", {300, 1100, 200, 400}, kGreen);
+        tilted.setLocalEulerAngles({60, 0, 0});
+        // A masked parent: the child reaches past its right edge.
+        View& masked = imageAt(canvas, "Mask", {800, 1100, 200, 200}, kBlue);
+        masked.addComponent<RectMask>();
+        View& spill = masked.createChild("Spill");
+        spill.setLocalPosition({150, 0, 0});
+        spill.setSize({200, 100});
+        spill.addComponent<Image>(kTile);
+        // A thick line from red to blue across the bottom, in world units.
+        View& line = canvas.createChild("Line");
+        auto& poly = line.addComponent<PolylineRenderer>();
+        poly.setPositions({canvasToWorld({140, 1500}), canvasToWorld({940, 1500})});
+        poly.setWidth(0.6f);  // 60 canvas units
+        poly.setColorGradient(ColorGradient({{kRed, 0}, {kBlue, 1}}, {}));
+        // A quarter of a disc, from the top, clockwise.
+        View& quarter = imageAt(canvas, "Quarter", {540, 1750, 240, 240}, kGreen);
+        quarter.getComponent<Image>()->setShape(ImageShape::Circle);
+        quarter.getComponent<Image>()->setFillAmount(0.25f);
+        headless.frame();
+    }
+};
+
+class TreeAtSize : public ::testing::TestWithParam<std::pair<int, int>> {};
+
+TEST_P(TreeAtSize, ViewsLandWhereTheTreePutsThem) {
+    const auto [w, h] = GetParam();
+    Canvas surface(w, h);
+    ASSERT_TRUE(surface.window);
+    FontLibrary fonts;
+    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+    TextRenderer text(surface.window->renderer(), fonts);
+    test::whiteSquareSvg();
+    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+
+    TreeScene scene;
+    surface.window->beginFrame({0, 0, 0});
+    tree.render(scene.rt);
+    ASSERT_TRUE(surface.window
+                    ->saveScreenshot(test::fixtureDir() + "/tree_" + std::to_string(w) + "x" +
+                                     std::to_string(h) + ".png")
+                    .ok());
+    const PixelBuffer px = surface.pixels();
+    auto at = [&](float x, float y) { return surface.at(px, {x, y}); };
+
+    EXPECT_TRUE(near(at(40, 40), kBackground));
+    EXPECT_TRUE(near(at(140, 220), kTile));                   // inside the tile, off the word
+    EXPECT_TRUE(near(at(124, 204), kBackground));             // its rounded corner
+    EXPECT_TRUE(near(at(800, 300), kRed));                    // the tinted sprite
+    EXPECT_TRUE(near(at(300, 700), {0.55f, 0.075f, 0.15f}));  // red at half over the background
+    EXPECT_TRUE(near(at(800, 700), kBackground));             // inactive: not drawn
+    EXPECT_TRUE(near(at(300, 1100 - 80), kGreen));            // within the halved height
+    EXPECT_TRUE(near(at(300, 1100 - 150), kBackground));
+    EXPECT_TRUE(near(at(880, 1100), kTile));        // the child inside the mask
+    EXPECT_TRUE(near(at(960, 1100), kBackground));  // and clipped past its edge
+    EXPECT_TRUE(near(at(180, 1500), kRed, 0.12f));  // the gradient runs along the line
+    EXPECT_TRUE(near(at(900, 1500), kBlue, 0.12f));
+    EXPECT_TRUE(near(at(540, 1500 + 45), kBackground));  // 60 units thick
+    EXPECT_TRUE(near(at(540 + 60, 1750 - 60), kGreen));  // top-right quarter only
+    EXPECT_TRUE(near(at(540 - 60, 1750 - 60), kBackground));
+    EXPECT_TRUE(near(at(540 + 60, 1750 + 60), kBackground));
+
+    // The word: white pixels inside the tile, none beside it.
+    int white = 0;
+    for (float y = 220; y < 380; y += 3)
+        for (float x = 130; x < 470; x += 3) {
+            const Color c = at(x, y);
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_GE(tree.drawnViews(), 10);
+}
+
+INSTANTIATE_TEST_SUITE_P(Outputs, TreeAtSize,
+                         ::testing::Values(std::pair{540, 960}, std::pair{900, 1000}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
+
+TEST(TreeRenderer, RotationAboutZTurnsTheRectangle) {
+    Canvas surface(1080, 1920);
+    FontLibrary fonts;
+    TextRenderer text(surface.window->renderer(), fonts);
+    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+    HeadlessRuntime headless;
+    View& canvas = headless.runtime().createCanvas("Canvas");
+    View& bar = imageAt(canvas, "Bar", {540, 960, 600, 60}, kGreen);
+    bar.setLocalEulerAngles({0, 0, 90});  // now upright
+    headless.frame();
+    surface.window->beginFrame({0, 0, 0});
+    tree.render(headless.runtime());
+    const PixelBuffer px = surface.pixels();
+    EXPECT_TRUE(near(surface.at(px, {540, 960 - 250}), kGreen));
+    EXPECT_TRUE(near(surface.at(px, {540 + 250, 960}), {0, 0, 0}));
+}
+
+TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
+    Canvas surface(540, 960);
+    FontLibrary fonts;
+    TextRenderer text(surface.window->renderer(), fonts);
+    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+    EXPECT_FALSE(tree.sprite("no-such-image"));
+    test::writeFixture("broken.svg", "<svg this is not");
+    EXPECT_FALSE(tree.sprite("broken"));
+
+    HeadlessRuntime headless;
+    View& canvas = headless.runtime().createCanvas("Canvas");
+    imageAt(canvas, "Ghost", {540, 960, 300, 300}, kRed)
+        .getComponent<Image>()
+        ->setSprite("no-such-image");
+    headless.frame();
+    surface.window->beginFrame({0, 0, 0});
+    tree.render(headless.runtime());
+    EXPECT_TRUE(near(surface.at(surface.pixels(), {540, 960}), kRed));
+}
+
+TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
+    Canvas surface(540, 960);
+    FontLibrary fonts;
+    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+    TextRenderer text(surface.window->renderer(), fonts);
+    FontTextMeasurer measurer(text);
+    HeadlessRuntime headless;
+    View& v = headless.runtime().createCanvas("Canvas").createChild("Label");
+    auto& label = v.addComponent<Text>("iiii");
+    label.setFontSize(100);
+    const Vec2 narrow = measurer.measure(label, 0);
+    label.setText("WWWW");
+    const Vec2 wide = measurer.measure(label, 0);
+    EXPECT_GT(wide.x, narrow.x * 2);  // a real font, not a per-letter estimate
+    label.setText("WWWW WWWW");
+    const Vec2 oneLine = measurer.measure(label, 0);
+    const Vec2 wrapped = measurer.measure(label, wide.x * 1.2f);
+    EXPECT_LE(wrapped.x, wide.x * 1.2f);
+    EXPECT_NEAR(wrapped.y, oneLine.y * 2, oneLine.y * 0.6f);
+    label.setText("<sprite=0>12");
+    EXPECT_GT(measurer.measure(label, 0).x, 0);
+}
+
+}  // namespace
+}  // namespace lp
