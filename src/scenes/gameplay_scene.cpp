@@ -27,7 +27,6 @@ namespace lp {
 namespace {
 
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
-const Color kShade{0.0f, 0.0f, 0.0f, 0.18f};
 
 // Positions are from the canvas centre, y up.
 constexpr float kTop = 0.5f * kCanvasHeight;
@@ -67,6 +66,17 @@ View& roundButton(View& parent, const char* name, Vec3 position, const char* ico
     image.setRaycastTarget(false);
     return v;
 }
+
+// Gives a label the theme's tile colour on creation, as LPDynamicColor does for images: it
+// stands out on the light themes' backgrounds and on the dark ones alike.
+class LPThemeText : public Component {
+  protected:
+    void awake() override {
+        auto* text = view().getComponent<Text>();
+        if (text && LPGameManager::instance)
+            text->setColor(LPGameManager::instance->LevelTheme().style.tile);
+    }
+};
 
 // Applies the run's start level once the level sequence and the settings exist, before the
 // screen's parts read the selected level's theme.
@@ -123,10 +133,12 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {900, 200});
     praise.setLocalScale(Vec3(0.0f));
     Text& praiseText = label(praise, "", 150, kWhite);
+    praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
 
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
     Text& word = label(wordView, "", 100, kWhite);
+    wordView.addComponent<LPThemeText>();
 
     // The segments take each letter's own colour as they are drawn; the style only gives the
     // template its default.
@@ -155,10 +167,11 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // The coin counter: a pill at the top, outside the screen's input switch.
     View& coins =
         place(canvas, "Coins Label", {kCanvasWidth * 0.5f - 210, kTop - 90, 0}, {340, 100});
-    Image& pill = coins.addComponent<Image>(kShade);
+    Image& pill = coins.addComponent<Image>(kWhite);
     pill.setShape(ImageShape::RoundedRectangle);
     pill.setCornerRadius(50);
     pill.setRaycastTarget(false);
+    coins.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     Text& coinText = label(coins, "", 64, kWhite);
     coins.addComponent<LPCoinLabel>();
     s.coins = &coins;
