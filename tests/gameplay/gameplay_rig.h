@@ -36,12 +36,17 @@ class GamePlayRig {
         rt().registerScene("Menu", [this](Runtime&) { menuLoads++; });
     }
 
-    // Loads "GamePlay" and runs the frame whose start loads the level: time 0 of the entrance.
+    // Loads "GamePlay" and runs the frame whose start loads the level; the entrance's time 0
+    // is that frame's beginning.
     void open() {
         rt().loadScene("GamePlay");
         game_.frame();  // the scene is built at the end of this frame
-        game_.frame();  // its components start
+        entranceStart = game_.time();
+        game_.frame();  // its components start, and the entrance's tweens take this frame
     }
+    // Runs until `seconds` after the entrance began.
+    void runTo(double seconds) { game_.run(entranceStart + seconds - game_.time()); }
+    double entranceStart = 0;
 
     HeadlessRuntime& game() { return game_; }
     Runtime& rt() { return game_.runtime(); }
