@@ -60,6 +60,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
         ->type_name("C-L");
+    app.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
 
     try {
         app.parse(argc, argv);

@@ -1,131 +1,62 @@
-// A small demo scene until the game's own scenes arrive: tiles of the first chapter, a label,
-// a button and a toggle, so the desktop runtime can be seen, driven and tested.
+// The game's start: its scenes, and which one comes first.
 
 #include "app/game_setup.h"
 
-#include <memory>
-
-#include "platform/camera.h"
+#include "app/demo_scene.h"
 #include "platform/sdl/sdl_services.h"
-#include "platform/tween.h"
-#include "platform/ui.h"
-#include "progress/game_settings.h"
 #include "scenes/game_content.h"
-#include "scenes/templates.h"
+#include "scenes/gameplay_scene.h"
 
 namespace lp {
 
-namespace {
-
-constexpr Color kInk{0.12f, 0.16f, 0.22f, 1.0f};
-
-// Lays a view out in canvas units: centre (cx, cy) from the top-left, y down.
-void place(View& v, float cx, float cy, float w, float h) {
-    v.setLocalPosition({cx - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - cy, 0.0f});
-    v.setSize({w, h});
-}
-
-Text& addLabel(View& parent, const std::string& name, const std::string& text, float size,
-               const std::string& font, Color color) {
-    View& v = parent.createChild(name);
-    v.setSize(parent.size());
-    auto& t = v.addComponent<Text>(text, color);
-    t.setFont(font);
-    t.setFontSize(size);
-    return t;
-}
-
-void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& content) {
-    BuildManagers(runtime, *content);
-    const LPChapterTheme& theme = content->chapters.front().chapterTheme;
-    runtime.camera().setClearColor({0.02f, 0.03f, 0.08f, 1.0f});
-
-    View& canvas = runtime.createCanvas("Canvas");
-    View& background = canvas.createChild("background");
-    background.setSize({kCanvasWidth, kCanvasHeight});
-    background.addComponent<Image>(theme.backgroundColor).setRaycastTarget(false);
-
-    View& title = canvas.createChild("Title");
-    place(title, 540, 260, 1000, 200);
-    addLabel(title, "Text", "Lumo Path", 140, "display", theme.style.tile);
-
-    // A row of tiles from the chapter's own template, each with its letter.
-    const auto tile = MakeTileTemplate(theme.style);
-    View& row = canvas.createChild("Tiles");
-    const std::string letters = "LUMO";
-    for (std::size_t i = 0; i < letters.size(); ++i) {
-        View& t = runtime.instantiate(*tile, &row);
-        t.setName("Tile " + std::to_string(i + 1));
-        place(t, 540 + (static_cast<float>(i) - 1.5f) * 200, 620, 170, 170);
-        if (auto* img = t.getComponent<Image>()) {
-            img->setShape(ImageShape::RoundedRectangle);
-            img->setCornerRadius(24);
-        }
-        addLabel(t, "Letter", std::string(1, letters[i]), 110, "display", theme.style.tileLetter);
+std::string SetUpGame(Runtime& runtime, const AppOptions& options,
+                      std::shared_ptr<const GameContent> content, std::string& error) {
+    if (!content) {
+        if (error.empty()) error = "the game content did not load";
+        return {};
     }
-
-    View& coins = canvas.createChild("Coins Label");
-    place(coins, 540, 860, 600, 100);
-    const int amount = LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
-    addLabel(coins, "Text", "<sprite=0>" + std::to_string(amount), 72, "display",
-             {0.75f, 0.5f, 0.05f, 1});
-
-    View& label = canvas.createChild("Label");
-    place(label, 540, 1020, 900, 140);
-    Text& status = addLabel(label, "Text", "Press Play", 64, "text", kInk);
-
-    // The button: counts presses and pops the tiles.
-    View& play = canvas.createChild("Play");
-    place(play, 540, 1300, 480, 160);
-    auto& face = play.addComponent<Image>(theme.buttonColor);
-    face.setShape(ImageShape::RoundedRectangle);
-    face.setCornerRadius(80);
-    addLabel(play, "Text", "Play", 80, "display", {1, 1, 1, 1});
-    auto& button = play.addComponent<Button>();
-    auto presses = std::make_shared<int>(0);
-    button.onClick.subscribe([&runtime, &status, &row, presses] {
-        ++*presses;
-        status.setText("Pressed " + std::to_string(*presses));
-        for (std::size_t i = 0; i < row.childCount(); ++i) {
-            View& t = *row.child(i);
-            t.setLocalScale(Vec3(1.0f));
-            runtime.tweens()
-                .scale(t, Vec3(1.2f), 0.15f)
-                .setDelay(0.06f * static_cast<float>(i))
-                .setEase(Ease::easeInOutSine)
-                .setPingPong();
+    if (options.demo) {
+        runtime.registerScene("Demo", [content](Runtime& rt) { BuildDemo(rt, content); });
+        return "Demo";
+    }
+    if (options.level) {
+        const LPSelectedLevel l = *options.level;
+        const bool known =
+            l.chapter < static_cast<int>(content->chapters.size()) &&
+            l.level < static_cast<int>(
+                          content->chapters[static_cast<std::size_t>(l.chapter)].levels.size());
+        if (!known) {
+            error = "--level " + std::to_string(l.chapter + 1) + "-" + std::to_string(l.level + 1) +
+                    ": there is no such level (" + std::to_string(content->chapters.size()) +
+                    " chapters";
+            if (l.chapter < static_cast<int>(content->chapters.size()))
+                error += ", chapter " + std::to_string(l.chapter + 1) + " has " +
+                         std::to_string(
+                             content->chapters[static_cast<std::size_t>(l.chapter)].levels.size()) +
+                         " levels";
+            error += ")";
+            return {};
         }
-    });
-
-    // The toggle: a ring that shows a dot while on.
-    View& toggleView = canvas.createChild("Sound");
-    place(toggleView, 540, 1560, 140, 140);
-    auto& ring = toggleView.addComponent<Image>(Color{1, 1, 1, 1});
-    ring.setColor(theme.style.tile);
-    ring.setShape(ImageShape::Ring);
-    ring.setRingThickness(12);
-    View& dot = toggleView.createChild("On");
-    dot.setSize({80, 80});
-    dot.addComponent<Image>(theme.style.tile).setShape(ImageShape::Circle);
-    auto& toggle = toggleView.addComponent<Toggle>(true);
-    toggle.setOnLook(&dot);
-
-    View& hint = canvas.createChild("Hint");
-    place(hint, 540, 1760, 800, 80);
-    auto& hintText = addLabel(hint, "Text", "Sound on", 48, "text", kInk.withAlpha(0.7f));
-    toggle.onValueChanged.subscribe(
-        [&hintText](bool on) { hintText.setText(on ? "Sound on" : "Sound off"); });
+    }
+    auto start = RegisterGameScenes(runtime, content);
+    const bool hasMenu = runtime.hasScene("Menu");
+    // Without a menu, a chapter's end leads straight into the next chapter's first level.
+    if (!hasMenu)
+        runtime.registerScene("Menu", [content](Runtime& rt) { BuildGamePlayScene(rt, *content); });
+    if (options.level) {
+        start->pending = true;
+        start->level = options.level;
+        return "GamePlay";
+    }
+    if (hasMenu) return "Menu";
+    start->pending = true;
+    return "GamePlay";
 }
-
-}  // namespace
 
 std::string SetUpGame(Runtime& runtime, const AppOptions& options, std::string& error) {
     const std::filesystem::path assets =
         options.assetsDir.empty() ? defaultAssetsDir() : std::filesystem::path(options.assetsDir);
-    auto content = LoadGameContent(assets, error);
-    if (!content) return {};
-    runtime.registerScene("Demo", [content](Runtime& rt) { BuildDemo(rt, content); });
-    return "Demo";
+    return SetUpGame(runtime, options, LoadGameContent(assets, error), error);
 }
 
 }  // namespace lp

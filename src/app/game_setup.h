@@ -1,6 +1,7 @@
 #pragma once
 // Registers the game's scenes with the runtime and names the first one.
 
+#include <memory>
 #include <string>
 
 #include "app/app_options.h"
@@ -8,8 +9,15 @@
 
 namespace lp {
 
-// Returns the name of the scene to load first; empty, with one line in `error` naming the
-// file or what is wrong, when the game cannot start.
+struct GameContent;
+
+// Returns the name of the scene to load first: "Demo" with --demo, "GamePlay" at the chosen
+// level with --level, else "Menu" when the game has one and "GamePlay" at the first open
+// level when it has not. Empty, with one line in `error`, when the game cannot start (the
+// content does not load, or --level names no level).
+std::string SetUpGame(Runtime& runtime, const AppOptions& options,
+                      std::shared_ptr<const GameContent> content, std::string& error);
+// The same, loading the content from the options' assets folder first.
 std::string SetUpGame(Runtime& runtime, const AppOptions& options, std::string& error);
 
 }  // namespace lp

@@ -13,12 +13,15 @@
 #include "platform/ads_sdk.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/openal_device.h"
 #include "platform/sdl/sdl_services.h"
 #include "platform/services.h"
 #include "platform/tree_dump.h"
+#include "scenes/ads_layer.h"
+#include "scenes/game_content.h"
 
 namespace {
 
@@ -52,6 +55,11 @@ int main(int argc, char** argv) {
         if (!record.open(options.record, error)) return fail(error);
     }
 
+    // The content too: a broken level file is reported before any window opens.
+    std::string contentError;
+    const auto content = LoadGameContent(options.assetsDir, contentError);
+    if (!content) return fail(contentError);
+
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.window = WindowConfig::forAssets(options.assetsDir);
@@ -74,9 +82,12 @@ int main(int argc, char** argv) {
     SeededRandom random(options.seed ? *options.seed : std::random_device{}());
     SdlUrlOpener sdlUrls;
     LoggingUrlOpener loggedUrls;
-    ScriptedAdsSdk ads;
+    // Real runs show our own house ads with their load delays; headless runs answer every
+    // request at once, so a screenshot or a replay never waits on an ad.
+    ScriptedAdsSdk scriptedAds;
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        ads.autoAnswer(f);
+        scriptedAds.autoAnswer(f);
+    LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
     RecordingAudioDevice silentAudio;
     std::unique_ptr<OpenAlDevice> openAl;
     if (!headless) {
@@ -90,15 +101,16 @@ int main(int argc, char** argv) {
     services.random = &random;
     services.files = &files;
     services.urls = headless ? static_cast<UrlOpener*>(&loggedUrls) : &sdlUrls;
-    services.ads = &ads;
+    services.ads = headless ? static_cast<AdsSdk*>(&scriptedAds) : &localAds;
     services.audioDevice = headless ? static_cast<AudioDevice*>(&silentAudio) : openAl.get();
 
     int result = 0;
     {
         Runtime runtime(services);
+        if (!headless) localAds.attach(runtime);
         desktop.attach(runtime);
         std::string error;
-        const std::string first = SetUpGame(runtime, options, error);
+        const std::string first = SetUpGame(runtime, options, content, error);
         if (first.empty()) return fail(error.empty() ? "the game has no first scene" : error);
         runtime.loadScene(first);
         runtime.step(0);  // the scene switch happens at the end of a frame

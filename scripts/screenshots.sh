@@ -1,0 +1,65 @@
+#!/usr/bin/env bash
+# Remakes docs/screenshots/ with the game's own headless flags: the gameplay entrance, a level
+# with a word being spelled, and the level-complete screen (plus the menu screens when the game
+# has a menu). Every run uses a fresh save and a fixed seed, so the wheel's letters always sit
+# in the same places.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+bin=build/default/lumopath
+[[ -x $bin ]] || { echo "screenshots: build first (cmake --build --preset default)" >&2; exit 1; }
+out=docs/screenshots
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+seed=7
+
+# Where level 1-1's wheel letters sit with this seed, in canvas units (origin top-left).
+declare -A at=([O]="540 1140" [N]="756 1515" [W]="324 1515")
+
+# gesture T LETTERS [HOLD]: press on the first letter at T seconds, glide over the others a
+# tenth of a second per letter, let go on the last unless HOLD is given.
+gesture() {
+    local t=$1 letters=$2 hold=${3:-}
+    python3 - "$t" "$letters" "$hold" "${at[O]}" "${at[N]}" "${at[W]}" <<'PY'
+import json, sys
+t, letters, hold = float(sys.argv[1]), sys.argv[2], sys.argv[3]
+places = dict(zip("ONW", [tuple(map(float, p.split())) for p in sys.argv[4:7]]))
+pts = [places[c] for c in letters]
+def line(t, kind, p):
+    print(json.dumps({"t": round(t, 4), "event": kind, "x": p[0], "y": p[1]}))
+line(t, "press", pts[0])
+steps = 6
+for a, b in zip(pts, pts[1:] + ([pts[-1]] if hold else [])):
+    for s in range(1, steps + 1):
+        t += 0.1 / steps
+        f = s / steps * (0.5 if hold and a == b else 1.0)
+        line(t, "move", (a[0] + (b[0] - a[0]) * f + (12 if a == b else 0), a[1] + (b[1] - a[1]) * f))
+if not hold:
+    line(t + 0.02, "release", pts[-1])
+PY
+}
+
+shot() {  # shot NAME SECONDS [flags...]
+    local name=$1 seconds=$2
+    shift 2
+    rm -rf "$work/data"
+    "$bin" --seed "$seed" --data-dir "$work/data" --screenshot "$out/$name.png" --at "$seconds" \
+        "$@" >/dev/null 2>&1
+    echo "$out/$name.png"
+}
+
+shot gameplay-entrance 0.4 --level 1-1
+
+{ gesture 1.3 OWN; gesture 2.6 NO hold; } >"$work/mid.jsonl"
+shot gameplay-spelling 3.0 --level 1-1 --replay "$work/mid.jsonl"
+
+{ gesture 1.3 OWN; gesture 2.1 NOW; gesture 2.9 WON; } >"$work/done.jsonl"
+shot level-complete 7.5 --level 1-1 --replay "$work/done.jsonl"
+
+# The menu, once the game starts on one (its level select needs the menu's own gesture,
+# added with the menu).
+rm -rf "$work/data"
+"$bin" --seed "$seed" --data-dir "$work/data" --dump-tree "$work/start.json" --at 0.1 >/dev/null 2>&1
+if grep -q '"path": "Menu' "$work/start.json"; then
+    shot menu 2.0
+fi

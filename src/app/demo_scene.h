@@ -1,0 +1,13 @@
+#pragma once
+// The desktop runtime's demo scene, reachable with --demo.
+
+#include <memory>
+
+namespace lp {
+
+class Runtime;
+struct GameContent;
+
+void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& content);
+
+}  // namespace lp

@@ -1,0 +1,173 @@
+#include "gameplay/gameplay.h"
+
+#include <utility>
+
+#include "audio/sound_manager.h"
+#include "core/text.h"
+#include "crossword/crossword.h"
+#include "crossword/cube.h"
+#include "platform/camera.h"
+#include "platform/runtime.h"
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+#include "screens/gameplay_action.h"
+#include "screens/level_completed.h"
+#include "screens/widgets.h"
+#include "wheel/letter_board.h"
+#include "wheel/letter_circle.h"
+
+namespace lp {
+
+namespace {
+
+void play(const char* effect) {
+    if (LPSoundManager::instance) LPSoundManager::instance->Play(effect, 1.0f);
+}
+
+int coins() {
+    return LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
+}
+int price() {
+    return LPGameSettings::instance ? LPGameSettings::instance->hintPrice : 0;
+}
+
+}  // namespace
+
+void LPGamePlay::awake() {
+    play("swipe");
+    SetCoinLabel(coins());
+    if (hintPrice) hintPrice->setText(CoinText(price()));
+    _gameplayAction = view().getComponent<LPGamePlayAction>();
+    _canvasGroup = view().getComponent<GroupFader>();
+    if (letterBoard) _boardView = letterBoard->view().handle();
+}
+
+void LPGamePlay::start() {
+    if (LPGameManager::instance) LoadLevel(*LPGameManager::instance);
+}
+
+LPLetterBoard* LPGamePlay::board() const {
+    // The board may leave before us when the scene is torn down.
+    return letterBoard && runtime().resolve(_boardView) ? letterBoard : nullptr;
+}
+
+void LPGamePlay::onEnable() {
+    LPLetterBoard* b = board();
+    if (!b || _addToken) return;
+    _addToken = b->EventAddLetter.subscribe([this](LPLetterCircle* l) { AddLetter(l); });
+    _removeToken = b->EventRemoveLetter.subscribe([this](LPLetterCircle* l) { RemoveLetter(l); });
+    _clearToken = b->EventClearLetter.subscribe([this](LPLetterCircle* l) { ClearLetter(l); });
+}
+
+void LPGamePlay::onDisable() {
+    if (LPLetterBoard* b = board()) {
+        b->EventAddLetter.unsubscribe(_addToken);
+        b->EventRemoveLetter.unsubscribe(_removeToken);
+        b->EventClearLetter.unsubscribe(_clearToken);
+    }
+    _addToken = _removeToken = _clearToken = 0;
+}
+
+void LPGamePlay::setEnable(bool value) {
+    if (value == _enable) return;
+    _enable = value;
+    if (_canvasGroup) {
+        _canvasGroup->setInteractable(value);
+        _canvasGroup->setBlocksInput(value);
+    }
+    if (LPLetterBoard* b = board()) {
+        if (auto* fader = b->view().getComponent<GroupFader>()) {
+            fader->setInteractable(value);
+            fader->setBlocksInput(value);
+        }
+    }
+}
+
+void LPGamePlay::SetCoinLabel(int amount) {
+    if (coinLabel) coinLabel->setText(CoinText(amount));
+}
+
+bool LPGamePlay::CanPurchase() const {
+    return coins() >= price();
+}
+
+void LPGamePlay::OnShuffle() {
+    play("shuffle");
+    if (LPLetterBoard* b = board()) b->Shuffle(0.5f);
+}
+
+void LPGamePlay::OnHint() {
+    if (!CanPurchase() || !crossword) return;
+    crossword->Hint([this](LPCube& cube) {
+        // Paid only now that a tile actually opens.
+        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        SetCoinLabel(coins());
+        cube.setShowHint(true);
+    });
+}
+
+std::string LPGamePlay::wordText() const {
+    return word ? word->text() : std::string();
+}
+
+void LPGamePlay::setWordText(std::string text) {
+    if (word) word->setText(std::move(text));
+}
+
+void LPGamePlay::AddLetter(LPLetterCircle* letter) {
+    if (!letter) return;
+    const std::string text = wordText();
+    // The new letter's position in the word, counted as the level counts letters.
+    letter->PlayEffect(static_cast<int>(Utf16(text).size()));
+    setWordText(text + letter->letter());
+}
+
+void LPGamePlay::RemoveLetter(LPLetterCircle* letter) {
+    if (!letter) return;
+    std::string text = wordText();
+    letter->PlayEffect(static_cast<int>(Utf16(text).size()));
+    // The removed letter is always the last one.
+    const std::size_t cut = letter->letter().size();
+    text.resize(text.size() >= cut ? text.size() - cut : 0);
+    setWordText(std::move(text));
+}
+
+void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
+    const std::string text = wordText();
+    if (text.empty()) return;
+    const LPWordData* entry = _level.ContainsWord(Utf16(text));
+    if (entry && crossword) {
+        crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
+                               [this] { LevelCompleted(); });
+    } else {
+        play("wrong_1");
+    }
+    setWordText(std::string());
+}
+
+void LPGamePlay::LoadLevel(LPGameManager& gameManager) {
+    _level = gameManager.LevelData();
+    _chapterTheme = gameManager.LevelTheme();
+    if (crossword) crossword->LoadLevel(_level, _chapterTheme);
+    if (LPLetterBoard* b = board()) b->LoadLevel(_level, _chapterTheme);
+    if (_gameplayAction) _gameplayAction->Load(_chapterTheme, [this] { LevelLoaded(); });
+    runtime().camera().setClearColor(_chapterTheme.backgroundColor);
+}
+
+void LPGamePlay::LevelLoaded() {
+    setEnable(true);
+}
+
+void LPGamePlay::LevelCompleted() {
+    setEnable(false);
+    auto handOver = [this] {
+        if (levelCompleted) levelCompleted->Appear();
+    };
+    if (_gameplayAction)
+        _gameplayAction->Completed(handOver);
+    else
+        handOver();
+}
+
+}  // namespace lp

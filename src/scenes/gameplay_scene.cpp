@@ -1,0 +1,212 @@
+// The gameplay screen as the editor would lay it out: the crossword in the upper part with
+// its praise word, the word being spelled, the letter wheel on its disc between the shuffle
+// and hint buttons, the coin counter at the top, and the level-complete overlay over it all.
+// The bottom kBannerHeight units stay free for the banner.
+
+#include "scenes/gameplay_scene.h"
+
+#include <utility>
+
+#include "crossword/crossword.h"
+#include "gameplay/gameplay.h"
+#include "platform/runtime.h"
+#include "platform/types.h"
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+#include "scenes/game_content.h"
+#include "scenes/level_complete_overlay.h"
+#include "scenes/wheel_templates.h"
+#include "screens/gameplay_action.h"
+#include "screens/level_completed.h"
+#include "screens/widgets.h"
+#include "wheel/letter_board.h"
+
+namespace lp {
+
+namespace {
+
+const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
+
+// Positions are from the canvas centre, y up.
+constexpr float kTop = 0.5f * kCanvasHeight;
+constexpr float kBottom = -0.5f * kCanvasHeight + kBannerHeight;
+constexpr Vec2 kCrosswordSize{980.0f, 760.0f};
+constexpr Vec3 kCrosswordAt{0.0f, kTop - 160.0f - 0.5f * 760.0f, 0.0f};
+constexpr Vec3 kWordAt{0.0f, -20.0f, 0.0f};
+constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
+constexpr float kButtonSize = 170.0f;
+constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
+constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
+
+View& place(View& parent, const char* name, Vec3 position, Vec2 size) {
+    View& v = parent.createChild(name);
+    v.setLocalPosition(position);
+    v.setSize(size);
+    return v;
+}
+
+Text& label(View& v, std::string text, float size, Color color) {
+    Text& t = v.addComponent<Text>(std::move(text), color);
+    t.setFont("display");
+    t.setBold(true);
+    t.setFontSize(size);
+    return t;
+}
+
+// A round button with an icon; the transitions tint its disc with the theme's button colour.
+View& roundButton(View& parent, const char* name, Vec3 position, const char* icon,
+                  Button*& button) {
+    View& v = place(parent, name, position, {kButtonSize, kButtonSize});
+    v.addComponent<Image>(kWhite).setShape(ImageShape::Circle);
+    button = &v.addComponent<Button>();
+    v.addComponent<LPButtonTap>();
+    Image& image = place(v, "Image", {0, 0, 0}, {96, 96}).addComponent<Image>(kWhite);
+    image.setSprite(icon);
+    image.setRaycastTarget(false);
+    return v;
+}
+
+// Gives a label the theme's tile colour on creation, as LPDynamicColor does for images: it
+// stands out on the light themes' backgrounds and on the dark ones alike.
+class LPThemeText : public Component {
+  protected:
+    void awake() override {
+        auto* text = view().getComponent<Text>();
+        if (text && LPGameManager::instance)
+            text->setColor(LPGameManager::instance->LevelTheme().style.tile);
+    }
+};
+
+// Applies the run's start level once the level sequence and the settings exist, before the
+// screen's parts read the selected level's theme.
+class LPGameStartLevel : public Component {
+  public:
+    std::optional<LPSelectedLevel> level;
+
+  protected:
+    void awake() override {
+        LPGameManager* manager = LPGameManager::instance;
+        if (!manager) return;
+        if (level)
+            manager->selectedLevel = *level;
+        else if (LPGameSettings::instance)
+            manager->selectedLevel = FirstOpenLevel(*manager, *LPGameSettings::instance);
+        view().destroy();
+    }
+};
+
+}  // namespace
+
+LPSelectedLevel FirstOpenLevel(const LPGameManager& manager, const LPGameSettings& settings) {
+    for (int c = 0; c < static_cast<int>(manager.chapters.size()); ++c) {
+        const auto& levels = manager.chapters[static_cast<std::size_t>(c)].levels;
+        for (int l = 0; l < static_cast<int>(levels.size()); ++l) {
+            const LPSelectedLevel sl{c, l};
+            if (settings.IsLevelUnLocked(sl) && !settings.IsLevelCompleted(sl)) return sl;
+        }
+    }
+    return {0, 0};
+}
+
+GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const GameStart* start) {
+    rt.beginBatch();  // every part wakes once the whole screen exists
+    BuildManagers(rt, content);
+    if (start && start->pending)
+        rt.createRoot("GameStart").addComponent<LPGameStartLevel>().level = start->level;
+    GamePlayScreen s;
+
+    View& canvas = rt.createCanvas("GamePlayCanvas");
+    s.canvas = &canvas;
+    View& background = place(canvas, "background", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    background.addComponent<Image>(kWhite).setRaycastTarget(false);
+    background.addComponent<LPDynamicColor>().gameObjectColor =
+        LPDynamicColor::LPGOColor::Background;
+
+    // The screen: everything the player acts on, under one input switch that starts off.
+    View& screen = place(canvas, "GamePlay", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    s.screen = &screen;
+    screen.addComponent<GroupFader>(1.0f, false, false);
+
+    View& board = place(screen, "Crossword", kCrosswordAt, kCrosswordSize);
+    auto& crossword = board.addComponent<LPCrossword>();
+    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {900, 200});
+    praise.setLocalScale(Vec3(0.0f));
+    Text& praiseText = label(praise, "", 150, kWhite);
+    praise.addComponent<LPThemeText>();
+    crossword.compliment = &praiseText;
+
+    View& wordView = place(screen, "Word", kWordAt, {1000, 130});
+    Text& word = label(wordView, "", 100, kWhite);
+    wordView.addComponent<LPThemeText>();
+
+    // The segments take each letter's own colour as they are drawn; the style only gives the
+    // template its default.
+    const LPChapterStyle style =
+        content.chapters.empty() ? LPChapterStyle{} : content.chapters.front().chapterTheme.style;
+    LetterWheel wheel = BuildLetterWheel(screen, kWheelAt, content.config.wheelRadius,
+                                         content.config.wheelScaleDelta, style);
+    // The disc enters with the wheel; its colour comes from the theme.
+    wheel.backdrop->setLocalScale(Vec3(0.0f));
+    wheel.board->setLocalScale(Vec3(0.0f));
+    wheel.backdropFader->setAlpha(0.0f);
+    wheel.fader->setAlpha(0.0f);
+
+    Button* shuffleButton = nullptr;
+    Button* hintButton = nullptr;
+    View& shuffle =
+        roundButton(screen, "Shuffle", {-kButtonX, kButtonY, 0}, "shuffle", shuffleButton);
+    View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", hintButton);
+    hint.findChild("Image")->setLocalPosition({0, 14, 0});
+    View& priceTag = place(hint, "Price", {0, -58, 0}, {160, 44});
+    Text& price = label(priceTag, "", 36, kWhite);
+    for (View* b : {&shuffle, &hint}) b->setLocalScale(Vec3(0.0f));  // they pop in
+    s.shuffle = &shuffle;
+    s.hint = &hint;
+
+    // The coin counter: a pill at the top, outside the screen's input switch.
+    View& coins =
+        place(canvas, "Coins Label", {kCanvasWidth * 0.5f - 210, kTop - 90, 0}, {340, 100});
+    Image& pill = coins.addComponent<Image>(kWhite);
+    pill.setShape(ImageShape::RoundedRectangle);
+    pill.setCornerRadius(50);
+    pill.setRaycastTarget(false);
+    coins.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
+    Text& coinText = label(coins, "", 64, kWhite);
+    coins.addComponent<LPCoinLabel>();
+    s.coins = &coins;
+
+    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
+    s.levelCompleted = &overlay;
+
+    // The controller last: the board and its line drawer start before it loads the level.
+    auto& gamePlay = screen.addComponent<LPGamePlay>();
+    gamePlay.crossword = &crossword;
+    gamePlay.letterBoard = wheel.letterBoard;
+    gamePlay.word = &word;
+    gamePlay.levelCompleted = &overlay;
+    gamePlay.coinLabel = &coinText;
+    gamePlay.hintPrice = &price;
+    auto& action = screen.addComponent<LPGamePlayAction>();
+    action._buttons = {&shuffle, &hint};
+    action.boardImage = wheel.backdrop;
+    s.gamePlay = &gamePlay;
+    s.action = &action;
+    shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); });
+    hintButton->onClick.subscribe([&gamePlay] { gamePlay.OnHint(); });
+
+    rt.endBatch();
+    return s;
+}
+
+std::shared_ptr<GameStart> RegisterGameScenes(Runtime& runtime,
+                                              std::shared_ptr<const GameContent> content) {
+    auto start = std::make_shared<GameStart>();
+    runtime.registerScene("GamePlay", [content, start](Runtime& rt) {
+        BuildGamePlayScene(rt, *content, start.get());
+        start->pending = false;
+    });
+    return start;
+}
+
+}  // namespace lp
