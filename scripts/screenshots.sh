@@ -56,10 +56,44 @@ shot gameplay-spelling 3.0 --level 1-1 --replay "$work/mid.jsonl"
 { gesture 1.3 OWN; gesture 2.1 NOW; gesture 2.9 WON; } >"$work/done.jsonl"
 shot level-complete 7.5 --level 1-1 --replay "$work/done.jsonl"
 
-# The menu, once the game starts on one (its level select needs the menu's own gesture,
-# added with the menu).
-rm -rf "$work/data"
-"$bin" --seed "$seed" --data-dir "$work/data" --dump-tree "$work/start.json" --at 0.1 >/dev/null 2>&1
-if grep -q '"path": "Menu' "$work/start.json"; then
-    shot menu 2.0
-fi
+# taps T X Y [T X Y ...]: a press and release at each canvas point.
+taps() {
+    while (($#)); do
+        printf '{"t": %s, "event": "press", "x": %s, "y": %s}\n' "$1" "$2" "$3"
+        printf '{"t": %s, "event": "release", "x": %s, "y": %s}\n' "$(echo "$1 + 0.1" | bc)" "$2" "$3"
+        shift 3
+    done
+}
+
+# The menu: its intro, the level select (also scrolled), the popups.
+shot menu 3.0
+taps 3.0 540 1130 >"$work/play.jsonl"
+shot level-select 5.0 --replay "$work/play.jsonl"
+{ taps 3.0 540 1130
+  printf '{"t": 5.0, "event": "press", "x": 540, "y": 1600}\n'
+  for i in $(seq 1 12); do
+      printf '{"t": %s, "event": "move", "x": 540, "y": %s}\n' "$(echo "5.0 + $i * 0.02" | bc)" "$((1600 - i * 70))"
+  done
+  printf '{"t": 5.26, "event": "release", "x": 540, "y": 760}\n'; } >"$work/scroll.jsonl"
+shot level-select-scrolled 7.0 --replay "$work/scroll.jsonl"
+taps 3.0 1010 80 >"$work/gear.jsonl"
+shot settings 4.5 --replay "$work/gear.jsonl"
+taps 3.0 540 1480 >"$work/store.jsonl"
+shot store 4.5 --replay "$work/store.jsonl"
+taps 1.0 100 90 >"$work/gp-gear.jsonl"
+shot gameplay-settings 2.5 --level 1-1 --replay "$work/gp-gear.jsonl"
+
+# The daily reward comes after a whole day away: a save last played two days before now.
+rm -rf "$work/data" && mkdir -p "$work/data"
+ticks=$(python3 -c 'from datetime import datetime, timedelta
+d = datetime.now() - timedelta(days=2)
+print(int((d - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
+cat >"$work/daily.json" <<JSON
+{"sound":true,"music":true,"ads":true,"playcount":0,"coins":100,
+ "completedLevels":{"capacity":0,"version":0,"items":[]},
+ "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$ticks}
+JSON
+build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/settings.dat"
+"$bin" --seed "$seed" --data-dir "$work/data" --screenshot "$out/daily-reward.png" --at 3.5 \
+    >/dev/null 2>&1
+echo "$out/daily-reward.png"

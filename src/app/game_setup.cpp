@@ -6,6 +6,7 @@
 #include "platform/sdl/sdl_services.h"
 #include "scenes/game_content.h"
 #include "scenes/gameplay_scene.h"
+#include "scenes/menu_scene.h"
 
 namespace lp {
 
@@ -39,18 +40,13 @@ std::string SetUpGame(Runtime& runtime, const AppOptions& options,
         }
     }
     auto start = RegisterGameScenes(runtime, content);
-    const bool hasMenu = runtime.hasScene("Menu");
-    // Without a menu, a chapter's end leads straight into the next chapter's first level.
-    if (!hasMenu)
-        runtime.registerScene("Menu", [content](Runtime& rt) { BuildGamePlayScene(rt, *content); });
+    RegisterMenuScene(runtime, content);
     if (options.level) {
         start->pending = true;
         start->level = options.level;
         return "GamePlay";
     }
-    if (hasMenu) return "Menu";
-    start->pending = true;
-    return "GamePlay";
+    return "Menu";
 }
 
 std::string SetUpGame(Runtime& runtime, const AppOptions& options, std::string& error) {

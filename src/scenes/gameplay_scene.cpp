@@ -16,9 +16,11 @@
 #include "progress/game_settings.h"
 #include "scenes/game_content.h"
 #include "scenes/level_complete_overlay.h"
+#include "scenes/menu_scene.h"
 #include "scenes/wheel_templates.h"
 #include "screens/gameplay_action.h"
 #include "screens/level_completed.h"
+#include "screens/popups.h"
 #include "screens/widgets.h"
 #include "wheel/letter_board.h"
 
@@ -176,6 +178,20 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     coins.addComponent<LPCoinLabel>();
     s.coins = &coins;
 
+    // Settings: a gear at the top left, outside the screen's input switch, opening the same
+    // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
+    View& popups = rt.createCanvas("GamePlayPopups");
+    popups.setSortOrder(10);
+    LPPopup& settingsPopup = BuildSettingsPopup(popups);
+    Button* gearButton = nullptr;
+    View& gear = roundButton(canvas, "SettingsButton", {-kCanvasWidth * 0.5f + 100, kTop - 90, 0},
+                             "settings", gearButton);
+    gear.setSize({110, 110});
+    gear.findChild("Image")->setSize({64, 64});
+    gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
+    gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
+
+    // The overlay covers everything of the screen, the gear too.
     LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
     s.levelCompleted = &overlay;
 

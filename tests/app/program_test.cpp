@@ -81,8 +81,9 @@ TEST_F(Program, HeadlessRunWritesTheScreenAndTheTreeAndReplaysInput) {
         "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n"
         "{\"t\": 0.6, \"event\": \"release\", \"x\": 540, \"y\": 1300}\n";
     writeReplay(replay);
-    const Outcome r = run(headless("shot", 1.0) + " --replay '" + at("replay.jsonl").string() +
-                          "' --record '" + at("record.jsonl").string() + "'");
+    const Outcome r =
+        run(headless("shot", 1.0) + " --demo --replay '" + at("replay.jsonl").string() +
+            "' --record '" + at("record.jsonl").string() + "'");
     ASSERT_EQ(r.code, 0) << r.err;
 
     const auto dump = nlohmann::json::parse(readFile(at("shot.json")));
@@ -141,6 +142,12 @@ TEST_F(Program, TheSameFlagsGiveTheSameResult) {
 TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
     writeReplay("{\"t\": 0.5, \"event\": \"press\", \"x\": 540}\n");
     fs::create_directories(at("empty-assets"));
+    // Everything but the fonts.
+    fs::create_directories(at("no-fonts"));
+    for (const char* dir : {"config", "levels", "images", "sounds"}) {
+        std::error_code ec;
+        fs::create_directory_symlink(fs::path(LP_ASSETS_DIR) / dir, at("no-fonts") / dir, ec);
+    }
     const struct {
         std::string args;
         std::string env;
@@ -154,6 +161,8 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         {headless("r", 1) + " --replay '" + at("replay.jsonl").string() + "'", "", 1,
          "replay.jsonl"},
         {headless("m", 1) + " --assets '" + at("empty-assets").string() + "'", "", 1,
+         "config/game.json"},
+        {headless("f", 1) + " --assets '" + at("no-fonts").string() + "'", "", 1,
          "Quicksand-Bold.ttf"},
         {"--data-dir '" + at("data").string() + "'",
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "no display"},

@@ -11,6 +11,7 @@
 #include "gameplay/gameplay_rig.h"
 #include "platform/camera.h"
 #include "screens/gameplay_action.h"
+#include "screens/popups.h"
 
 namespace lp {
 namespace {
@@ -208,6 +209,31 @@ TEST(GamePlayScene, TheFirstLoadStartsAtTheGivenOrTheFirstOpenLevel) {
         g.open();
         EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 1}));
     }
+}
+
+}  // namespace
+}  // namespace lp
+
+namespace lp {
+namespace {
+
+TEST(GamePlayScene, TheGearOpensSettingsAndItsMenuButtonLeavesForTheMenu) {
+    testing::GamePlayRig g;
+    g.open();
+    HeadlessRuntime& game = g.game();
+    game.run(1.1);
+    auto* popup = g.named("Settings").getComponent<LPPopup>();
+    ASSERT_NE(popup, nullptr);
+    EXPECT_FALSE(popup->enable());
+    game.tap(g.named("SettingsButton"));
+    game.run(0.6);
+    EXPECT_TRUE(popup->enable());
+    // The popup sits above the wheel: a gesture there reaches no letter.
+    g.spell("ANT");
+    EXPECT_EQ(g.count("letter"), 0);
+    game.tap(*popup->view().findPath("Board/Menu"));
+    game.run(1.5);
+    EXPECT_EQ(g.menuLoads, 1);
 }
 
 }  // namespace
