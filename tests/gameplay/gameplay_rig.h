@@ -51,6 +51,7 @@ class GamePlayRig {
     HeadlessRuntime& game() { return game_; }
     Runtime& rt() { return game_.runtime(); }
     GameContent& content() { return *content_; }
+    std::shared_ptr<GameContent> sharedContent() { return content_; }
 
     LPGamePlay& play() {
         View* v = rt().find("GamePlay");
