@@ -72,8 +72,11 @@ TEST(OpenAlDevice, PlaysRestartsAndAppliesItsParameters) {
     EXPECT_FLOAT_EQ(al->sourceParams(v).volume, 1.0f);
     EXPECT_FALSE(al->sourceParams(v).loop);
 
-    // The null driver mixes in real time: the play position moves, and play starts over.
-    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+    // The null driver mixes in real time on its own thread: wait (generously, for a loaded
+    // machine) until the play position has moved, then play starts over.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (al->playPosition(v) <= 0.05f && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     const float before = al->playPosition(v);
     EXPECT_GT(before, 0.05f);
     al->play(v, clip, {});
@@ -114,7 +117,7 @@ TEST(OpenAlDevice, ShortClipsFinishAndBadInputIsRefused) {
     ASSERT_NE(clip, 0u) << error;
     const VoiceId v = al->createVoice();
     al->play(v, clip, {});
-    for (int i = 0; i < 100 && al->isPlaying(v); ++i)
+    for (int i = 0; i < 1000 && al->isPlaying(v); ++i)  // up to 10 s on a loaded machine
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
     EXPECT_FALSE(al->isPlaying(v));
 

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 #include "platform/sdl/image.h"
@@ -17,8 +19,11 @@
 
 namespace lp::test {
 
+// One folder per test process: CTest runs the cases side by side, and a fixture rewritten by
+// one while another reads it would fail the reader at random.
 inline std::string fixtureDir() {
-    const auto dir = std::filesystem::temp_directory_path() / "lp_sdl_tests";
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lp_sdl_tests-" + std::to_string(static_cast<long>(::getpid())));
     std::filesystem::create_directories(dir);
     return dir.string();
 }
