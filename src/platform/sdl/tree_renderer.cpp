@@ -108,12 +108,18 @@ void TreeRenderer::render(const Runtime& runtime) {
         if (d.opacity <= 0) return;
 
         const Affine2 transform = canvasTransform(d.world);
+        // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
+        // anti-aliased rim of its shape; its children may still draw, so only skip its own.
+        const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
         const Rect rect = d.view->localRect();
         painter_.setTransform(transform);
         painter_.setOpacity(d.opacity);
         bool drew = false;
         for (const auto& c : d.view->components()) {
             if (!c->isActiveAndEnabled()) continue;
+            if (collapsed && !dynamic_cast<const PolylineRenderer*>(c.get()) &&
+                !dynamic_cast<const ParticleBurst*>(c.get()))
+                continue;  // lines and bursts live in world space, not in the view's rectangle
             if (auto* image = dynamic_cast<const Image*>(c.get())) {
                 drawImage(*image, rect);
                 drew = true;

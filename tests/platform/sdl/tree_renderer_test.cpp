@@ -176,6 +176,23 @@ TEST(TreeRenderer, PreserveAspectDrawsASquareInAWideCell) {
     EXPECT_TRUE(near(surface.at(px, {540 + 200, 960}), {0, 0, 0}));  // in the cell, not the tile
 }
 
+TEST(TreeRenderer, AViewAtScaleZeroLeavesNoDot) {
+    Canvas surface(1080, 1920);
+    FontLibrary fonts;
+    TextRenderer text(surface.window->renderer(), fonts);
+    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+    HeadlessRuntime headless;
+    View& canvas = headless.runtime().createCanvas("Canvas");
+    View& board = imageAt(canvas, "Board", {540, 960, 600, 600}, Color{1, 1, 1});
+    board.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+    board.getComponent<Image>()->setCornerRadius(40);
+    board.setLocalScale(Vec3(0.0f));  // a hidden popup's panel
+    headless.frame();
+    surface.window->beginFrame({0, 0, 0});
+    tree.render(headless.runtime());
+    EXPECT_TRUE(near(surface.at(surface.pixels(), {540, 960}), {0, 0, 0}));
+}
+
 TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
     Canvas surface(540, 960);
     FontLibrary fonts;
