@@ -4,6 +4,7 @@
 #include <SDL_image.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 
 namespace lp {
@@ -32,9 +33,15 @@ Result<std::vector<char>> readFile(const std::string& path) {
 
 // SDL_image's SVG reader accepts nearly anything and hands back an empty picture, so a
 // file without an <svg> element is refused here, with its name.
+// An SVG document that opens and closes its root element. A cut-off or garbled file fails
+// here with a clear message, before the rasteriser (which leaks on some broken input) sees it.
 bool looksLikeSvg(const std::vector<char>& bytes) {
-    const std::string_view text(bytes.data(), bytes.size());
-    return text.find("<svg") != std::string_view::npos;
+    std::string_view text(bytes.data(), bytes.size());
+    const auto open = text.find("<svg");
+    if (open == std::string_view::npos) return false;
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text.size() >= open + 6 && text.substr(text.size() - 6) == "</svg>";
 }
 
 SDL_Surface* rasteriseSvg(const std::vector<char>& source, int width, int height) {

@@ -37,6 +37,7 @@ TEST(AssetErrors, ImagesNameTheFile) {
     const std::string cases[] = {
         test::fixtureDir() + "/missing.svg",
         test::writeFixture("broken.svg", "not an svg at all"),
+        test::writeFixture("cut.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width="),
         test::writeFixture("broken.png", "\x89PNG but not really"),
         test::fixtureDir() + "/missing.png",
     };
