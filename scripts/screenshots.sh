@@ -43,7 +43,8 @@ shot() {  # shot NAME SECONDS [flags...]
     local name=$1 seconds=$2
     shift 2
     rm -rf "$work/data"
-    "$bin" --seed "$seed" --data-dir "$work/data" --screenshot "$out/$name.png" --at "$seconds" \
+    "$bin" --seed "$seed" --start-time 2026-06-01T12:00 --data-dir "$work/data" \
+        --screenshot "$out/$name.png" --at "$seconds" \
         "$@" >/dev/null 2>&1
     echo "$out/$name.png"
 }
@@ -83,10 +84,11 @@ shot store 4.5 --replay "$work/store.jsonl"
 taps 1.0 100 90 >"$work/gp-gear.jsonl"
 shot gameplay-settings 2.5 --level 1-1 --replay "$work/gp-gear.jsonl"
 
-# The daily reward comes after a whole day away: a save last played two days before now.
+# The daily reward comes after a whole day away: a save last played two days before the run's
+# fixed start time.
 rm -rf "$work/data" && mkdir -p "$work/data"
-ticks=$(python3 -c 'from datetime import datetime, timedelta
-d = datetime.now() - timedelta(days=2)
+ticks=$(python3 -c 'from datetime import datetime
+d = datetime(2026, 5, 30, 12, 0)
 print(int((d - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
 cat >"$work/daily.json" <<JSON
 {"sound":true,"music":true,"ads":true,"playcount":0,"coins":100,
@@ -94,6 +96,6 @@ cat >"$work/daily.json" <<JSON
  "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$ticks}
 JSON
 build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/settings.dat"
-"$bin" --seed "$seed" --data-dir "$work/data" --screenshot "$out/daily-reward.png" --at 3.5 \
-    >/dev/null 2>&1
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 \
+    --screenshot "$out/daily-reward.png" --at 3.5 >/dev/null 2>&1
 echo "$out/daily-reward.png"

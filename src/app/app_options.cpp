@@ -6,6 +6,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "platform/timestamp.h"
+
 namespace lp {
 
 namespace {
@@ -61,6 +63,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
         ->type_name("C-L");
     app.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
+    std::string startTime;
+    app.add_option("--start-time", startTime,
+                   "Local time a headless run starts at, e.g. 2026-06-01T12:00 (default: now)")
+        ->type_name("YYYY-MM-DDTHH:MM");
 
     try {
         app.parse(argc, argv);
@@ -80,6 +86,20 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                 throw CLI::ValidationError("--seed",
                                            "'" + text + "' is not a number 0..4294967295");
             o.seed = static_cast<std::uint32_t>(v);
+        }
+        if (!startTime.empty()) {
+            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+            char tail = 0;
+            if (std::sscanf(startTime.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi,
+                            &tail) != 5 ||
+                y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
+                h < 0 || mi < 0)
+                throw CLI::ValidationError("--start-time", "'" + startTime +
+                                                               "' is not a time like "
+                                                               "2026-06-01T12:00");
+            o.startTime = timestamp::makeLocal(
+                timestamp::fromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d),
+                                     static_cast<unsigned>(h), static_cast<unsigned>(mi)));
         }
         if (!o.replay.empty() && !o.headless())
             throw CLI::ValidationError("--replay", "needs --screenshot or --dump-tree");

@@ -20,8 +20,11 @@ struct AppOptions {
     double at = 0;
 
     std::optional<std::uint32_t> seed;  // none: a fresh seed every run
-    std::string replay;                 // pointer input to feed (JSON lines)
-    std::string record;                 // where to write the session's pointer input
+    // Headless: the local wall-clock time the virtual clock starts at (a save timestamp);
+    // none: now. Makes runs that depend on the day (the daily reward) repeatable.
+    std::optional<std::uint64_t> startTime;
+    std::string replay;  // pointer input to feed (JSON lines)
+    std::string record;  // where to write the session's pointer input
 
     std::string dataDir;    // empty: the per-user data directory
     std::string assetsDir;  // empty: "assets" next to the program

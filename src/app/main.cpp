@@ -78,7 +78,7 @@ int main(int argc, char** argv) {
     if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
     DiskFileSystem files(dataDir);
     SystemClock systemClock;
-    SettableClock virtualClock(systemClock.now());
+    SettableClock virtualClock(options.startTime ? *options.startTime : systemClock.now());
     SeededRandom random(options.seed ? *options.seed : std::random_device{}());
     SdlUrlOpener sdlUrls;
     LoggingUrlOpener loggedUrls;

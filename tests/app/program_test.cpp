@@ -158,6 +158,8 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         {"--level 3", "", 2, "--level"},
         {"--window 10", "", 2, "--window"},
         {"--seed -4", "", 2, "--seed"},
+        {"--start-time 2026-13-01T10:00", "", 2, "--start-time"},
+        {"--start-time yesterday", "", 2, "--start-time"},
         {headless("r", 1) + " --replay '" + at("replay.jsonl").string() + "'", "", 1,
          "replay.jsonl"},
         {headless("m", 1) + " --assets '" + at("empty-assets").string() + "'", "", 1,
