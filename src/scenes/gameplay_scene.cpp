@@ -5,6 +5,7 @@
 
 #include "scenes/gameplay_scene.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "crossword/crossword.h"
@@ -98,6 +99,25 @@ class LPGameStartLevel : public Component {
     }
 };
 
+// Fits the crossword's rectangle to the level's grid shape inside the space the screen gives
+// it, so the cells come out square and the tiles sit evenly apart. Scene data in the editor's
+// sense: it only sets the rectangle the crossword then lays itself out in.
+class LPCrosswordFit : public Component {
+  public:
+    Vec2 space{0.0f, 0.0f};
+
+  protected:
+    void awake() override {
+        if (!LPGameManager::instance) return;
+        const LPCell grid = LPGameManager::instance->LevelData().gridSize;
+        if (grid.column <= 0 || grid.row <= 0) return;
+        const float cell = std::min(space.x / static_cast<float>(grid.column),
+                                    space.y / static_cast<float>(grid.row));
+        view().setSize(
+            {cell * static_cast<float>(grid.column), cell * static_cast<float>(grid.row)});
+    }
+};
+
 }  // namespace
 
 LPSelectedLevel FirstOpenLevel(const LPGameManager& manager, const LPGameSettings& settings) {
@@ -131,6 +151,8 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     screen.addComponent<GroupFader>(1.0f, false, false);
 
     View& board = place(screen, "Crossword", kCrosswordAt, kCrosswordSize);
+    // After the start level is chosen (its root wakes first), before the level loads.
+    board.addComponent<LPCrosswordFit>().space = kCrosswordSize;
     auto& crossword = board.addComponent<LPCrossword>();
     View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {900, 200});
     praise.setLocalScale(Vec3(0.0f));
