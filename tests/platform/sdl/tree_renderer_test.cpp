@@ -140,77 +140,62 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TreeAtSize,
                                     std::to_string(info.param.second);
                          });
 
-TEST(TreeRenderer, RotationAboutZTurnsTheRectangle) {
-    Canvas surface(1080, 1920);
+// One tree drawn on a software surface: build views under `canvas`, then draw() and read.
+struct TreeRig {
+    explicit TreeRig(int w = 1080, int h = 1920) : surface(w, h) {}
+    PixelBuffer draw() {
+        headless.frame();
+        surface.window->beginFrame({0, 0, 0});
+        tree.render(headless.runtime());
+        return surface.pixels();
+    }
+    Canvas surface;
     FontLibrary fonts;
-    TextRenderer text(surface.window->renderer(), fonts);
-    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
+    TextRenderer text{surface.window->renderer(), fonts};
+    TreeRenderer tree{*surface.painter, *surface.images, text, test::fixtureDir()};
     HeadlessRuntime headless;
     View& canvas = headless.runtime().createCanvas("Canvas");
-    View& bar = imageAt(canvas, "Bar", {540, 960, 600, 60}, kGreen);
+};
+
+TEST(TreeRenderer, RotationAboutZTurnsTheRectangle) {
+    TreeRig r;
+    View& bar = imageAt(r.canvas, "Bar", {540, 960, 600, 60}, kGreen);
     bar.setLocalEulerAngles({0, 0, 90});  // now upright
-    headless.frame();
-    surface.window->beginFrame({0, 0, 0});
-    tree.render(headless.runtime());
-    const PixelBuffer px = surface.pixels();
-    EXPECT_TRUE(near(surface.at(px, {540, 960 - 250}), kGreen));
-    EXPECT_TRUE(near(surface.at(px, {540 + 250, 960}), {0, 0, 0}));
+    const PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {540, 960 - 250}), kGreen));
+    EXPECT_TRUE(near(r.surface.at(px, {540 + 250, 960}), {0, 0, 0}));
 }
 
 TEST(TreeRenderer, PreserveAspectDrawsASquareInAWideCell) {
-    Canvas surface(1080, 1920);
-    FontLibrary fonts;
-    TextRenderer text(surface.window->renderer(), fonts);
-    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
-    HeadlessRuntime headless;
-    View& canvas = headless.runtime().createCanvas("Canvas");
-    auto& tile = *imageAt(canvas, "Tile", {540, 960, 600, 200}, kGreen).getComponent<Image>();
+    TreeRig r;
+    auto& tile = *imageAt(r.canvas, "Tile", {540, 960, 600, 200}, kGreen).getComponent<Image>();
     tile.setShape(ImageShape::RoundedRectangle);
     tile.setCornerRadius(20);
     tile.setPreserveAspect(true);
-    headless.frame();
-    surface.window->beginFrame({0, 0, 0});
-    tree.render(headless.runtime());
-    const PixelBuffer px = surface.pixels();
-    EXPECT_TRUE(near(surface.at(px, {540 + 80, 960}), kGreen));      // inside the 200 square
-    EXPECT_TRUE(near(surface.at(px, {540 + 200, 960}), {0, 0, 0}));  // in the cell, not the tile
+    const PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {540 + 80, 960}), kGreen));      // inside the 200 square
+    EXPECT_TRUE(near(r.surface.at(px, {540 + 200, 960}), {0, 0, 0}));  // in the cell, not the tile
 }
 
 TEST(TreeRenderer, AViewAtScaleZeroLeavesNoDot) {
-    Canvas surface(1080, 1920);
-    FontLibrary fonts;
-    TextRenderer text(surface.window->renderer(), fonts);
-    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
-    HeadlessRuntime headless;
-    View& canvas = headless.runtime().createCanvas("Canvas");
-    View& board = imageAt(canvas, "Board", {540, 960, 600, 600}, Color{1, 1, 1});
+    TreeRig r;
+    View& board = imageAt(r.canvas, "Board", {540, 960, 600, 600}, Color{1, 1, 1});
     board.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
     board.getComponent<Image>()->setCornerRadius(40);
     board.setLocalScale(Vec3(0.0f));  // a hidden popup's panel
-    headless.frame();
-    surface.window->beginFrame({0, 0, 0});
-    tree.render(headless.runtime());
-    EXPECT_TRUE(near(surface.at(surface.pixels(), {540, 960}), {0, 0, 0}));
+    EXPECT_TRUE(near(r.surface.at(r.draw(), {540, 960}), {0, 0, 0}));
 }
 
 TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
-    Canvas surface(540, 960);
-    FontLibrary fonts;
-    TextRenderer text(surface.window->renderer(), fonts);
-    TreeRenderer tree(*surface.painter, *surface.images, text, test::fixtureDir());
-    EXPECT_FALSE(tree.sprite("no-such-image"));
+    TreeRig r(540, 960);
+    EXPECT_FALSE(r.tree.sprite("no-such-image"));
     test::writeFixture("broken.svg", "<svg this is not");
-    EXPECT_FALSE(tree.sprite("broken"));
+    EXPECT_FALSE(r.tree.sprite("broken"));
 
-    HeadlessRuntime headless;
-    View& canvas = headless.runtime().createCanvas("Canvas");
-    imageAt(canvas, "Ghost", {540, 960, 300, 300}, kRed)
+    imageAt(r.canvas, "Ghost", {540, 960, 300, 300}, kRed)
         .getComponent<Image>()
         ->setSprite("no-such-image");
-    headless.frame();
-    surface.window->beginFrame({0, 0, 0});
-    tree.render(headless.runtime());
-    EXPECT_TRUE(near(surface.at(surface.pixels(), {540, 960}), kRed));
+    EXPECT_TRUE(near(r.surface.at(r.draw(), {540, 960}), kRed));
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
