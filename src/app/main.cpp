@@ -137,6 +137,7 @@ int main(int argc, char** argv) {
         } else {
             LoopOptions loop;
             loop.record = record.isOpen() ? &record : nullptr;
+            if (openAl) loop.housekeeping = [&openAl](double now) { return openAl->settle(now); };
             runInteractive(runtime, desktop, loop);
         }
     }  // the runtime goes first: components save and let go of the services
