@@ -297,6 +297,9 @@ void Runtime::switchScene() {
     beginBatch();
     scenes_[name](*this);
     endBatch();
+    // The scene's starts set its starting state (an intro's first pose); the frame drawn after
+    // this step must show that, not the layout the builder left.
+    runStarts();
     redraw_ = true;
 }
 
