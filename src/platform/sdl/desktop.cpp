@@ -93,25 +93,32 @@ void Desktop::draw() {
     if (runtime_) tree_->render(*runtime_);
 }
 
+namespace {
+
+void feedRecord(Runtime& runtime, const PointerRecord& r) {
+    const Vec2 px = runtime.camera().canvasToScreen(r.canvas);
+    // Replayed input is the mouse's, like a recorded desktop session.
+    switch (r.kind) {
+        case PointerKind::Press:
+            runtime.input().pointerDown(SdlInput::kMousePointer, px);
+            break;
+        case PointerKind::Move:
+            runtime.input().pointerMove(SdlInput::kMousePointer, px);
+            break;
+        case PointerKind::Release:
+            runtime.input().pointerUp(SdlInput::kMousePointer, px);
+            break;
+    }
+}
+
+}  // namespace
+
 void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
-    const Camera& camera = runtime.camera();
     std::size_t next = 0;
     auto feed = [&](double upTo) {
         while (next < run.replay.size() && run.replay[next].t <= upTo + 1e-9) {
             const PointerRecord& r = run.replay[next++];
-            const Vec2 px = camera.canvasToScreen(r.canvas);
-            // Replayed input is the mouse's, like a recorded desktop session.
-            switch (r.kind) {
-                case PointerKind::Press:
-                    runtime.input().pointerDown(SdlInput::kMousePointer, px);
-                    break;
-                case PointerKind::Move:
-                    runtime.input().pointerMove(SdlInput::kMousePointer, px);
-                    break;
-                case PointerKind::Release:
-                    runtime.input().pointerUp(SdlInput::kMousePointer, px);
-                    break;
-            }
+            feedRecord(runtime, r);
             if (run.record) run.record->write({runtime.time(), r.kind, r.canvas});
         }
     };
@@ -164,7 +171,10 @@ class SdlLoopHost final : public LoopHost {
     void draw() override {
         desktop_.draw();
         desktop_.present();
+        if (afterPresent) afterPresent();
     }
+
+    std::function<void()> afterPresent;
 
   private:
     void handle(const SDL_Event& e) {
@@ -214,10 +224,25 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
         });
     }
     SdlLoopHost host(runtime, desktop);
+    host.afterPresent = options.afterPresent;
     FrameLoopOptions loop;
     loop.maxSeconds = options.maxSeconds;
     loop.longestFrame = options.longestFrame;
     loop.housekeeping = options.housekeeping;
+    if (!options.replay.empty()) {
+        // The script's input is due at its times from the start; the loop sleeps no longer.
+        const double began = host.now();
+        std::size_t next = 0;
+        loop.housekeeping = [&runtime, &options, began, next,
+                             chained = options.housekeeping](double now) mutable {
+            double wait = chained ? chained(now) : FrameLoop::kForever;
+            const auto& script = options.replay;
+            while (next < script.size() && script[next].t <= now - began + 1e-9)
+                feedRecord(runtime, script[next++]);
+            if (next < script.size()) wait = std::min(wait, script[next].t - (now - began));
+            return wait;
+        };
+    }
     loop.afterStep = options.afterStep;
     const LoopStats stats = runFrameLoop(runtime, host, loop);
     if (input) input->setListener({});

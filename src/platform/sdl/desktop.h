@@ -86,7 +86,10 @@ struct LoopOptions {
     // machine) is clamped, so animations carry on instead of jumping to their ends.
     double longestFrame = 0.1;
     PointerLogWriter* record = nullptr;
+    // Pointer input fed at its times, in seconds from the loop's start (a scripted session).
+    std::vector<PointerRecord> replay;
     std::function<double(double now)> housekeeping;  // see FrameLoopOptions
+    std::function<void()> afterPresent;              // after every frame shown
     std::function<void(double)> afterStep;
 };
 // The real-time loop (runFrameLoop on SDL): until the window closes, SIGINT/SIGTERM arrives or
