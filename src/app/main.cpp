@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <random>
 
@@ -107,10 +108,12 @@ int main(int argc, char** argv) {
         if (!record.open(options.record, error)) return fail(error);
     }
 
-    // The content too: a broken level file is reported before any window opens.
+    // The level files are read on a worker while the window opens: the two take about as long.
+    // The worker touches nothing but the files; a broken one still ends the run with its message.
     std::string contentError;
-    const auto content = LoadGameContent(options.assetsDir, contentError);
-    if (!content) return fail(contentError);
+    auto loading = std::async(std::launch::async, [&options, &contentError] {
+        return LoadGameContent(options.assetsDir, contentError);
+    });
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
@@ -120,9 +123,16 @@ int main(int argc, char** argv) {
     config.window.fullscreen = options.fullscreen && !headless;
     config.window.offscreen = headless;
     auto created = Desktop::create(config);
-    if (!created) return fail(created.error());
+    if (!created) {
+        // Broken content is the more useful message (an empty assets folder has no fonts either).
+        if (!loading.get()) return fail(contentError);
+        return fail(created.error());
+    }
     Desktop& desktop = **created;
     trace.mark("window");
+    const auto content = loading.get();
+    if (!content) return fail(contentError);
+    trace.mark("content");
     installQuitSignals();
 
     // Services.
@@ -167,6 +177,7 @@ int main(int argc, char** argv) {
         if (first.empty()) return fail(error.empty() ? "the game has no first scene" : error);
         runtime.loadScene(first);
         runtime.step(0);  // the scene switch happens at the end of a frame
+        trace.mark("scene");
 
         if (headless) {
             VirtualRun run;
