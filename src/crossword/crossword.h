@@ -66,6 +66,7 @@ class LPCrossword : public Component {
     void Centre();
     void Compliment(float duration);
     bool foundBefore(const LPWordData& wordData) const;
+    bool inFoundWord(LPCell wordCell) const;
 
     LPLevelData _levelData;
     LPChapterTheme _chapterTheme;
