@@ -81,7 +81,10 @@ void LPGamePlay::setEnable(bool value) {
             fader->setInteractable(value);
             fader->setBlocksInput(value);
         }
+        // A finger still down would otherwise keep its letters lit and be judged on release.
+        if (!value) b->CancelGesture();
     }
+    if (!value) setWordText(std::string());
 }
 
 void LPGamePlay::SetCoinLabel(int amount) {

@@ -169,6 +169,13 @@ void LPLetterBoard::Deactivate(LPLetterCircle* letter) {
     EventClearLetter.raise(letter);
 }
 
+void LPLetterBoard::CancelGesture() {
+    LPLetterCircle::CancelGesture();
+    for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
+    _selectedLetters.clear();
+    if (LPLineDrawer* d = drawer()) d->ResetLines();
+}
+
 // ---- shuffle
 
 void LPLetterBoard::Shuffle(float duration) {

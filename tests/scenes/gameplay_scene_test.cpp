@@ -12,6 +12,7 @@
 #include "platform/camera.h"
 #include "screens/gameplay_action.h"
 #include "screens/popups.h"
+#include "wheel/line_drawer.h"
 
 namespace lp {
 namespace {
@@ -209,6 +210,38 @@ TEST(GamePlayScene, TheFirstLoadStartsAtTheGivenOrTheFirstOpenLevel) {
         g.open();
         EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 1}));
     }
+}
+
+TEST(GamePlayScene, AGestureHeldAcrossTheCompletionEndsSilently) {
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.1);
+    HeadlessRuntime& game = g.game();
+    g.spell("ANT");
+    game.run(0.5);
+    g.spell("TEEN");
+    // The level is complete; a new gesture begins and is still held when the input goes off.
+    const std::vector<Vec2> places = g.placesOf(g.buttonsFor("NET"));
+    game.press(places[0]);
+    for (int i = 1; i <= 6; ++i) game.move(places[0] + (places[1] - places[0]) * (i / 6.0f));
+    ASSERT_EQ(g.board().selectedLetters().size(), 2u);
+    EXPECT_EQ(g.label(), "NE");
+    game.run(1.5);
+    ASSERT_FALSE(g.play().enable());
+    EXPECT_EQ(g.label(), "");
+    EXPECT_TRUE(g.board().selectedLetters().empty());
+    for (LPLetterCircle* l : g.board().letters()) EXPECT_FALSE(l->active());
+    EXPECT_TRUE(g.board().view().getComponent<LPLineDrawer>()->lines().empty());
+
+    // Moving on and letting go during the exit: no line comes back, no sound.
+    game.audio().clearCalls();
+    for (int i = 1; i <= 6; ++i) game.move(places[1] + (places[2] - places[1]) * (i / 6.0f));
+    EXPECT_TRUE(g.board().view().getComponent<LPLineDrawer>()->lines().empty());
+    game.release(places[2]);
+    EXPECT_TRUE(g.clips().empty());
+    EXPECT_EQ(g.label(), "");
+    game.run(2.0);
+    EXPECT_TRUE(g.named("LevelCompleted").getComponent<GroupFader>()->interactable());
 }
 
 }  // namespace
