@@ -34,6 +34,8 @@ int fail(const std::string& message) {
 
 int main(int argc, char** argv) {
     using namespace lp;
+    // First of all: a SIGTERM during start-up must still end the program the clean way.
+    installQuitSignals();
     int exitCode = 0;
     const auto parsed = ParseAppOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
@@ -70,7 +72,6 @@ int main(int argc, char** argv) {
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());
     Desktop& desktop = **created;
-    installQuitSignals();
 
     // Services.
     std::filesystem::path dataDir = options.dataDir;
