@@ -30,6 +30,15 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Removed with everything in it when the run ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -74,7 +83,14 @@ int main(int argc, char** argv) {
     Desktop& desktop = **created;
 
     // Services.
+    // A headless run without --data-dir plays on a scratch save, never on the player's own.
     std::filesystem::path dataDir = options.dataDir;
+    ScratchDir scratch;
+    if (dataDir.empty() && headless) {
+        scratch.path = makeScratchDataDir();
+        if (scratch.path.empty()) return fail("cannot make a temporary data directory");
+        dataDir = scratch.path;
+    }
     if (dataDir.empty()) dataDir = defaultDataDir();
     if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
     DiskFileSystem files(dataDir);

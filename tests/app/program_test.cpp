@@ -188,6 +188,19 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
     }
 }
 
+TEST_F(Program, AHeadlessRunWithoutADataDirLeavesThePlayersSaveAlone) {
+    for (const char* d : {"xdg", "home", "tmp"}) fs::create_directories(at(d));
+    const std::string env = "XDG_DATA_HOME='" + at("xdg").string() + "' HOME='" +
+                            at("home").string() + "' TMPDIR='" + at("tmp").string() + "'";
+    const Outcome r = run("--seed 7 --at 0.5 --dump-tree '" + at("t.json").string() + "'", env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(at("t.json")));
+    // Nothing in the player's folders, and the scratch folder went with the run.
+    EXPECT_TRUE(fs::is_empty(at("xdg")));
+    EXPECT_TRUE(fs::is_empty(at("home")));
+    EXPECT_TRUE(fs::is_empty(at("tmp")));
+}
+
 // A SIGTERM while the program is still reading its input files ends it the clean way. The
 // replay is a pipe, so the signal comes exactly while the program waits on it.
 TEST_F(Program, ASigtermEarlyInStartUpStillEndsItCleanly) {
@@ -232,6 +245,9 @@ TEST_F(Program, HelpListsTheFlags) {
          {"--screenshot", "--at", "--dump-tree", "--replay", "--record", "--seed", "--data-dir",
           "--assets", "--window", "--fullscreen", "--level"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    // Where a save goes when no folder is given.
+    EXPECT_NE(help.find("~/.local/share/lumopath/"), std::string::npos) << help;
+    EXPECT_NE(help.find("temporary folder"), std::string::npos) << help;
 }
 
 }  // namespace
