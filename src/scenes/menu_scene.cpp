@@ -9,6 +9,7 @@
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
 #include "scenes/game_content.h"
+#include "scenes/outline.h"
 #include "screens/daily_reward.h"
 #include "screens/level_select.h"
 #include "screens/menu.h"
@@ -142,11 +143,27 @@ std::shared_ptr<const Template> levelButtonTemplate() {
         auto& b = root.addComponent<Button>();
         b.setInteractable(false);
         root.addComponent<LPButtonTap>();
+        // Number and lock take the chapter's tile-letter colour when the button is set up.
         auto& number = label(root, "Text", "", Vec3(0.0f), {170, 170}, 72, kWhite, "display");
         number.setBold(true);
         number.setEnabled(false);
-        Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite.withAlpha(0.85f));
-        root.addComponent<LPLevelButton>().lockedImage = &lock;
+        Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite);
+        // The level the player is at: a frame in the menu's main-action colour.
+        View& frame = place(root, "Current", Vec3(0.0f), {170, 170});
+        auto& line = frame.addComponent<PolylineRenderer>();
+        line.setUseWorldSpace(false);
+        line.setPositions(RoundedOutline({95, 95}, 46));
+        line.setWidth(9);
+        line.setRoundJoins(true);
+        line.setColorGradient(ColorGradient::solid(kAccent));
+        frame.setActive(false);
+        // A completed level: a check badge on the top-right corner.
+        View& check = icon(root, "Check", "check", {72, 72, 0}, {64, 64}).view();
+        check.setActive(false);
+        auto& button = root.addComponent<LPLevelButton>();
+        button.lockedImage = &lock;
+        button.currentMark = &frame;
+        button.completedMark = &check;
     };
     return t;
 }
@@ -196,6 +213,7 @@ LPLevelSelect& buildLevelSelect(View& menu) {
 
     auto& select = screen.addComponent<LPLevelSelect>();
     select.content = &content;
+    select.scroll = &scroll;
     select.chapterTemplate = chapterTemplate(levelButtonTemplate());
     select.backButton = &back.view();
     return select;
