@@ -1,5 +1,6 @@
 #include "screens/level_select.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/scroll_view.h"
@@ -13,6 +14,15 @@
 namespace lp {
 
 // ---- LPLevelSelect
+
+namespace {
+
+// Local y of a block's top edge in the content.
+float blockTop(const View& v) {
+    return v.localPosition().y + (1.0f - v.pivot().y) * v.size().y;
+}
+
+}  // namespace
 
 void LPLevelSelect::awake() {
     _chapters.clear();
@@ -71,12 +81,8 @@ void LPLevelSelect::ShowCurrentLevel() {
     }
     // The list is laid out by now: bring the chapter to where the first chapter sits when
     // the list is at its top.
-    if (scroll && !_chapters.empty()) {
-        auto top = [](const View& v) {
-            return v.localPosition().y + (1.0f - v.pivot().y) * v.size().y;
-        };
-        scroll->setScrollOffset(top(_chapters.front()->view()) - top(chapter->view()));
-    }
+    if (scroll && !_chapters.empty())
+        scroll->setScrollOffset(blockTop(_chapters.front()->view()) - blockTop(chapter->view()));
 }
 
 void LPLevelSelect::Appear() {
@@ -92,9 +98,24 @@ void LPLevelSelect::Disappear(float t) {
 }
 
 void LPLevelSelect::ChapterAction(float scale) {
+    // The wave of growing blocks starts at the block at the top of the viewport, so a list
+    // opened far down shows its chapter at once; blocks above it, out of sight, go first.
+    const int top = TopChapter();
     for (std::size_t idx = 0; idx < _chapters.size(); ++idx) {
-        _chapters[idx]->ScaleAction(scale, static_cast<int>(idx));
+        _chapters[idx]->ScaleAction(scale, std::max(0, static_cast<int>(idx) - top));
     }
+}
+
+int LPLevelSelect::TopChapter() const {
+    if (!scroll || _chapters.empty()) return 0;
+    const float offset = scroll->scrollOffset();
+    const float first = blockTop(_chapters.front()->view());
+    int top = 0;
+    for (std::size_t idx = 1; idx < _chapters.size(); ++idx) {
+        if (first - blockTop(_chapters[idx]->view()) > offset + 0.5f) break;
+        top = static_cast<int>(idx);
+    }
+    return top;
 }
 
 void LPLevelSelect::setBackButtonEnable(bool value) {

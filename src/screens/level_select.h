@@ -51,6 +51,8 @@ class LPLevelSelect : public Component {
     void ChapterAction(float scale);
     // Marks the current level's button and scrolls its chapter to the top of the list.
     void ShowCurrentLevel();
+    // Index of the block at the top of the viewport.
+    int TopChapter() const;
 
     SizeFitter* _sizeFitter = nullptr;
     Vec3 _hidePosition{0.0f};

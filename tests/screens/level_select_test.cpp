@@ -245,8 +245,12 @@ TEST_F(FullLevelSelect, OpensWithTheCurrentLevelsChapterAtTheTopOfTheList) {
     f.loadMenu();
     f.runUntil(2.0);
     f.game().tap(f.at("Menu/Play"));
-    f.game().run(3.5);
     auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    // Its block grows first, with the slide, not after the 24 blocks above it.
+    f.game().run(0.8);
+    EXPECT_NEAR(select.chapters()[4]->view().localScale().x, 1.0f, 1e-4f);
+    EXPECT_LT(select.chapters()[6]->view().localScale().x, 1.0f);
+    f.game().run(2.7);
     EXPECT_EQ(select.currentLevel(), (LPSelectedLevel{4, 7}));
     // The fifth block's top is where the first block's top is in a list at rest at its top.
     const View& viewport = f.at("Menu/LevelSelect/Viewport");
