@@ -136,7 +136,29 @@ std::shared_ptr<const Template> levelButtonTemplate() {
     auto t = std::make_shared<Template>();
     t->name = "LevelButton";
     t->sprite = "lock";
-    t->build = [](View& root) {
+    // The level the player is at: a frame in the menu's main-action colour.
+    auto currentMark = std::make_shared<Template>();
+    currentMark->name = "Current";
+    currentMark->build = [](View& frame) {
+        frame.setSize({170, 170});
+        auto& line = frame.addComponent<PolylineRenderer>();
+        line.setUseWorldSpace(false);
+        line.setPositions(RoundedOutline({95, 95}, 46));
+        line.setWidth(9);
+        line.setRoundJoins(true);
+        line.setColorGradient(ColorGradient::solid(kAccent));
+    };
+    // A completed level: a check badge on the top-right corner.
+    auto completedMark = std::make_shared<Template>();
+    completedMark->name = "Check";
+    completedMark->build = [](View& check) {
+        check.setLocalPosition({72, 72, 0});
+        check.setSize({64, 64});
+        auto& image = check.addComponent<Image>(kWhite);
+        image.setSprite("check");
+        image.setRaycastTarget(false);
+    };
+    t->build = [currentMark, completedMark](View& root) {
         root.setSize({170, 170});
         rounded(root, kWhite, 36);
         // The locked look: lock drawn, button off, number hidden.
@@ -148,22 +170,10 @@ std::shared_ptr<const Template> levelButtonTemplate() {
         number.setBold(true);
         number.setEnabled(false);
         Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite);
-        // The level the player is at: a frame in the menu's main-action colour.
-        View& frame = place(root, "Current", Vec3(0.0f), {170, 170});
-        auto& line = frame.addComponent<PolylineRenderer>();
-        line.setUseWorldSpace(false);
-        line.setPositions(RoundedOutline({95, 95}, 46));
-        line.setWidth(9);
-        line.setRoundJoins(true);
-        line.setColorGradient(ColorGradient::solid(kAccent));
-        frame.setActive(false);
-        // A completed level: a check badge on the top-right corner.
-        View& check = icon(root, "Check", "check", {72, 72, 0}, {64, 64}).view();
-        check.setActive(false);
         auto& button = root.addComponent<LPLevelButton>();
         button.lockedImage = &lock;
-        button.currentMark = &frame;
-        button.completedMark = &check;
+        button.currentMark = currentMark;
+        button.completedMark = completedMark;
     };
     return t;
 }

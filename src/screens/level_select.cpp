@@ -210,13 +210,18 @@ void LPLevelButton::setUnlocked(bool value) {
 void LPLevelButton::setCompleted(bool value) {
     if (value == _completed) return;
     _completed = value;
-    if (completedMark) completedMark->setActive(value);
+    ShowMark(completedMark, _completedMark, value);
 }
 
 void LPLevelButton::setCurrent(bool value) {
     if (value == _current) return;
     _current = value;
-    if (currentMark) currentMark->setActive(value);
+    ShowMark(currentMark, _currentMark, value);
+}
+
+void LPLevelButton::ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value) {
+    if (!mark && value && tmpl) mark = &runtime().instantiate(*tmpl, &view());
+    if (mark) mark->setActive(value);
 }
 
 void LPLevelButton::OnLevel() {

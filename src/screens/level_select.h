@@ -89,9 +89,11 @@ class LPChapter : public Component {
 // completed and not current: each flag starts false and writing false changes nothing.
 class LPLevelButton : public Component {
   public:
-    Image* lockedImage = nullptr;   // scene data
-    View* completedMark = nullptr;  // scene data: drawn once the level is completed
-    View* currentMark = nullptr;    // scene data: drawn on the level the player is at
+    Image* lockedImage = nullptr;  // scene data
+    // Scene data: marks built on the button the first time they show, so a list of a
+    // thousand buttons only holds the marks it draws.
+    std::shared_ptr<const Template> completedMark;  // once the level is completed
+    std::shared_ptr<const Template> currentMark;    // on the level the player is at
 
     void SetButton(LPSelectedLevel level, Color colour);
     // The colour of the number and the lock.
@@ -102,6 +104,9 @@ class LPLevelButton : public Component {
     void setCompleted(bool value);
     bool current() const { return _current; }
     void setCurrent(bool value);
+    // The built marks; null until first shown.
+    View* completedMarkView() const { return _completedMark; }
+    View* currentMarkView() const { return _currentMark; }
     void OnLevel();
 
     LPSelectedLevel level() const { return _level; }
@@ -111,6 +116,7 @@ class LPLevelButton : public Component {
 
   private:
     void SetLevelText(int level);
+    void ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value);
 
     Button* _button = nullptr;
     Text* _text = nullptr;
@@ -118,6 +124,8 @@ class LPLevelButton : public Component {
     bool _unlocked = false;
     bool _completed = false;
     bool _current = false;
+    View* _completedMark = nullptr;  // children of the button, built on demand
+    View* _currentMark = nullptr;
 };
 
 }  // namespace lp

@@ -132,7 +132,8 @@ struct Marks {
 
 Marks marksOf(const View& button) {
     const auto& b = *button.getComponent<LPLevelButton>();
-    return {b.completedMark->activeSelf(), b.currentMark->activeSelf(), b.lockedImage->enabled()};
+    auto shown = [](const View* mark) { return mark && mark->activeSelf(); };
+    return {shown(b.completedMarkView()), shown(b.currentMarkView()), b.lockedImage->enabled()};
 }
 
 TEST(LevelSelect, CompletedCurrentAndLockedLevelsEachHaveTheirOwnLook) {
