@@ -11,6 +11,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "themes.h"
 #include "utf8.h"
 
 namespace lp::levels {
@@ -337,17 +338,16 @@ void checkLevel(const Level& l, Report& r, LevelStats* stats) {
 }
 
 void checkTheme(const Theme& t, Report& r) {
-    auto check = [&](Rgba text, Rgba back, const char* what) {
-        const double ratio = contrastRatio(text, back);
-        if (ratio < kMinTextContrast) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "%s contrast %.2f:1 is below %.1f:1", what, ratio,
-                          kMinTextContrast);
+    for (const InkPair& pair : inkPairs(t)) {
+        double ratio = contrastRatio(pair.ink, pair.back);
+        if (pair.altInk) ratio = std::max(ratio, contrastRatio(*pair.altInk, pair.back));
+        if (ratio < pair.minimum) {
+            char buf[240];
+            std::snprintf(buf, sizeof buf, "%s contrast %.2f:1 is below %.1f:1", pair.what.c_str(),
+                          ratio, pair.minimum);
             r.add(buf);
         }
-    };
-    check(t.tileLetter(), t.tile(), "tileLetter on tile");
-    check(t.wheelText(), t.wheelLetter(), "wheelText on wheelLetter");
+    }
 }
 
 namespace {

@@ -40,7 +40,7 @@ void checkLevel(const Level& level, Report& report, LevelStats* stats = nullptr)
 // Format checks of one level object; the parsed level when its shape allows further checks.
 bool parseLevel(const nlohmann::json& j, Level& out, Report& report);
 
-// Theme colours and their text contrast.
+// Theme colours: the contrast of every pair in inkPairs().
 void checkTheme(const Theme& theme, Report& report);
 
 struct FolderResult {

@@ -190,12 +190,14 @@ void TreeRenderer::render(const Runtime& runtime) {
                 else
                     drawPolyline(*line, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);  // lines draw in canvas space
             } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
                 if (burst->sortingOrder() > 0)
                     deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
                 else
                     drawParticles(*burst, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);
             }
         }
         if (drew) ++drawn_;
