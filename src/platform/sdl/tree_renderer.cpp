@@ -107,7 +107,7 @@ void TreeRenderer::render(const Runtime& runtime) {
         if (popped) setClip();
         if (d.opacity <= 0) return;
 
-        const Affine2 transform = canvasTransform(d.world);
+        const Affine2 transform = canvasTransform(d.drawn);
         // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
         // anti-aliased rim of its shape; its children may still draw, so only skip its own.
         const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
