@@ -259,8 +259,11 @@ void visitTree(View& v, const DrawVisit& parent, bool isRoot,
                    isRoot ? true : parent.blocksInput,
                    isRoot ? 0 : parent.depth + 1,
                    isRoot ? v.localMatrix() : parent.drawn * v.localMatrix()};
-    if (const float s = pressScale(v); s != 1.0f)
+    here.shade = isRoot ? 1.0f : parent.shade;
+    if (const float s = pressScale(v); s != 1.0f) {
         here.drawn = here.drawn * glm::scale(Mat4(1.0f), Vec3(s, s, 1.0f));
+        here.shade *= kPressedShade;
+    }
     applyFaders(v, here.opacity, here.interactable, here.blocksInput);
     visit(here);
     // By index: a visitor may add children (they are visited too) but must not remove any.

@@ -207,10 +207,13 @@ struct DrawVisit {
     // The world matrix as drawn: a held control and its subtree shrink slightly about its
     // pivot. Hits keep using `world`, so the press does not slip off the shrunken edge.
     Mat4 drawn{1.0f};
+    // Colour multiplier as drawn: a held control and its subtree darken a little.
+    float shade = 1.0f;
 };
 
-// How much a held button (or a toggle that flips on click) shrinks while pressed.
-constexpr float kPressedScale = 0.93f;
+// How much a held button (or a toggle that flips on click) shrinks and darkens while pressed.
+constexpr float kPressedScale = 0.92f;
+constexpr float kPressedShade = 0.82f;
 // kPressedScale while the view carries a control that is pressed, else 1.
 float pressScale(const View& view);
 

@@ -79,6 +79,8 @@ TEST_F(UiTest, HeldControlsAreDrawnShrunkUntilReleasedWhileHitsKeepTheirSize) {
             const Mat4 shrink = glm::inverse(d.world) * d.drawn;
             scale = shrink[0][0];
             EXPECT_NEAR(shrink[1][1], scale, 1e-5f);
+            // Darkened exactly while shrunk.
+            EXPECT_FLOAT_EQ(d.shade, scale == 1.0f ? 1.0f : kPressedShade);
         });
         return scale;
     };

@@ -121,10 +121,10 @@ void TreeRenderer::render(const Runtime& runtime) {
                 !dynamic_cast<const ParticleBurst*>(c.get()))
                 continue;  // lines and bursts live in world space, not in the view's rectangle
             if (auto* image = dynamic_cast<const Image*>(c.get())) {
-                drawImage(*image, rect);
+                drawImage(*image, rect, d.shade);
                 drew = true;
             } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
-                drawText(*text, rect);
+                drawText(*text, rect, d.shade);
                 drew = true;
             } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
                 if (line->sortingOrder() > 0)
@@ -181,8 +181,14 @@ void TreeRenderer::render(const Runtime& runtime) {
     painter_.setOpacity(1);
 }
 
-void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
-    const Color color = image.color();
+namespace {
+Color shaded(Color c, float shade) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a};
+}
+}  // namespace
+
+void TreeRenderer::drawImage(const Image& image, const Rect& rect, float shade) {
+    const Color color = shaded(image.color(), shade);
     const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
     if (color.a <= 0 || fill <= 0 || rect.width == 0 || rect.height == 0) return;
     Rect box = localBox(rect);
@@ -219,9 +225,11 @@ void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
     }
 }
 
-void TreeRenderer::drawText(const Text& text, const Rect& rect) {
+void TreeRenderer::drawText(const Text& text, const Rect& rect, float shade) {
     if (text.text().empty()) return;
-    text_.draw(painter_, text.text(), localBox(rect), styleOf(text));
+    TextStyle style = styleOf(text);
+    style.color = shaded(style.color, shade);
+    text_.draw(painter_, text.text(), localBox(rect), style);
 }
 
 void TreeRenderer::drawPolyline(const PolylineRenderer& line, float opacity) {
