@@ -89,6 +89,8 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     party.addComponent<GroupFader>(0.0f, false, false);
     place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight})
         .addComponent<Image>(kDim.withAlpha(0.5f));
+    // The confetti leaves from behind the panel, so it never covers the words.
+    View& burstAt = place(party, "Burst", {0, 120, 0}, {10, 10});
     View& panel = place(party, "Panel", {0, 120, 0}, {940, 560});
     Image& plate = panel.addComponent<Image>(kGold);
     plate.setShape(ImageShape::RoundedRectangle);
@@ -104,7 +106,7 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     celebration.chapterName = &chapterName;
     celebration.caption = &caption;
     celebration.panel = &panel;
-    celebration.burstAt = &panel;
+    celebration.burstAt = &burstAt;
 
     auto& overlay = root.addComponent<LPLevelCompleted>();
     overlay.celebration = &celebration;

@@ -68,10 +68,10 @@ void LPChapterCelebration::Burst() {
     Random* random = runtime().services().random;
     for (const Color& color : colors) {
         ParticleDefinition def;
-        def.count = 40;
-        def.lifetime = {1.2f, 2.0f};
-        def.speed = {4.0f, 11.0f};
-        def.size = {0.12f, 0.3f};
+        def.count = 45;
+        def.lifetime = {1.4f, 2.2f};
+        def.speed = {6.0f, 14.0f};
+        def.size = {0.15f, 0.35f};
         def.gravity = {0.0f, -7.0f, 0.0f};
         def.direction = 90.0f;
         def.spread = 300.0f;
@@ -81,7 +81,6 @@ void LPChapterCelebration::Burst() {
         View& burst = at->createChild("Confetti");
         auto& system = burst.addComponent<ParticleBurst>(def);
         system.setStartColor(color);
-        system.setSortingOrder(1);  // over the panel
         if (random) system.setRandomSource([random] { return random->value(); });
     }
 }

@@ -201,7 +201,7 @@ void finish(GamePlayRig& g) {
 
 int confetti(GamePlayRig& g) {
     int n = 0;
-    View* panel = g.named("ChapterComplete").findChild("Panel");
+    View* panel = g.named("ChapterComplete").findChild("Burst");
     for (std::size_t i = 0; panel && i < panel->childCount(); ++i)
         n += panel->child(i)->getComponent<ParticleBurst>() ? 1 : 0;
     return n;
