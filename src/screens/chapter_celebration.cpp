@@ -1,5 +1,6 @@
 #include "screens/chapter_celebration.h"
 
+#include <cmath>
 #include <utility>
 
 #include "platform/device.h"
@@ -15,6 +16,26 @@ namespace lp {
 namespace {
 constexpr float kFadeSeconds = 0.3f;
 constexpr float kPopSeconds = 0.5f;
+
+float luminance(Color c) {
+    auto lin = [](float v) {
+        return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+    };
+    return 0.2126f * lin(c.r) + 0.7152f * lin(c.g) + 0.0722f * lin(c.b);
+}
+
+float contrast(Color a, Color b) {
+    const float x = luminance(a) + 0.05f, y = luminance(b) + 0.05f;
+    return x > y ? x / y : y / x;
+}
+
+// White on the plate when it reads, else a dark ink: the plate takes the theme's button
+// colour, which is light on some themes.
+Color inkFor(Color plate) {
+    const Color white{1.0f, 1.0f, 1.0f, 1.0f};
+    const Color ink{0.1f, 0.11f, 0.16f, 1.0f};
+    return contrast(white, plate) >= contrast(ink, plate) ? white : ink;
+}
 }  // namespace
 
 void LPChapterCelebration::awake() {
@@ -40,6 +61,14 @@ void LPChapterCelebration::Show(const std::string& name, std::function<void()> t
     _showing = true;
     if (chapterName) chapterName->setText(name);
     if (caption) caption->setText("Chapter complete");
+    if (Image* plate = panel ? panel->getComponent<Image>() : nullptr) {
+        const Color ink = inkFor(plate->color());
+        for (Text* t : {chapterName, caption})
+            if (t) t->setColor(ink.withAlpha(t->color().a));
+        if (Image* star = panel->findChild("Star") ? panel->findChild("Star")->getComponent<Image>()
+                                                   : nullptr)
+            star->setColor(ink.withAlpha(star->color().a));
+    }
     TweenManager& tweens = runtime().tweens();
     if (_fader) {
         // Takes the presses while it shows: nothing below may start a second move on.
