@@ -148,8 +148,9 @@ void LPGameSettings::Load() {
     const FileRead read = fs->read(kFileName);
     std::string why = read.error;
     if (read) {
-        DecodeResult decoded = DecodeGameData(read.bytes);
+        DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
         if (decoded.data) {
+            for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
             replaceData(std::move(*decoded.data));
             return;
         }

@@ -60,6 +60,7 @@ class Reader {
     bool parse();
     bool map(GameData& out, std::string& libraryName);
     const std::string& error() const { return error_; }
+    std::vector<std::string>& notes() { return notes_; }
 
   private:
     // -- bytes --
@@ -134,16 +135,24 @@ class Reader {
     }
     const Object* classNamed(const Value& v, std::string_view what,
                              bool (*nameOk)(std::string_view));
-    bool field(const Object& o, std::string_view name, const Value*& value,
-               const MemberType*& type);
-    bool boolField(const Object& o, std::string_view name, bool& out);
-    bool int32Field(const Object& o, std::string_view name, std::int32_t& out);
+    // Whether a member the class lacks refuses the stream or keeps its fresh value.
+    enum class Need : std::uint8_t { Required, Optional };
+    // The member's value and type; nullptr when the class has no member of that name, which
+    // refuses the stream when it is required and is noted otherwise.
+    const Value* field(const Object& o, std::string_view name, Need need, const MemberType*& type);
+    bool boolField(const Object& o, std::string_view name, Need need, bool& out);
+    bool int32Field(const Object& o, std::string_view name, Need need, std::int32_t& out);
     bool listField(const Object& o, std::string_view name, LPSelectedLevelList& out);
+    void note(std::string text) {
+        if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
+            notes_.push_back(std::move(text));
+    }
 
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;
     std::size_t recordStart_ = 0;
     std::string error_;
+    std::vector<std::string> notes_;
 
     std::int32_t rootId_ = 0;
     std::unordered_map<std::int32_t, std::string> libraries_;
@@ -474,33 +483,35 @@ const Object* Reader::classNamed(const Value& v, std::string_view what,
     return o;
 }
 
-bool Reader::field(const Object& o, std::string_view name, const Value*& value,
-                   const MemberType*& type) {
+const Value* Reader::field(const Object& o, std::string_view name, Need need,
+                           const MemberType*& type) {
     const Layout& layout = layouts_[o.layout];
     for (std::size_t i = 0; i < layout.members.size(); ++i) {
         if (layout.members[i].name == name) {
-            value = &values_[o.first + i];
             type = &layout.members[i].type;
-            return true;
+            return &values_[o.first + i];
         }
     }
-    return mapFail(layout.className + " has no member \"" + std::string(name) + "\"");
+    const std::string what = layout.className + " has no member \"" + std::string(name) + "\"";
+    if (need == Need::Required) return mapFail(what), nullptr;
+    note(what + "; it takes its fresh value");
+    return nullptr;
 }
 
-bool Reader::boolField(const Object& o, std::string_view name, bool& out) {
-    const Value* v = nullptr;
+bool Reader::boolField(const Object& o, std::string_view name, Need need, bool& out) {
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const Value* v = field(o, name, need, t);
+    if (!v) return need == Need::Optional;
     if (t->binary != kPrimitive || t->primitive != kBoolean)
         return mapFail("member \"" + std::string(name) + "\" is not a Boolean");
     out = v->bits != 0;
     return true;
 }
 
-bool Reader::int32Field(const Object& o, std::string_view name, std::int32_t& out) {
-    const Value* v = nullptr;
+bool Reader::int32Field(const Object& o, std::string_view name, Need need, std::int32_t& out) {
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const Value* v = field(o, name, need, t);
+    if (!v) return need == Need::Optional;
     if (t->binary != kPrimitive || t->primitive != kInt32)
         return mapFail("member \"" + std::string(name) + "\" is not an Int32");
     out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v->bits));
@@ -508,17 +519,20 @@ bool Reader::int32Field(const Object& o, std::string_view name, std::int32_t& ou
 }
 
 bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelList& out) {
-    const Value* v = nullptr;
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const Value* v = field(o, name, Need::Optional, t);
+    if (!v) return true;
     const Object* list = classNamed(*v, name, listName);
     if (!list) return false;
-    std::int32_t size = 0;
-    if (!int32Field(*list, "_size", size) || !int32Field(*list, "_version", out.version))
+    // The list type's own members are the formatter's, never ours: without one the
+    // structure is damaged.
+    std::int32_t size = 0, version = 0;
+    if (!int32Field(*list, "_size", Need::Required, size) ||
+        !int32Field(*list, "_version", Need::Required, version))
         return false;
-    const Value* itemsValue = nullptr;
     const MemberType* itemsType = nullptr;
-    if (!field(*list, "_items", itemsValue, itemsType)) return false;
+    const Value* itemsValue = field(*list, "_items", Need::Required, itemsType);
+    if (!itemsValue) return false;
     const std::string what = std::string(name) + "._items";
     if (itemsValue->kind != Value::Kind::Reference) return mapFail(what + " is not an array");
     const Object* array =
@@ -530,20 +544,22 @@ bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelLi
     if (size < 0 || size > array->length)
         return mapFail(std::string(name) + "._size " + std::to_string(size) +
                        " does not fit its array of " + std::to_string(array->length));
-    out.capacity = array->length;
-    out.items.clear();
-    out.items.reserve(static_cast<std::size_t>(size));
+    LPSelectedLevelList read;
+    read.version = version;
+    read.capacity = array->length;
+    read.items.reserve(static_cast<std::size_t>(size));
     // Every slot must hold a level, also the unused ones past _size.
     const std::string elementWhat = what + " element";
     for (std::int32_t i = 0; i < array->length; ++i) {
         const Object* element = classNamed(values_[array->first + i], elementWhat, levelName);
         if (!element) return false;
         LPSelectedLevel level;
-        if (!int32Field(*element, "chapter", level.chapter) ||
-            !int32Field(*element, "level", level.level))
+        if (!int32Field(*element, "chapter", Need::Optional, level.chapter) ||
+            !int32Field(*element, "level", Need::Optional, level.level))
             return false;
-        if (i < size) out.items.push_back(level);
+        if (i < size) read.items.push_back(level);
     }
+    out = std::move(read);
     return true;
 }
 
@@ -566,33 +582,39 @@ bool Reader::map(GameData& out, std::string& libraryName) {
         libraryName = full.substr(0, full.find(','));
     }
 
-    const Value* date = nullptr;
-    const MemberType* dateType = nullptr;
-    if (!boolField(*root, kRecordMembers[0], out.sound) ||
-        !boolField(*root, kRecordMembers[1], out.music) ||
-        !boolField(*root, kRecordMembers[2], out.ads) ||
-        !int32Field(*root, kRecordMembers[3], out.playcount) ||
-        !int32Field(*root, kRecordMembers[4], out.coins) ||
+    if (!boolField(*root, kRecordMembers[0], Need::Optional, out.sound) ||
+        !boolField(*root, kRecordMembers[1], Need::Optional, out.music) ||
+        !boolField(*root, kRecordMembers[2], Need::Optional, out.ads) ||
+        !int32Field(*root, kRecordMembers[3], Need::Optional, out.playcount) ||
+        !int32Field(*root, kRecordMembers[4], Need::Optional, out.coins) ||
         !listField(*root, kRecordMembers[5], out.completedLevels) ||
-        !listField(*root, kRecordMembers[6], out.unlockedLevels) ||
-        !field(*root, kRecordMembers[7], date, dateType))
+        !listField(*root, kRecordMembers[6], out.unlockedLevels))
         return false;
-    if (dateType->binary != kPrimitive || dateType->primitive != kDateTime)
-        return mapFail("member \"lastPlayedDate\" is not a DateTime");
-    if (timestamp::ticks(date->bits) > kMaxTicks)
-        return mapFail("lastPlayedDate is past the last representable date");
-    out.lastPlayedDate = date->bits;
+    const MemberType* dateType = nullptr;
+    if (const Value* date = field(*root, kRecordMembers[7], Need::Optional, dateType)) {
+        if (dateType->binary != kPrimitive || dateType->primitive != kDateTime)
+            return mapFail("member \"lastPlayedDate\" is not a DateTime");
+        if (timestamp::ticks(date->bits) > kMaxTicks)
+            note("lastPlayedDate is past the last representable date; it takes its fresh value");
+        else
+            out.lastPlayedDate = date->bits;
+    }
     return true;
 }
 
 }  // namespace
 
 DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes) {
+    return DecodeGameData(bytes, GameData());
+}
+
+DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes, const GameData& fresh) {
     Reader reader(bytes);
     DecodeResult result;
-    GameData data;
+    GameData data = fresh;
     if (reader.parse() && reader.map(data, result.libraryName)) {
         result.data = std::move(data);
+        result.notes = std::move(reader.notes());
     } else {
         result.error = reader.error();
     }
