@@ -428,6 +428,28 @@ TEST(Nrbf, UnknownMemberOfAClassOfItsOwnIsSkipped) {
     EXPECT_TRUE(r.notes.empty());
 }
 
+TEST(Nrbf, ElementRunsBrokenByOtherRecordsReadTheSame) {
+    // Array 6: an element reusing the layout, one of a second layout of the same class
+    // (members swapped), a reference to an element of array 5, then the first layout again.
+    Stream s;
+    s.header().library().record(kDeclared).listWithLayout(5, 1).listReusing(6, 4);
+    s.arrayHeader(5, 1).levelWithLayout(-7, 2, 5);
+    s.arrayHeader(6, 4).levelReusing(-8, -7, 0, 0);
+    s.u8(5).i32(-9).str("LPSelectedLevel").i32(2).str("level").str("chapter");
+    s.u8(0).u8(0).u8(8).u8(8).i32(2).i32(1).i32(0);
+    s.ref(-7).levelReusing(-10, -7, 3, 4).end();
+    const DecodeResult r = DecodeGameData(s.b);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(r.data->unlockedLevels.items,
+              (std::vector<LPSelectedLevel>{{0, 0}, {0, 1}, {2, 5}, {3, 4}}));
+    EXPECT_EQ(r.data->completedLevels.items, (std::vector<LPSelectedLevel>{{2, 5}}));
+
+    // The same array cut inside its last element is refused, not read short.
+    Bytes cut = s.b;
+    cut.resize(cut.size() - 4);
+    EXPECT_FALSE(DecodeGameData(cut).data);
+}
+
 TEST(Nrbf, DatePastTheLastDayKeepsTheRecordAndTakesTheFreshDate) {
     Bytes b = fileBytes("completed-5");
     const GameData stored = recordFromJson(dataPath("completed-5.json"));
