@@ -101,7 +101,7 @@ void LPGamePlay::OnHint() {
     if (!CanPurchase() || !crossword) return;
     crossword->Hint([this](LPCube& cube) {
         // Paid only now that a tile actually opens.
-        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/drawing.h"
@@ -107,6 +108,15 @@ TEST_F(DailyRewardShown, TwoQuickPressesGrantOneRewardThenThePopupClosesItself) 
     EXPECT_FALSE(offered(f));
     f.game().run(2.0);
     EXPECT_EQ(f.rt().find("RewardBurst"), nullptr);  // the burst removed itself
+}
+
+TEST_F(DailyRewardShown, ARewardOnAFullPurseKeepsTheMaximum) {
+    ASSERT_TRUE(offered(f));
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    LPGameSettings::instance->setCoins(kMax - 1);
+    f.game().tap(f.at("Popups/DailyReward/Board/Choice1"));
+    EXPECT_EQ(LPGameSettings::instance->coins(), kMax);
+    EXPECT_EQ(f.saved().coins, kMax);
 }
 
 TEST_F(DailyRewardShown, ClosingWithoutChoosingGivesNothing) {
