@@ -110,7 +110,7 @@ void LPGamePlay::OnHint() {
     if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
         // Paid only now that a tile actually opens.
-        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });

@@ -171,7 +171,7 @@ void LPPopupStore::OnFreeCoins() {
 void LPPopupStore::Reward() {
     if (!a || !LPGameSettings::instance || !LPAdMobManager::instance) return;
     LPGameSettings& settings = *LPGameSettings::instance;
-    settings.setCoins(settings.coins() + LPAdMobManager::instance->freeCoinsReward);
+    settings.addCoins(LPAdMobManager::instance->freeCoinsReward);
     const int total = settings.coins();
     SetCoinLabel(total);
     if (coinObject) {
