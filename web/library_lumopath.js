@@ -1,0 +1,37 @@
+// The page's side of the browser backend (src/platform/sdl/web_*.cpp), called from C++.
+
+mergeInto(LibraryManager.library, {
+  // Starts writing the data directory back to IndexedDB.
+  lp_web_flush: function () {
+    Module['lp'].flush();
+  },
+  // 1 while a write to IndexedDB is under way.
+  lp_web_flush_pending: function () {
+    var lp = Module['lp'];
+    return lp.flushing || lp.flushAgain ? 1 : 0;
+  },
+  // Mail links go to the mail program in place; web links open in a new tab, cut off from
+  // this page. Other schemes are refused.
+  lp_web_open_url: function (urlPtr) {
+    var url = UTF8ToString(urlPtr);
+    var scheme = url.split(':', 1)[0].toLowerCase();
+    if (scheme === 'mailto') {
+      window.location.href = url;
+      return 1;
+    }
+    if (scheme === 'http' || scheme === 'https') {
+      return window.open(url, '_blank', 'noopener') ? 1 : 0;
+    }
+    return 0;
+  },
+  // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next look),
+  // replacing any earlier wake-up.
+  lp_web_wake_after: function (ms) {
+    var lp = Module['lp'];
+    if (lp.wakeTimer) clearTimeout(lp.wakeTimer);
+    lp.wakeTimer = setTimeout(function () {
+      lp.wakeTimer = 0;
+      Module['_lp_web_wake']();
+    }, ms);
+  },
+});
