@@ -24,6 +24,15 @@ mergeInto(LibraryManager.library, {
     }
     return 0;
   },
+  // After each drawn frame, with the milliseconds its step and draw took: the first frame's
+  // time and a window of recent costs, for the benchmark.
+  lp_web_frame_drawn: function (ms) {
+    var lp = Module['lp'];
+    if (!lp.firstFrameMs) lp.firstFrameMs = performance.now();
+    lp.frameCosts = lp.frameCosts || [];
+    lp.frameCosts.push([performance.now(), ms]);
+    if (lp.frameCosts.length > 1200) lp.frameCosts.splice(0, 600);
+  },
   // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next look),
   // replacing any earlier wake-up.
   lp_web_wake_after: function (ms) {

@@ -16,6 +16,7 @@
 extern "C" {
 int lp_web_open_url(const char* url);
 void lp_web_wake_after(int ms);
+void lp_web_frame_drawn(double ms);
 }
 
 namespace lp {
@@ -98,6 +99,7 @@ void frame() {
         runtime.clearRedraw();
         gLoop.dirty = false;
         ++gLoop.draws;
+        lp_web_frame_drawn(emscripten_get_now() - now * 1000.0);
         return;
     }
     if (!events && !runtime.needsRedraw()) {
