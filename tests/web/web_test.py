@@ -158,8 +158,15 @@ class WebBuild(unittest.TestCase):
             at[v["text"]] = (v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
         self.assertEqual(sorted(at), ["N", "O", "W"])
         coins_before = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
+        # Sound waits for a gesture: hold the audio back as a browser does on a fresh page,
+        # and the first touch starts it.
+        self.assertTrue(b.evaluate("Promise.all(Module.lp.audioContexts.map(c => c.suspend()))"
+                                   ".then(() => Module.lp.audioContexts.length > 0)"))
         for word in ["OWN", "NOW", "WON"]:
             swipe(b, to_page, [at[c] for c in word])
+            if word == "OWN":
+                self.assertEqual(b.evaluate("Module.lp.audioContexts.map(c => c.state)"),
+                                 ["running"] * len(b.evaluate("Module.lp.audioContexts")))
             time.sleep(0.6)
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
                    "'GamePlayCanvas/LevelCompleted/Completed' && v.opacity > 0.9)", timeout=20,
@@ -168,6 +175,12 @@ class WebBuild(unittest.TestCase):
         self.assertNotEqual(coins_before, coins_after)
         # No page scroll, zoom or refresh came of the drags.
         self.assertEqual(b.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+        # Turned sideways, the page follows: the canvas takes the new shape at full density.
+        frames = b.evaluate("Module.lp.frames()")
+        b.phone(844, 390, 3)
+        b.wait_for("Module.canvas.width == %d && Module.canvas.height == %d && "
+                   "Module.lp.frames() > %d" % (844 * 3, 390 * 3, frames), what="the turned page")
+        b.phone(390, 844, 3)
         wait_stored(b)
         data, _ = stored_save(b)
         self.assertIsNotNone(data)
