@@ -99,3 +99,8 @@ build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/sett
 "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 \
     --screenshot "$out/daily-reward.png" --at 3.5 >/dev/null 2>&1
 echo "$out/daily-reward.png"
+
+# The page on a phone, when the browser build is there (scripts/web.sh build).
+if [[ -f build/web/site/lumopath.wasm ]]; then
+    /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
+fi
