@@ -46,7 +46,13 @@ target_link_libraries(lp_sdl PUBLIC lp_platform SDL2_ttf::SDL2_ttf-static
 lp_glob(app_sources src/app)
 list(FILTER app_sources EXCLUDE REGEX "/main\\.cpp$")
 add_executable(lumopath ${app_sources})
-target_link_libraries(lumopath PRIVATE lp_game lp_sdl CLI11::CLI11)
+# The game's libraries: one for all of it, or the top of one per folder.
+foreach(lib lp_game lp_scenes)
+  if(TARGET ${lib})
+    target_link_libraries(lumopath PRIVATE ${lib})
+  endif()
+endforeach()
+target_link_libraries(lumopath PRIVATE lp_sdl CLI11::CLI11)
 set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
 
 # The assets as on the desktop (src/ copies them), packed into one preloaded data file.
