@@ -10,19 +10,9 @@ mergeInto(LibraryManager.library, {
     var lp = Module['lp'];
     return lp.flushing || lp.flushAgain ? 1 : 0;
   },
-  // Mail links go to the mail program in place; web links open in a new tab, cut off from
-  // this page. Other schemes are refused.
+  // Hands a link to the page (Module.lp.openUrl); 1 when it opened.
   lp_web_open_url: function (urlPtr) {
-    var url = UTF8ToString(urlPtr);
-    var scheme = url.split(':', 1)[0].toLowerCase();
-    if (scheme === 'mailto') {
-      window.location.href = url;
-      return 1;
-    }
-    if (scheme === 'http' || scheme === 'https') {
-      return window.open(url, '_blank', 'noopener') ? 1 : 0;
-    }
-    return 0;
+    return Module['lp'].openUrl(UTF8ToString(urlPtr)) ? 1 : 0;
   },
   // After each drawn frame, with the milliseconds its step and draw took: the first frame's
   // time and a window of recent costs, for the benchmark.

@@ -120,6 +120,18 @@ document.addEventListener('visibilitychange', function () {
   }
 });
 
+// Mail links go to the mail program in place; web links open in a new tab, cut off from this
+// page. Other schemes are refused: a javascript: link would run in the page.
+lp.openUrl = function (url) {
+  var scheme = url.split(':', 1)[0].toLowerCase();
+  if (scheme === 'mailto') {
+    window.location.href = url;
+    return true;
+  }
+  if (scheme === 'http' || scheme === 'https') return !!window.open(url, '_blank', 'noopener');
+  return false;
+};
+
 // What is on screen, as the desktop's --dump-tree writes it.
 lp.dumpTree = function () {
   return JSON.parse(UTF8ToString(Module['_lp_web_dump_tree']()));

@@ -152,6 +152,10 @@ class WebBuild(unittest.TestCase):
         b.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
                    ".length == 3" % wheel, what="the wheel's letters")
         time.sleep(1.0)  # the entrance
+        # Once it has played, nothing moves and the page draws nothing.
+        still = b.evaluate("Module.lp.frames()")
+        time.sleep(0.6)
+        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
         to_page = canvas_to_page(b)
         at = {}
         for v in find(views(b), wheel):
@@ -241,6 +245,30 @@ class WebBuild(unittest.TestCase):
                    "'GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text')",
                    what="a playable level on a fresh record")
         self.assertNotEqual(find(views(b), "GamePlayCanvas/Coins Label")[0]["text"], self.coins)
+
+    def test_6_support_opens_a_mail(self):
+        b = self.browser
+        load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+        b.evaluate("window.lpOpen = Module.lp.openUrl; window.lpOpened = [];"
+                   " Module.lp.openUrl = u => (lpOpened.push(u), true)")
+        to_page = canvas_to_page(b)
+
+        def tap(path):
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable"
+                       " && v.opacity > 0.99)" % path, what=path)
+            v = find(views(b), path)[0]
+            b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
+            time.sleep(0.05)
+            b.touch("touchEnd")
+
+        tap("Menu/Gear")
+        tap("Popups/Settings/Board/Support")
+        opened = b.wait_for("lpOpened.length && lpOpened", what="the support link")
+        self.assertEqual(len(opened), 1)
+        self.assertTrue(opened[0].startswith("mailto:help@lumopath.app?subject="), opened)
+        # A link that would run script in the page is refused, the page stays.
+        self.assertFalse(b.evaluate("lpOpen('javascript:window.lpRan = 1')"))
+        self.assertIsNone(b.evaluate("window.lpRan"))
 
 
 if __name__ == "__main__":
