@@ -219,3 +219,8 @@ echo "$out/feedback-hint-refused.png"
 shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
 { solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
 shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+
+# The page on a phone, when the browser build is there (scripts/web.sh build).
+if [[ -f build/web/site/lumopath.wasm ]]; then
+    /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
+fi
