@@ -152,3 +152,75 @@ build/default/tools/save/lumopath-save write "$work/progress.json" "$work/data/s
     --screenshot "$out/level-select-progress.png" --at 5.0 --replay "$work/play.jsonl" \
     >/dev/null 2>&1
 echo "$out/level-select-progress.png"
+
+# The answers the game gives: the hand on the first level, a rejected word shaking in its tint
+# (a light and a dark chapter), a refused hint on the coin counter, a held button.
+shot feedback-tutorial-hand 1.9 --level 1-1
+
+# solve LEVEL T WORD...: gestures spelling each WORD on LEVEL's wheel, 0.8 s apart from T. The
+# letters' places come from a dump of the same start (same seed, fresh save), so any level works.
+solve() {
+    local level=$1 t=$2
+    shift 2
+    rm -rf "$work/data"
+    "$bin" --seed "$seed" --start-time 2026-06-01T12:00 --data-dir "$work/data" \
+        --dump-tree "$work/wheel.json" --at 1.2 --level "$level" >/dev/null 2>&1
+    python3 - "$work/wheel.json" "$t" "$@" <<'PY'
+import json, sys
+views = json.load(open(sys.argv[1]))["views"]
+t = float(sys.argv[2])
+letters = [(v["text"], (v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)) for v in views
+           if v["path"].endswith("LetterBoard/Letter/Text")]
+def line(t, kind, p):
+    print(json.dumps({"t": round(t, 4), "event": kind, "x": round(p[0], 1), "y": round(p[1], 1)}))
+for word in sys.argv[3:]:
+    used, pts = set(), []
+    for c in word:
+        i = next(i for i, (l, _) in enumerate(letters) if l == c and i not in used)
+        used.add(i)
+        pts.append(letters[i][1])
+    line(t, "press", pts[0])
+    for a, b in zip(pts, pts[1:]):
+        for s in range(1, 7):
+            t += 0.1 / 6
+            line(t, "move", (a[0] + (b[0] - a[0]) * s / 6, a[1] + (b[1] - a[1]) * s / 6))
+    line(t + 0.02, "release", pts[-1])
+    t += 0.8
+PY
+}
+
+solve 1-1 1.3 NO >"$work/wrong.jsonl"
+shot feedback-wrong-word 1.48 --level 1-1 --replay "$work/wrong.jsonl"
+solve 5-1 1.3 SAG >"$work/wrong-dark.jsonl"
+shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
+printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
+shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
+
+# Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
+rm -rf "$work/data" && mkdir -p "$work/data"
+now=$(python3 -c 'from datetime import datetime
+print(int((datetime(2026, 6, 1, 12, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
+cat >"$work/poor.json" <<JSON
+{"sound":true,"music":true,"ads":true,"playcount":0,"coins":10,
+ "completedLevels":{"capacity":0,"version":0,"items":[]},
+ "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$now}
+JSON
+build/default/tools/save/lumopath-save write "$work/poor.json" "$work/data/settings.dat"
+taps 1.3 965 1645 >"$work/hint.jsonl"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
+    --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
+    >/dev/null 2>&1
+echo "$out/feedback-hint-refused.png"
+
+# A chapter's last level solved, its level-complete screen left with the next button: the
+# celebration, in a light and a dark chapter. The tap comes once the overlay has settled
+# (last word + its letters' reveal + 1 s praise + 1 s exit + 1.4 s).
+{ solve 1-25 1.3 SIGN SING GIN SIN; taps 8.0 540 1620; } >"$work/chapter.jsonl"
+shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
+{ solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
+shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+
+# The page on a phone, when the browser build is there (scripts/web.sh build).
+if [[ -f build/web/site/lumopath.wasm ]]; then
+    /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
+fi

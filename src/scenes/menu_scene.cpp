@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/drawing.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
@@ -324,6 +325,8 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
 
 void BuildMenuScene(Runtime& rt, const GameContent& content) {
     BuildManagers(rt, content);
+    // The letterbox bars take the menu's colour, not the last level's.
+    rt.camera().setClearColor(kBackground);
 
     View& background = rt.createCanvas("Background");
     background.setSortOrder(-20);

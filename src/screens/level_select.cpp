@@ -225,11 +225,13 @@ void LPLevelButton::ShowMark(const std::shared_ptr<const Template>& tmpl, View*&
 }
 
 void LPLevelButton::OnLevel() {
-    if (LPGameManager::instance) LPGameManager::instance->selectedLevel = _level;
     Runtime& rt = runtime();
-    auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
     View* menu = rt.find("Menu");
     LPMenuAction* action = menu ? menu->getComponent<LPMenuAction>() : nullptr;
+    // The buttons stay live while the menu leaves; a later press must not change the level.
+    if (action && action->leaving()) return;
+    if (LPGameManager::instance) LPGameManager::instance->selectedLevel = _level;
+    auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
     if (!action) {
         // No menu to animate away: start the level straight away rather than not at all.
         loadGamePlay();
