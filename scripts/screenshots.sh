@@ -100,6 +100,59 @@ build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/sett
     --screenshot "$out/daily-reward.png" --at 3.5 >/dev/null 2>&1
 echo "$out/daily-reward.png"
 
+# Legibility across themes: the praise word over the grid on a light and a dark theme,
+# hinted tiles and a chosen wheel letter on a dark theme, a 10 x 10 board's letters, and
+# the level select of a player part-way through chapter 5.
+shot gameplay-praise 4.0 --level 1-1 --replay "$work/done.jsonl"
+
+# swipe T X1 Y1 X2 Y2 ...: press on the first point, glide over the others a tenth of a
+# second each, let go on the last.
+swipe() {
+    python3 - "$@" <<'PY'
+import json, sys
+t, pts = float(sys.argv[1]), list(zip(*[iter(map(float, sys.argv[2:]))] * 2))
+print(json.dumps({"t": t, "event": "press", "x": pts[0][0], "y": pts[0][1]}))
+for a, b in zip(pts, pts[1:]):
+    for s in range(1, 7):
+        t += 0.1 / 6
+        print(json.dumps({"t": round(t, 4), "event": "move",
+                          "x": a[0] + (b[0] - a[0]) * s / 6, "y": a[1] + (b[1] - a[1]) * s / 6}))
+print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], "y": pts[-1][1]}))
+PY
+}
+# Level 5-1's wheel with this seed: A at the top, then S, G, L, S clockwise.
+A="540 1140" S1="778 1313" G="687 1592" L="393 1592" S2="302 1313"
+{ swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
+  swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
+shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"
+
+# Four hints, then a held swipe from A to S.
+hints() { for t in "$@"; do taps "$t" 964 1644; done; }
+{ hints 1.5 1.9 2.3 2.7; swipe 3.2 $A $S1 | grep -v release; } >"$work/chosen.jsonl"
+shot gameplay-dark-theme 3.6 --level 5-1 --replay "$work/chosen.jsonl"
+hints 1.5 1.9 2.3 2.7 >"$work/hints.jsonl"
+shot gameplay-large-board 3.6 --level 40-8 --replay "$work/hints.jsonl"
+
+# Chapters 1 to 4 and levels 5-1 to 5-7 done: the list opens at chapter 5, level 8 framed.
+rm -rf "$work/data" && mkdir -p "$work/data"
+python3 - "$work/progress.json" <<'PY'
+import json, sys
+from datetime import datetime
+ticks = int((datetime(2026, 6, 1, 11, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63
+done = [[c, l] for c in range(4) for l in range(25)] + [[4, l] for l in range(7)]
+def listed(items):
+    return {"capacity": max(4, 1 << (len(items) - 1).bit_length()), "version": len(items),
+            "items": items}
+json.dump({"sound": True, "music": True, "ads": True, "playcount": len(done), "coins": 340,
+           "completedLevels": listed(done), "unlockedLevels": listed(done + [[4, 7]]),
+           "lastPlayedDate": ticks}, open(sys.argv[1], "w"))
+PY
+build/default/tools/save/lumopath-save write "$work/progress.json" "$work/data/settings.dat"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 \
+    --screenshot "$out/level-select-progress.png" --at 5.0 --replay "$work/play.jsonl" \
+    >/dev/null 2>&1
+echo "$out/level-select-progress.png"
+
 # The answers the game gives: the hand on the first level, a rejected word shaking in its tint
 # (a light and a dark chapter), a refused hint on the coin counter, a held button.
 shot feedback-tutorial-hand 1.9 --level 1-1
@@ -166,3 +219,8 @@ echo "$out/feedback-hint-refused.png"
 shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
 { solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
 shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+
+# The page on a phone, when the browser build is there (scripts/web.sh build).
+if [[ -f build/web/site/lumopath.wasm ]]; then
+    /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
+fi

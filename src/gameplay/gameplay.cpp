@@ -82,7 +82,10 @@ void LPGamePlay::setEnable(bool value) {
             fader->setInteractable(value);
             fader->setBlocksInput(value);
         }
+        // A finger still down would otherwise keep its letters lit and be judged on release.
+        if (!value) b->CancelGesture();
     }
+    if (!value) setWordText(std::string());
 }
 
 void LPGamePlay::SetCoinLabel(int amount) {
@@ -107,7 +110,7 @@ void LPGamePlay::OnHint() {
     if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
         // Paid only now that a tile actually opens.
-        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });
@@ -146,8 +149,12 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     if (text.empty()) return;
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
+        const bool wasCompleted = crossword->completed();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
+        // Saved at once: the overlay that would record it comes seconds later.
+        if (!wasCompleted && crossword->completed() && levelCompleted)
+            levelCompleted->RecordCompletion();
     } else {
         play("wrong_1");
         if (wordCue) wordCue->Wrong(text);

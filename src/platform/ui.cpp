@@ -297,12 +297,27 @@ bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY) {
 }
 
 namespace {
-bool isRaycastTarget(const View& v) {
+const Graphic* raycastGraphic(const View& v) {
     for (const auto& c : v.components()) {
         auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (g && g->raycastTarget() && g->isActiveAndEnabled()) return true;
+        if (g && g->raycastTarget() && g->isActiveAndEnabled()) return g;
     }
-    return false;
+    return nullptr;
+}
+
+// A round image answers only inside the circle it draws: the largest one its rectangle
+// holds, about the rectangle's centre.
+bool hitsGraphic(const Mat4& world, const View& v, const Graphic& g, Vec2 worldXY) {
+    const auto* image = dynamic_cast<const Image*>(&g);
+    const bool round =
+        image && (image->shape() == ImageShape::Circle || image->shape() == ImageShape::Ring);
+    if (!round) return hitsRect(world, v.localRect(), worldXY);
+    Vec2 local;
+    if (!worldPointToLocal(world, worldXY, local)) return false;
+    const Rect r = v.localRect();
+    const float radius = std::min(std::fabs(r.width), std::fabs(r.height)) * 0.5f;
+    const Vec2 d = local - r.center();
+    return glm::dot(d, d) <= radius * radius;
 }
 }  // namespace
 
@@ -320,8 +335,10 @@ View* raycast(const Runtime& runtime, Vec2 worldXY) {
     // The last hit in drawing order is the one on top.
     View* top = nullptr;
     visitDrawOrder(runtime, [&](const DrawVisit& d) {
-        if (!d.blocksInput || !isRaycastTarget(*d.view)) return;
-        if (hitsRect(d.world, d.view->localRect(), worldXY) && insideMasks(*d.view, worldXY)) {
+        if (!d.blocksInput) return;
+        const Graphic* g = raycastGraphic(*d.view);
+        if (!g) return;
+        if (hitsGraphic(d.world, *d.view, *g, worldXY) && insideMasks(*d.view, worldXY)) {
             top = d.view;
         }
     });

@@ -11,6 +11,7 @@
 #include "audio/sound_manager.h"
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
+#include "platform/drawing.h"
 #include "gameplay/tutorial_hand.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
@@ -20,10 +21,12 @@
 #include "scenes/game_content.h"
 #include "scenes/level_complete_overlay.h"
 #include "scenes/menu_scene.h"
+#include "scenes/outline.h"
 #include "scenes/wheel_templates.h"
 #include "screens/cues.h"
 #include "screens/gameplay_action.h"
 #include "screens/level_completed.h"
+#include "screens/level_title.h"
 #include "screens/popups.h"
 #include "screens/widgets.h"
 #include "wheel/letter_board.h"
@@ -73,14 +76,17 @@ View& roundButton(View& parent, const char* name, Vec3 position, const char* ico
     return v;
 }
 
-// Gives a label the theme's tile colour on creation, as LPDynamicColor does for images: it
-// stands out on the light themes' backgrounds and on the dark ones alike.
+// Gives a label (and a frame drawn on its view) the theme's tile colour on creation, as
+// LPDynamicColor does for images: it stands out on the light themes' backgrounds and on
+// the dark ones alike.
 class LPThemeText : public Component {
   protected:
     void awake() override {
-        auto* text = view().getComponent<Text>();
-        if (text && LPGameManager::instance)
-            text->setColor(LPGameManager::instance->LevelTheme().style.tile);
+        if (!LPGameManager::instance) return;
+        const Color tile = LPGameManager::instance->LevelTheme().style.tile;
+        if (auto* text = view().getComponent<Text>()) text->setColor(tile);
+        if (auto* frame = view().getComponent<PolylineRenderer>())
+            frame->setColorGradient(ColorGradient::solid(tile.withAlpha(1.0f)));
     }
 };
 
@@ -172,9 +178,22 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // After the start level is chosen (its root wakes first), before the level loads.
     board.addComponent<LPCrosswordFit>().space = kCrosswordSize;
     auto& crossword = board.addComponent<LPCrossword>();
-    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {900, 200});
+    // The praise word pops over the middle of the grid, after the crossword in draw order,
+    // on a plate of the background colour: its letters read as the spelled word does, on
+    // the same colours, whatever tiles lie under them.
+    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {880, 210});
     praise.setLocalScale(Vec3(0.0f));
-    Text& praiseText = label(praise, "", 150, kWhite);
+    Image& plate = praise.addComponent<Image>(kWhite);
+    plate.setShape(ImageShape::RoundedRectangle);
+    plate.setCornerRadius(105);
+    plate.setRaycastTarget(false);
+    praise.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Background;
+    auto& frame = praise.addComponent<PolylineRenderer>();
+    frame.setUseWorldSpace(false);
+    frame.setPositions(RoundedOutline({440, 105}, 105));
+    frame.setWidth(10);
+    frame.setRoundJoins(true);
+    Text& praiseText = label(praise, "", 140, kWhite);
     praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
 
@@ -224,6 +243,17 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     coins.addComponent<LPCoinLabel>();
     auto& coinCue = coins.addComponent<LPCoinCue>();
     s.coins = &coins;
+
+    // Where the player is, small, between the gear and the coin counter, above the grid.
+    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
+    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite);
+    chapterName.view().addComponent<LPThemeText>();
+    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite);
+    levelNumber.setBold(false);
+    levelNumber.view().addComponent<LPThemeText>();
+    auto& title = where.addComponent<LPLevelTitle>();
+    title.chapter = &chapterName;
+    title.level = &levelNumber;
 
     // First-time help over the wheel; it removes itself on every other level. The image's
     // pivot is the fingertip, so the hand's position is the point it touches.

@@ -140,8 +140,15 @@ void LPLevelCompleted::ShowAd() {
     if (LPAdMobManager::instance) LPAdMobManager::instance->ShowAds(nullptr);
 }
 
-void LPLevelCompleted::Appear() {
+void LPLevelCompleted::RecordCompletion() {
+    if (_recorded) return;
+    _recorded = true;
     if (LPGameSettings::instance) LPGameSettings::instance->AddCompletedLevel();
+}
+
+void LPLevelCompleted::Appear() {
+    RecordCompletion();
+    _recorded = false;  // a later showing is a completion of its own
     setEnable(true);
     setShowButtons(true);
     DiagrammaAction(diagramma, true);

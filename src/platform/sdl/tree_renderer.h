@@ -44,6 +44,8 @@ class TreeRenderer {
 
     // Views that drew something in the last render (for tests and benchmarks).
     int drawnViews() const { return drawn_; }
+    // Images and texts skipped in the last render: outside the viewport or their mask.
+    int culledComponents() const { return culled_; }
 
   private:
     struct Deferred {
@@ -69,6 +71,7 @@ class TreeRenderer {
     };
     std::vector<Clip> clips_;
     int drawn_ = 0;
+    int culled_ = 0;
 };
 
 // Text measuring with the fonts the renderer draws with.
