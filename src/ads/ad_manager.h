@@ -71,7 +71,6 @@ class LPAdMobManager : public Component {
     Callback _rewardVideoCallback;
     Callback _interstitialCallback;
     bool _bannerVisible = false;
-    std::vector<EventToken> _videoTokens;
 };
 
 }  // namespace lp

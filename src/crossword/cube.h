@@ -53,9 +53,7 @@ class LPCube : public Component {
     bool showHint() const { return _showHint; }
     // true: the hint reveal (letter pops up in cubeText, coin flies, "hint" plays).
     void setShowHint(bool value);
-    bool enableCoin() const { return _enableCoin; }
     void setEnableCoin(bool value);
-    bool IsEmpty() const { return !_data.has_value(); }
 
     // Coin notes played since the app started; each coin sounds the next note of the scale.
     static int coinNotesPlayed() { return _coinIdx; }

@@ -62,10 +62,8 @@ class Runtime {
 
     // Scenes: loading happens at the end of the current frame.
     void registerScene(std::string name, SceneBuilder builder);
-    bool hasScene(const std::string& name) const { return scenes_.count(name) != 0; }
     void loadScene(const std::string& name);
     const std::string& sceneName() const { return sceneName_; }
-    bool sceneChangePending() const { return !pendingScene_.empty(); }
 
     // Creation batches: components added inside one are awoken together when the
     // outermost batch closes, after the whole subtree exists.

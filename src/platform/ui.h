@@ -140,7 +140,6 @@ class Selectable : public Component,
     bool isInteractable() const;
     // Held down by the pointer (and the pointer over it): the renderer's press feedback.
     bool pressed() const { return held_ && hovered_ && isInteractable(); }
-    bool hovered() const { return hovered_; }
 
     void OnPointerDown(PointerEventData& data) override;
     void OnPointerUp(PointerEventData& data) override;

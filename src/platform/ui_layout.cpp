@@ -129,7 +129,6 @@ Vec2 VerticalLayout::preferredSize() const {
         h += c->size().y;
     }
     if (!kids.empty()) h += spacing_ * static_cast<float>(kids.size() - 1);
-    if (stretchWidth_) w = view().size().x - p.left - p.right;
     return {p.left + w + p.right, p.top + h + p.bottom};
 }
 
@@ -139,7 +138,6 @@ void VerticalLayout::arrange() {
     const Padding p = padding();
     float cursor = top(r) - p.top;
     for (View* c : activeChildren(view())) {
-        if (stretchWidth_) c->setSize({r.width - p.left - p.right, c->size().y});
         const Vec2 s = c->size();
         const Vec2 pv = c->pivot();
         const float z = c->localPosition().z;

@@ -66,16 +66,12 @@ class VerticalLayout : public LayoutGroup {
   public:
     float spacing() const { return spacing_; }
     void setSpacing(float s) { spacing_ = s; }
-    // Give every child the inner width.
-    bool stretchWidth() const { return stretchWidth_; }
-    void setStretchWidth(bool value) { stretchWidth_ = value; }
 
     Vec2 preferredSize() const override;
     void arrange() override;
 
   private:
     float spacing_ = 0;
-    bool stretchWidth_ = false;
 };
 
 // Children in rows of equal cells, left to right then top to bottom; each child gets the cell's
@@ -107,10 +103,6 @@ class SizeFitter : public Component {
     explicit SizeFitter(FitMode horizontal = FitMode::Unconstrained,
                         FitMode vertical = FitMode::PreferredSize)
         : horizontal_(horizontal), vertical_(vertical) {}
-    FitMode horizontalFit() const { return horizontal_; }
-    void setHorizontalFit(FitMode m) { horizontal_ = m; }
-    FitMode verticalFit() const { return vertical_; }
-    void setVerticalFit(FitMode m) { vertical_ = m; }
 
     // Fits this view alone (its children as they are now).
     void fit();

@@ -52,6 +52,7 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
             Sound s;
             s.clip = rt.audio().registerClip(
                 name, (content.assetsDir / "sounds" / (name + ".wav")).string());
+            if (name == kWheelLetterSound) continue;
             s.loop = name == "music";  // the background loop; every other entry is an effect
             sounds.sounds.push_back(s);
         }

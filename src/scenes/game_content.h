@@ -25,8 +25,11 @@ struct GameContent {
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
 
-// The effects of the sound table, in table order; each is assets/sounds/NAME.wav.
+// The sounds the game loads, in load order; each is assets/sounds/NAME.wav.
 const std::vector<std::string>& SoundNames();
+// The one of them every wheel letter plays through a source of its own: the sound manager
+// keeps no entry for it.
+inline constexpr const char* kWheelLetterSound = "letter";
 
 // The first scene's singletons, each on a root view of its own: the level sequence, the
 // settings service, the sound manager and the ad manager. Every scene calls this; in a later

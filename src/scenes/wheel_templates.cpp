@@ -7,6 +7,7 @@
 #include "platform/contrast.h"
 #include "platform/drawing.h"
 #include "platform/ui.h"
+#include "scenes/game_content.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
 #include "wheel/line_drawer.h"
@@ -68,7 +69,7 @@ std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& st
         toggle.setOnLook(&on);
 
         auto& source = root.addComponent<AudioSource>();
-        source.setClip(root.runtime().audio().clip("letter"));
+        source.setClip(root.runtime().audio().clip(kWheelLetterSound));
 
         root.addComponent<LPScaleWithRect>(size);
         root.addComponent<LPLetterCircle>();

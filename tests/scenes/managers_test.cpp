@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 #include "ads/ad_manager.h"
 #include "audio/sound_manager.h"
 #include "progress/game_manager.h"
@@ -18,7 +21,12 @@ TEST(Managers, SingletonsSurviveASceneReloadAndDuplicatesGo) {
     ASSERT_TRUE(settings && manager && sounds && ads);
     EXPECT_EQ(settings->coins(), f.content().config.startCoins);
     EXPECT_EQ(manager->levelCount, 4);
-    EXPECT_EQ(sounds->sounds.size(), SoundNames().size());
+    // Every sound but the wheel letters' own, in load order.
+    std::vector<std::string> names;
+    for (const Sound& s : sounds->sounds) names.push_back(s.name());
+    std::vector<std::string> expected = SoundNames();
+    std::erase(expected, kWheelLetterSound);
+    EXPECT_EQ(names, expected);
 
     f.rt().registerScene("Again", [&](Runtime& rt) { BuildManagers(rt, f.content()); });
     f.rt().loadScene("Again");
