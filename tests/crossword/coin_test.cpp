@@ -4,6 +4,8 @@
 #include <glm/geometric.hpp>
 
 #include <limits>
+#include <ostream>
+#include <string>
 
 #include "audio/sound_manager.h"
 #include "crossword/crossword_fixture.h"
@@ -106,6 +108,24 @@ struct Grounded {
     double within;  // seconds after the reveal
 };
 
+const char* nameOf(Setup s) {
+    switch (s) {
+        case Setup::completedLevel:
+            return "completedLevel";
+        case Setup::soundOff:
+            return "soundOff";
+        case Setup::noCounter:
+            return "noCounter";
+    }
+    return "?";
+}
+
+// How test listings and failures show a case.
+void PrintTo(const Grounded& c, std::ostream* out) {
+    *out << std::boolalpha << nameOf(c.setup) << " (shown " << c.shown << ", note " << c.note
+         << ", gained " << c.gained << " within " << c.within << " s)";
+}
+
 class GroundedCoinTest : public CoinTest, public ::testing::WithParamInterface<Grounded> {};
 
 TEST_P(GroundedCoinTest, CoinsThatDoNotFly) {
@@ -144,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(, GroundedCoinTest,
                              // The switch silences the note, not the coin.
                              Grounded{Setup::soundOff, true, false, 1, 2.0},
                              // No counter to fly to: the coin counts at once.
-                             Grounded{Setup::noCounter, true, true, 1, 0.0}));
+                             Grounded{Setup::noCounter, true, true, 1, 0.0}),
+                         [](const auto& info) { return std::string(nameOf(info.param.setup)); });
 
 }  // namespace
 }  // namespace lp::testing

@@ -14,12 +14,12 @@
 #include "platform/ui.h"
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
-#include "widgets/widgets.h"
 #include "support/game_fixture.h"
+#include "widgets/widgets.h"
 
 namespace lp::testing {
 
-struct WordSpec {
+struct WordCells {
     std::string word;
     std::vector<LPCell> cells;  // word coordinates (rows from the top)
 };
@@ -27,7 +27,7 @@ struct WordSpec {
 // A level from its board rows (top first, '.' for no letter), its words and its coin cells
 // (word coordinates).
 inline LPLevelData MakeLevel(LPCell grid, const std::vector<std::string>& rows,
-                             const std::vector<WordSpec>& words,
+                             const std::vector<WordCells>& words,
                              const std::vector<LPCell>& coins = {}, Vec3 spacing = {10, 10, 0}) {
     LPLevelData level;
     level.gridSize = grid;
@@ -41,7 +41,7 @@ inline LPLevelData MakeLevel(LPCell grid, const std::vector<std::string>& rows,
         }
     }
     for (LPCell c : coins) level.board.board(c.column, c.row)->feature = LPCubeFeature::Coin;
-    for (const WordSpec& w : words) {
+    for (const WordCells& w : words) {
         LPWordData& entry = level.words.emplace_back();
         entry.word = Utf16(w.word);
         entry.coordinates = w.cells;

@@ -1,6 +1,7 @@
 #include "platform/camera.h"
 
 #include <gtest/gtest.h>
+#include <string>
 
 namespace lp {
 namespace {
@@ -76,7 +77,11 @@ TEST_P(CameraSizes, ShowsTheWholeCanvasAndRoundTrips) {
 INSTANTIATE_TEST_SUITE_P(Windows, CameraSizes,
                          ::testing::Values(std::pair{540, 960}, std::pair{1080, 1920},
                                            std::pair{1000, 1000}, std::pair{2000, 900},
-                                           std::pair{320, 1200}));
+                                           std::pair{320, 1200}),
+                         [](const auto& info) {
+                             return std::to_string(info.param.first) + "x" +
+                                    std::to_string(info.param.second);
+                         });
 
 TEST(Camera, DefaultsToTheReferenceCanvasAndSurvivesAZeroWindow) {
     Camera cam;

@@ -6,6 +6,7 @@
 #include <fstream>
 #include <iterator>
 #include <nlohmann/json.hpp>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -497,6 +498,10 @@ struct BadStream {
     Bytes bytes;
     const char* error;  // a part of the expected message
 };
+
+void PrintTo(const BadStream& s, std::ostream* out) {
+    *out << s.what << " (" << s.bytes.size() << " bytes)";
+}
 
 class BadInput : public testing::TestWithParam<BadStream> {};
 

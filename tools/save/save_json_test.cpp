@@ -1,6 +1,8 @@
 #include "save_json.h"
 
 #include <gtest/gtest.h>
+#include <ostream>
+#include <string>
 
 namespace lp {
 namespace {
@@ -28,6 +30,10 @@ struct BadJson {
     const char* value;    // what replaces it; null removes the key
     const char* error;
 };
+
+void PrintTo(const BadJson& c, std::ostream* out) {
+    *out << c.pointer << " " << (c.value ? c.value : "removed");
+}
 
 class SaveJsonRejects : public testing::TestWithParam<BadJson> {};
 
