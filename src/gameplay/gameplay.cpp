@@ -7,6 +7,7 @@
 #include "crossword/crossword.h"
 #include "crossword/cube.h"
 #include "platform/camera.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
@@ -105,6 +106,40 @@ void LPGamePlay::OnHint() {
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });
+}
+
+bool LPGamePlay::OnKey(const KeyEvent& key) {
+    LPLetterBoard* b = board();
+    if (!b) return false;
+    const bool spelling = !b->selectedLetters().empty();
+    if (!_enable) return key.isCharacter();  // typing is never anything else here
+    if (key.isCharacter() && !key.ctrl) {
+        if (!b->TypeLetter(key.key) && wordLabel) wordLabel->WrongWord();
+        return true;
+    }
+    if (key.is("Backspace")) {
+        b->RemoveTyped();
+        return true;
+    }
+    if (key.isSubmit() && spelling) {
+        if (!key.repeat) b->Release();
+        return true;
+    }
+    if (key.is("Escape") && spelling) {
+        b->Cancel();
+        setWordText(std::string());
+        return true;
+    }
+    if (key.repeat) return false;
+    if (key.is(kShuffleKey)) {
+        OnShuffle();
+        return true;
+    }
+    if (key.is(kHintKey)) {
+        OnHint();
+        return true;
+    }
+    return false;
 }
 
 std::string LPGamePlay::wordText() const {

@@ -21,6 +21,8 @@ class LPLetterBoard;
 class LPLetterCircle;
 class LPLevelCompleted;
 class Text;
+class LPWordLabel;
+struct KeyEvent;
 
 class LPGamePlay : public Component {
   public:
@@ -30,7 +32,12 @@ class LPGamePlay : public Component {
     Text* word = nullptr;  // the letters selected so far
     LPLevelCompleted* levelCompleted = nullptr;
     Text* coinLabel = nullptr;
-    Text* hintPrice = nullptr;  // the price on the hint button
+    Text* hintPrice = nullptr;         // the price on the hint button
+    LPWordLabel* wordLabel = nullptr;  // the cue for a key that spells nothing
+
+    // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
+    static constexpr const char* kShuffleKey = "F5";
+    static constexpr const char* kHintKey = "F1";
 
     // Whether the player may act: the screen's and the wheel's faders let input through.
     bool enable() const { return _enable; }
@@ -41,6 +48,12 @@ class LPGamePlay : public Component {
     void OnHint();
     // The player has at least the hint price (equal is enough).
     bool CanPurchase() const;
+
+    // Keyboard play: a character spells with the wheel's next free matching letter,
+    // Backspace takes the last one back, Enter or Space submit as lifting the finger does,
+    // Escape drops the word silently, and the shortcut keys shuffle and hint. False for keys
+    // it leaves to the screen (Tab, and Enter, Space or Escape with nothing spelled).
+    bool OnKey(const KeyEvent& key);
 
     // The wheel's three events.
     void AddLetter(LPLetterCircle* letter);

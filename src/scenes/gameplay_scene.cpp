@@ -10,6 +10,7 @@
 
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -163,6 +164,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
     Text& word = label(wordView, "", 100, kWhite);
     wordView.addComponent<LPThemeText>();
+    auto& wordLabel = wordView.addComponent<LPWordLabel>();
 
     // The segments take each letter's own colour as they are drawn; the style only gives the
     // template its default.
@@ -204,7 +206,9 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
     View& popups = rt.createCanvas("GamePlayPopups");
     popups.setSortOrder(10);
-    LPPopup& settingsPopup = BuildSettingsPopup(popups);
+    LPPopup& settingsPopup = BuildSettingsPopup(
+        popups, {.keyHelp = std::string("Type to spell  \u00b7  ") + LPGamePlay::kShuffleKey +
+                            " shuffle  \u00b7  " + LPGamePlay::kHintKey + " hint"});
     Button* gearButton = nullptr;
     View& gear = roundButton(canvas, "SettingsButton", {-kCanvasWidth * 0.5f + 100, kTop - 90, 0},
                              "settings", gearButton);
@@ -225,6 +229,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gamePlay.levelCompleted = &overlay;
     gamePlay.coinLabel = &coinText;
     gamePlay.hintPrice = &price;
+    gamePlay.wordLabel = &wordLabel;
     auto& action = screen.addComponent<LPGamePlayAction>();
     action._buttons = {&shuffle, &hint};
     action.boardImage = wheel.backdrop;
@@ -232,6 +237,10 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     s.action = &action;
     shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); });
     hintButton->onClick.subscribe([&gamePlay] { gamePlay.OnHint(); });
+    // Keys: spelling and the shortcuts first; Escape opens the settings, as the gear does.
+    auto& keys = canvas.addComponent<KeyScope>();
+    keys.cancel = gearButton;
+    keys.onKey = [&gamePlay](const KeyEvent& key) { return gamePlay.OnKey(key); };
 
     rt.endBatch();
     return s;

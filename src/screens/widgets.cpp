@@ -2,6 +2,8 @@
 
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
+#include "platform/runtime.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -84,6 +86,21 @@ void LPToggleTap::start() {
             if (LPSoundManager::instance) LPSoundManager::instance->Tap();
         });
     }
+}
+
+void LPWordLabel::awake() {
+    _restX = view().localPosition().x;
+}
+
+void LPWordLabel::WrongWord() {
+    TweenManager& tweens = runtime().tweens();
+    tweens.cancelAll(view());  // a second cue starts over from rest
+    Vec3 p = view().localPosition();
+    p.x = _restX;
+    view().setLocalPosition(p);
+    Sequence shake = tweens.sequence(view());
+    for (float offset : {18.0f, -18.0f, 9.0f, -9.0f, 0.0f})
+        shake.append(tweens.moveLocalX(view(), _restX + offset, 0.05f));
 }
 
 }  // namespace lp

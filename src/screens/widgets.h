@@ -75,4 +75,18 @@ class LPToggleTap : public Component {
     void start() override;
 };
 
+// The gameplay screen's word label: the letters spelled so far, and the cue it gives when
+// what was spelled cannot be used (a key with no free letter on the wheel).
+class LPWordLabel : public Component {
+  public:
+    // A short sideways shake from the label's resting place.
+    void WrongWord();
+
+  protected:
+    void awake() override;
+
+  private:
+    float _restX = 0;
+};
+
 }  // namespace lp

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -74,6 +75,7 @@ void Desktop::attach(Runtime& runtime) {
     runtime_ = &runtime;
     setTextMeasurer(measurer_.get());
     input_ = std::make_unique<SdlInput>(runtime.input(), runtime.camera());
+    input_->setFullscreenToggle([this] { toggleFullscreen(); });
     syncSize();
 }
 
@@ -86,6 +88,15 @@ void Desktop::syncSize() {
     runtime_->input().setDragThreshold(kDragThresholdWindowUnits * box.output.x / box.window.x);
     if (input_) input_->setLetterbox(box);
     runtime_->requestRedraw();
+}
+
+void Desktop::toggleFullscreen() {
+    SDL_Window* w = window_->window();
+    if (!w) return;  // offscreen
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "lumopath: cannot switch fullscreen: %s\n", SDL_GetError());
+    syncSize();
 }
 
 void Desktop::draw() {
@@ -102,6 +113,9 @@ void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
             const Vec2 px = camera.canvasToScreen(r.canvas);
             // Replayed input is the mouse's, like a recorded desktop session.
             switch (r.kind) {
+                case PointerKind::Key:
+                    runtime.input().keyboard().keyDown({r.key, r.shift, r.ctrl, false});
+                    break;
                 case PointerKind::Press:
                     runtime.input().pointerDown(SdlInput::kMousePointer, px);
                     break;
@@ -112,7 +126,11 @@ void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
                     runtime.input().pointerUp(SdlInput::kMousePointer, px);
                     break;
             }
-            if (run.record) run.record->write({runtime.time(), r.kind, r.canvas});
+            if (run.record) {
+                PointerRecord copy = r;
+                copy.t = runtime.time();
+                run.record->write(copy);
+            }
         }
     };
     // Compare against the end time rather than summing steps, so long runs do not drift.
@@ -135,6 +153,15 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
     if (input && options.record) {
         input->setListener([&runtime, &options](PointerKind kind, Vec2 canvas) {
             options.record->write({runtime.time(), kind, canvas});
+        });
+        input->setKeyListener([&runtime, &options](const KeyEvent& key) {
+            PointerRecord r;
+            r.t = runtime.time();
+            r.kind = PointerKind::Key;
+            r.key = key.key;
+            r.shift = key.shift;
+            r.ctrl = key.ctrl;
+            options.record->write(r);
         });
     }
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -216,7 +243,10 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
             if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
         }
     }
-    if (input) input->setListener({});
+    if (input) {
+        input->setListener({});
+        input->setKeyListener({});
+    }
     return stats;
 }
 

@@ -4,16 +4,23 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
+#include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 
 #include <spdlog/spdlog.h>
 
 namespace lp {
+
+namespace {
+constexpr Color kFocusColor{1.0f, 0.83f, 0.29f, 1.0f};
+}  // namespace
 
 namespace {
 
@@ -177,8 +184,31 @@ void TreeRenderer::render(const Runtime& runtime) {
         else if (auto* burst = dynamic_cast<const ParticleBurst*>(d.component))
             drawParticles(*burst, d.opacity);
     }
+    drawFocus(runtime);
     painter_.setTransform(Affine2::identity());
     painter_.setOpacity(1);
+}
+
+void TreeRenderer::drawFocus(const Runtime& runtime) {
+    const Selectable* focused = runtime.input().keyboard().focused();
+    if (!focused) return;
+    const View& v = focused->view();
+    const Affine2 transform = canvasTransform(v.worldMatrix());
+    if (std::fabs(transform.determinant()) < 1e-12f) return;
+    // A rounded frame just outside the control, dark under light so it shows on any theme.
+    const Rect box = localBox(v.localRect());
+    const float pad = 14.0f / std::max(transform.meanScale(), 1e-3f);
+    const float x0 = box.x - pad, y0 = box.y - pad;
+    const float x1 = box.x + box.width + pad, y1 = box.y + box.height + pad;
+    painter_.setTransform(Affine2::identity());
+    painter_.setOpacity(1);
+    const Vec2 corners[5] = {{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}, {x0, y0}};
+    for (const auto& [width, color] :
+         {std::pair{14.0f, Color{0.05f, 0.05f, 0.1f, 0.55f}}, std::pair{7.0f, kFocusColor}}) {
+        std::vector<LinePoint> points;
+        for (Vec2 c : corners) points.push_back({transform.apply(c), color});
+        painter_.polyline(points, width);
+    }
 }
 
 void TreeRenderer::drawImage(const Image& image, const Rect& rect) {

@@ -52,6 +52,7 @@ class TreeRenderer {
         float opacity;
     };
     void drawImage(const Image& image, const Rect& rect);
+    void drawFocus(const Runtime& runtime);
     void drawText(const Text& text, const Rect& rect);
     void drawPolyline(const PolylineRenderer& line, float opacity);
     void drawParticles(const ParticleBurst& burst, float opacity);
