@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli_conventions.h"
 #include "platform/timestamp.h"
 
 namespace lp {
@@ -36,7 +37,7 @@ bool parseLevel(const std::string& text, LPSelectedLevel& out) {
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
     AppOptions o;
     CLI::App app{"Lumo Path: a word puzzle of a hidden crossword and a wheel of letters."};
-    app.name("lumopath");
+    UseCliConventions(app, "lumopath");
 
     std::string window, level;
     app.add_option("--window", window, "Window size in window units, e.g. 540x960")
@@ -58,7 +59,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     app.add_option("--record", o.record, "Write this session's pointer input as JSON lines")
         ->type_name("FILE");
     app.add_option("--data-dir", o.dataDir, "Where the save file lives")->type_name("DIR");
-    app.add_option("--assets", o.assetsDir, "The assets folder (default: next to the program)")
+    app.add_option("--assets", o.assetsDir, "The assets folder (default: next to the program, then the installed data)")
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
         ->type_name("C-L");
@@ -104,8 +105,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         if (!o.replay.empty() && !o.headless())
             throw CLI::ValidationError("--replay", "needs --screenshot or --dump-tree");
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        exitCode = code == 0 ? 0 : 2;
+        exitCode = CliExitCode(app, e);
         return std::nullopt;
     }
     exitCode = 0;
