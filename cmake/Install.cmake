@@ -79,15 +79,15 @@ set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_VENDOR "The Lumo Path developers")
 set(CPACK_PACKAGE_CONTACT "Lumo Path developers <developers@lumopath.net>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "word puzzle of a hidden crossword and a letter wheel")
-set(CPACK_DEBIAN_PACKAGE_DESCRIPTION
-    "word puzzle of a hidden crossword and a letter wheel
- A small crossword hides its letters; a wheel below it holds every letter
- its words need. Swipe across the wheel, or type, to spell the words and
- open the tiles. Forty chapters of levels, hints and a shuffle; playable
- with the mouse, a touch screen or the keyboard alone.
- .
- The package also holds lumopath-save, which turns save files into JSON
- and back, and lumopath-levels, which checks level files.")
+# The long description; CPack indents it under the summary line.
+set(CPACK_PACKAGE_DESCRIPTION
+    "A small crossword hides its letters; a wheel below it holds every letter
+its words need. Swipe across the wheel, or type, to spell the words and
+open the tiles. Forty chapters of levels, hints and a shuffle; playable
+with the mouse, a touch screen or the keyboard alone.
+
+The package also holds lumopath-save, which turns save files into JSON
+and back, and lumopath-levels, which checks level files.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -98,7 +98,18 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
 
-# ---- tests of the install and of the package
+# ---- tests of the programs' conventions, the install and the package
+if(BUILD_TESTING)
+  set(programs)
+  foreach(p lumopath lumopath-save lumopath-levels lumopath-sfx)
+    if(TARGET ${p})
+      list(APPEND programs $<TARGET_FILE:${p}>)
+    endif()
+  endforeach()
+  add_test(NAME cli_conventions
+           COMMAND ${CMAKE_COMMAND} "-DPROGRAMS=${programs}" -DVERSION=${PROJECT_VERSION}
+                   -P ${CMAKE_SOURCE_DIR}/tests/install/cli_conventions.cmake)
+endif()
 if(BUILD_TESTING AND TARGET lumopath)
   find_program(APPSTREAMCLI appstreamcli)
   add_test(NAME install_layout
