@@ -12,6 +12,7 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "screens/cues.h"
 #include "screens/gameplay_action.h"
 #include "screens/level_completed.h"
 #include "screens/widgets.h"
@@ -82,7 +83,10 @@ void LPGamePlay::setEnable(bool value) {
             fader->setInteractable(value);
             fader->setBlocksInput(value);
         }
+        // A finger still down would otherwise keep its letters lit and be judged on release.
+        if (!value) b->CancelGesture();
     }
+    if (!value) setWordText(std::string());
 }
 
 void LPGamePlay::SetCoinLabel(int amount) {
@@ -99,10 +103,15 @@ void LPGamePlay::OnShuffle() {
 }
 
 void LPGamePlay::OnHint() {
-    if (!CanPurchase() || !crossword) return;
+    if (!CanPurchase()) {
+        // No sound and no store: the counter itself says why nothing happened.
+        if (coinCue) coinCue->NotEnough();
+        return;
+    }
+    if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
         // Paid only now that a tile actually opens.
-        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });
@@ -114,7 +123,8 @@ bool LPGamePlay::OnKey(const KeyEvent& key) {
     const bool spelling = !b->selectedLetters().empty();
     if (!_enable) return key.isCharacter();  // typing is never anything else here
     if (key.isCharacter() && !key.ctrl) {
-        if (!b->TypeLetter(key.key) && wordLabel) wordLabel->WrongWord();
+        // Nothing to select: the label's wrong-word cue on the character alone.
+        if (!b->TypeLetter(key.key) && wordCue) wordCue->Wrong(key.key);
         return true;
     }
     if (key.is("Backspace")) {
@@ -126,17 +136,8 @@ bool LPGamePlay::OnKey(const KeyEvent& key) {
         return true;
     }
     if (key.is("Escape") && spelling) {
-        b->Cancel();
+        b->CancelGesture();
         setWordText(std::string());
-        return true;
-    }
-    if (key.repeat) return false;
-    if (key.is(kShuffleKey)) {
-        OnShuffle();
-        return true;
-    }
-    if (key.is(kHintKey)) {
-        OnHint();
         return true;
     }
     return false;
@@ -152,6 +153,8 @@ void LPGamePlay::setWordText(std::string text) {
 
 void LPGamePlay::AddLetter(LPLetterCircle* letter) {
     if (!letter) return;
+    // A new word begins: the last rejected one must not linger beside it.
+    if (wordCue && wordCue->showing()) wordCue->Clear();
     const std::string text = wordText();
     // The new letter's position in the word, counted as the level counts letters.
     letter->PlayEffect(static_cast<int>(Utf16(text).size()));
@@ -173,10 +176,15 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     if (text.empty()) return;
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
+        const bool wasCompleted = crossword->completed();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
+        // Saved at once: the overlay that would record it comes seconds later.
+        if (!wasCompleted && crossword->completed() && levelCompleted)
+            levelCompleted->RecordCompletion();
     } else {
         play("wrong_1");
+        if (wordCue) wordCue->Wrong(text);
     }
     setWordText(std::string());
 }

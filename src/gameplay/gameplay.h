@@ -19,9 +19,10 @@ class LPGameManager;
 class LPGamePlayAction;
 class LPLetterBoard;
 class LPLetterCircle;
+class LPCoinCue;
 class LPLevelCompleted;
+class LPWordCue;
 class Text;
-class LPWordLabel;
 struct KeyEvent;
 
 class LPGamePlay : public Component {
@@ -32,8 +33,11 @@ class LPGamePlay : public Component {
     Text* word = nullptr;  // the letters selected so far
     LPLevelCompleted* levelCompleted = nullptr;
     Text* coinLabel = nullptr;
-    Text* hintPrice = nullptr;         // the price on the hint button
-    LPWordLabel* wordLabel = nullptr;  // the cue for a key that spells nothing
+    Text* hintPrice = nullptr;  // the price on the hint button
+    // The word label's wrong-word cue and the coin counter's refusal cue (either may be
+    // missing: the word then just clears, the hint button just does nothing).
+    LPWordCue* wordCue = nullptr;
+    LPCoinCue* coinCue = nullptr;
 
     // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
     static constexpr const char* kShuffleKey = "F5";
@@ -51,8 +55,8 @@ class LPGamePlay : public Component {
 
     // Keyboard play: a character spells with the wheel's next free matching letter,
     // Backspace takes the last one back, Enter or Space submit as lifting the finger does,
-    // Escape drops the word silently, and the shortcut keys shuffle and hint. False for keys
-    // it leaves to the screen (Tab, and Enter, Space or Escape with nothing spelled).
+    // Escape drops the word silently. False for keys it leaves to the screen (Tab, the
+    // shortcuts, and Enter, Space or Escape with nothing spelled).
     bool OnKey(const KeyEvent& key);
 
     // The wheel's three events.

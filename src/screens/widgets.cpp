@@ -2,8 +2,6 @@
 
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
-#include "platform/runtime.h"
-#include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -39,11 +37,12 @@ void LPCoinLabel::onDisable() {
     _token = 0;
 }
 
-void LPCoinLabel::setCoins(int value) {
-    if (value == _coins) return;
-    _coins = value;
-    show(value);
-    if (LPGameSettings::instance) LPGameSettings::instance->setCoins(value);
+void LPCoinLabel::setCoins(std::int64_t value) {
+    const int total = LPGameSettings::CoinsInRange(value);
+    if (total == _coins) return;
+    _coins = total;
+    show(total);
+    if (LPGameSettings::instance) LPGameSettings::instance->setCoins(total);
 }
 
 void LPCoinLabel::show(int value) {
@@ -86,21 +85,6 @@ void LPToggleTap::start() {
             if (LPSoundManager::instance) LPSoundManager::instance->Tap();
         });
     }
-}
-
-void LPWordLabel::awake() {
-    _restX = view().localPosition().x;
-}
-
-void LPWordLabel::WrongWord() {
-    TweenManager& tweens = runtime().tweens();
-    tweens.cancelAll(view());  // a second cue starts over from rest
-    Vec3 p = view().localPosition();
-    p.x = _restX;
-    view().setLocalPosition(p);
-    Sequence shake = tweens.sequence(view());
-    for (float offset : {18.0f, -18.0f, 9.0f, -9.0f, 0.0f})
-        shake.append(tweens.moveLocalX(view(), _restX + offset, 0.05f));
 }
 
 }  // namespace lp

@@ -2,6 +2,7 @@
 // Small widgets that screens attach in scene data: the coin counter, the theme tint, the tap
 // sounds, and the coin display interface.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/event.h"
@@ -28,7 +29,8 @@ class ICoinLabel {
 class LPCoinLabel : public Component {
   public:
     int coins() const { return _coins; }
-    void setCoins(int value);
+    // Shows and stores the total, within the range the settings keep.
+    void setCoins(std::int64_t value);
 
   protected:
     void awake() override;
@@ -73,20 +75,6 @@ class LPButtonTap : public Component {
 class LPToggleTap : public Component {
   protected:
     void start() override;
-};
-
-// The gameplay screen's word label: the letters spelled so far, and the cue it gives when
-// what was spelled cannot be used (a key with no free letter on the wheel).
-class LPWordLabel : public Component {
-  public:
-    // A short sideways shake from the label's resting place.
-    void WrongWord();
-
-  protected:
-    void awake() override;
-
-  private:
-    float _restX = 0;
 };
 
 }  // namespace lp

@@ -200,8 +200,8 @@ bool LPLetterBoard::RemoveTyped() {
     return true;
 }
 
-void LPLetterBoard::Cancel() {
-    if (LPLetterCircle::down() || _selectedLetters.empty()) return;
+void LPLetterBoard::CancelGesture() {
+    LPLetterCircle::CancelGesture();
     for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
     _selectedLetters.clear();
     if (LPLineDrawer* d = drawer()) d->ResetLines();
@@ -241,7 +241,9 @@ void LPLetterBoard::Shuffle(float duration) {
 
 Tween LPLetterBoard::MoveTo(View& obj, Vec3 to, float height, float time) {
     const Vec3 from = obj.worldPosition();
-    const float d = std::abs(from.y - to.y) > 1e-7f ? from.y - to.y : from.x - to.x;
+    // Heights within a thousandth of a world unit count as level: mirrored places differ by
+    // float noise alone, which must not pick the side.
+    const float d = std::abs(from.y - to.y) > 1e-3f ? from.y - to.y : from.x - to.x;
     // A button moving down bulges further down, one moving up further up; two buttons that
     // trade places at the same height pass on opposite sides.
     const Vec3 direction = d > 0 ? Vec3{0.0f, -1.0f, 0.0f} : Vec3{0.0f, 1.0f, 0.0f};

@@ -36,17 +36,17 @@ class LPLetterBoard : public Component {
 
     // Builds the buttons for a level; once per board.
     void LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme);
+    // Drops a gesture in progress without reporting it: the selection, the lit letters and
+    // the line go, and the finger picks nothing more until it is lifted.
+    void CancelGesture();
     // Typing: the next free button showing this character (case-folded) joins the selection,
     // with the same line, events and note as a drag over it. False when none is free (or a
     // finger is on the wheel), and nothing changes.
     bool TypeLetter(std::string_view character);
     // Typing: the last selected letter leaves the selection; false when there is none.
     bool RemoveTyped();
-    // Drops the selection quietly: no event, nothing judged.
-    void Cancel();
     // Ends the selection as lifting the finger does (EventClearLetter when there was one).
     void Release();
-
     // Moves the buttons to new places on the wheel; ignored while a shuffle runs.
     void Shuffle(float duration);
 

@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/ui.h"
+#include "screens/cues.h"
 #include "screens/level_completed.h"
 #include "screens/popups.h"
 #include "wheel/letter_circle.h"
@@ -79,19 +80,20 @@ TEST_F(KeyboardPlay, TypedLettersSelectLikeADragAndEqualLettersTakeTheNextFreeBu
     EXPECT_EQ(g.count("wrong_1"), 0);  // taking letters back judges nothing
 }
 
-TEST_F(KeyboardPlay, ALetterWithNoFreeButtonShakesTheLabelAndChangesNothing) {
-    View& label = g.play().word->view();
-    const float rest = label.localPosition().x;
+TEST_F(KeyboardPlay, ALetterWithNoFreeButtonGivesTheWrongWordCueAndChangesNothing) {
+    LPWordCue* cue = g.play().wordCue;
+    ASSERT_NE(cue, nullptr);
     for (const std::string keys : {"bbb", "z"}) {  // a third B; not on the wheel
-        type(keys);
+        type(keys.substr(0, keys.size() - 1));
         const auto before = selected();
         const std::string text = g.label();
-        g.game().run(0.06);
-        EXPECT_NE(label.localPosition().x, rest) << keys << ": the label shakes";
-        g.game().run(0.5);
-        EXPECT_FLOAT_EQ(label.localPosition().x, rest) << keys;
+        EXPECT_FALSE(cue->showing()) << keys;
+        key(keys.substr(keys.size() - 1));
+        EXPECT_TRUE(cue->showing()) << keys;
+        EXPECT_EQ(cue->echo->text(), keys.substr(keys.size() - 1)) << keys;
         EXPECT_EQ(selected(), before) << keys;
         EXPECT_EQ(g.label(), text) << keys;
+        g.game().run(1.0);
         if (!selected().empty()) key("Escape");
     }
     EXPECT_EQ(g.count("wrong_1"), 0);
