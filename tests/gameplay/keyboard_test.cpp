@@ -9,7 +9,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/ui.h"
-#include "screens/cues.h"
+#include "widgets/cues.h"
 #include "screens/level_completed.h"
 #include "screens/popups.h"
 #include "wheel/letter_circle.h"

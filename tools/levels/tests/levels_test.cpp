@@ -71,7 +71,8 @@ TEST(Themes, EveryPairTheScreensDrawIsMeasured) {
         Report r;
         checkTheme(t, r);
         bool found = false;
-        for (const Problem& p : r.problems) found |= p.message.find(c.reported) != std::string::npos;
+        for (const LevelProblem& p : r.problems)
+            found |= p.message.find(c.reported) != std::string::npos;
         EXPECT_TRUE(found) << c.reported;
     }
 }
