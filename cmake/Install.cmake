@@ -117,10 +117,11 @@ if(BUILD_TESTING AND TARGET lumopath)
                    -DGAMES=${LP_GAME_BINDIR} -DAPPSTREAMCLI=${APPSTREAMCLI}
                    -P ${CMAKE_SOURCE_DIR}/tests/install/install_layout.cmake)
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
+  find_program(LINTIAN lintian)
   if(DPKG_SHLIBDEPS)
     add_test(NAME debian_package
              COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
-                     -DWORK=${CMAKE_BINARY_DIR}/package-test
+                     -DWORK=${CMAKE_BINARY_DIR}/package-test -DLINTIAN=${LINTIAN}
                      -P ${CMAKE_SOURCE_DIR}/tests/install/debian_package.cmake)
     # Both install the same build tree; one at a time keeps their copies apart.
     set_tests_properties(install_layout debian_package PROPERTIES RESOURCE_LOCK build_install)

@@ -1,5 +1,5 @@
 # The Debian package: built with CPack, installed with dpkg into an empty root, and the
-# game in it runs. -DBUILD=<build tree> -DWORK=<scratch folder>
+# game in it runs. -DBUILD=<build tree> -DWORK=<scratch folder> [-DLINTIAN=<path>]
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out)
 execute_process(COMMAND cpack -G DEB -B ${WORK}/out --config ${BUILD}/CPackConfig.cmake
@@ -9,6 +9,18 @@ if(NOT status EQUAL 0 OR NOT debs)
   message(FATAL_ERROR "cpack failed: ${out} ${err}")
 endif()
 list(GET debs 0 deb)
+
+# Debian's own checks find no errors (warnings are listed, not fatal).
+if(LINTIAN)
+  execute_process(COMMAND ${LINTIAN} --no-tag-display-limit ${deb} OUTPUT_VARIABLE report
+                  ERROR_QUIET)
+  if(report MATCHES "(^|\n)E: ")
+    message(FATAL_ERROR "lintian reports errors:\n${report}")
+  endif()
+  if(report)
+    message(STATUS "lintian:\n${report}")
+  endif()
+endif()
 
 # What it needs from the system, found from the binaries.
 execute_process(COMMAND dpkg-deb -f ${deb} Depends Section OUTPUT_VARIABLE fields)
