@@ -6,18 +6,18 @@
 #include "core/text.h"
 #include "crossword/crossword.h"
 #include "crossword/cube.h"
+#include "gameplay/gameplay_action.h"
 #include "platform/camera.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
-#include "widgets/cues.h"
-#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
-#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
+#include "widgets/cues.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

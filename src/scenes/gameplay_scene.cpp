@@ -11,6 +11,7 @@
 #include "audio/sound_manager.h"
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
+#include "gameplay/gameplay_action.h"
 #include "gameplay/tutorial_hand.h"
 #include "platform/drawing.h"
 #include "platform/keyboard.h"
@@ -24,13 +25,12 @@
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
 #include "scenes/wheel_templates.h"
-#include "widgets/cues.h"
-#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
 #include "screens/popups.h"
-#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
+#include "widgets/cues.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

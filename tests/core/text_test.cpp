@@ -15,13 +15,13 @@ TEST(SameFolded, MatchesCaseAcrossScriptsAndNothingElse) {
     } cases[] = {
         {"a", "A", true},
         {"A", "A", true},
-        {"\xC3\xA9", "\xC3\x89", true},  // é, É
-        {"\xC3\xBF", "\xC5\xB8", true},  // ÿ, Ÿ
-        {"\xC5\x82", "\xC5\x81", true},  // ł, Ł (an odd-based pair)
-        {"\xC4\x9F", "\xC4\x9E", true},  // ğ, Ğ (an even-based pair)
-        {"\xCE\xBB", "\xCE\x9B", true},  // λ, Λ
-        {"\xD0\xB6", "\xD0\x96", true},  // ж, Ж
-        {"\xD1\x91", "\xD0\x81", true},  // ё, Ё
+        {"\xC3\xA9", "\xC3\x89", true},   // é, É
+        {"\xC3\xBF", "\xC5\xB8", true},   // ÿ, Ÿ
+        {"\xC5\x82", "\xC5\x81", true},   // ł, Ł (an odd-based pair)
+        {"\xC4\x9F", "\xC4\x9E", true},   // ğ, Ğ (an even-based pair)
+        {"\xCE\xBB", "\xCE\x9B", true},   // λ, Λ
+        {"\xD0\xB6", "\xD0\x96", true},   // ж, Ж
+        {"\xD1\x91", "\xD0\x81", true},   // ё, Ё
         {"\xC3\xB7", "\xC3\x97", false},  // ÷ and × are not a pair
         {"a", "B", false},
         {"a", "\xC3\x81", false},  // a is not Á

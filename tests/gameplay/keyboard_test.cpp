@@ -9,11 +9,11 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/ui.h"
-#include "widgets/cues.h"
 #include "screens/level_completed.h"
 #include "screens/popups.h"
 #include "wheel/letter_circle.h"
 #include "wheel/line_drawer.h"
+#include "widgets/cues.h"
 
 namespace lp {
 namespace {
