@@ -51,11 +51,31 @@ foreach(tool lumopath-save lumopath-levels)
 endforeach()
 
 install(DIRECTORY ${CMAKE_SOURCE_DIR}/assets/ DESTINATION ${LP_DATA_SUBDIR})
-install(FILES ${LP_FONT_FILES} DESTINATION ${LP_DATA_SUBDIR}/fonts)
-foreach(package IN LISTS LP_FONT_PACKAGES)
-  install(FILES /usr/share/doc/${package}/copyright DESTINATION ${LP_DATA_SUBDIR}/fonts
-          RENAME ${package}.copyright)
-endforeach()
+option(LP_SYSTEM_FONTS
+       "Install links to the Debian font packages' files (and depend on them) instead of copies"
+       ON)
+if(LP_SYSTEM_FONTS)
+  # Debian wants one copy of a font on the system; the font packages bring their licences.
+  foreach(font IN LISTS LP_FONT_FILES)
+    get_filename_component(name ${font} NAME)
+    # Relative, as Debian asks of links inside /usr.
+    install(CODE "
+      set(final \"\${CMAKE_INSTALL_PREFIX}/${LP_DATA_SUBDIR}/fonts\")
+      file(RELATIVE_PATH target \"\${final}\" \"${font}\")
+      set(dir \"\$ENV{DESTDIR}\${final}\")
+      file(MAKE_DIRECTORY \"\${dir}\")
+      message(STATUS \"Installing: \${dir}/${name} -> \${target}\")
+      file(CREATE_LINK \"\${target}\" \"\${dir}/${name}\" SYMBOLIC)")
+  endforeach()
+  string(REPLACE ";" ", " font_depends "${LP_FONT_PACKAGES}")
+  set(CPACK_DEBIAN_PACKAGE_DEPENDS "${font_depends}")
+else()
+  install(FILES ${LP_FONT_FILES} DESTINATION ${LP_DATA_SUBDIR}/fonts)
+  foreach(package IN LISTS LP_FONT_PACKAGES)
+    install(FILES /usr/share/doc/${package}/copyright DESTINATION ${LP_DATA_SUBDIR}/fonts
+            RENAME ${package}.copyright)
+  endforeach()
+endif()
 
 install(FILES ${dist}/${LP_APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${gen}/${LP_APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
@@ -94,7 +114,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The runtime libraries come from the binaries' own needs (dpkg-shlibdeps).
-set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)  # joined with the font packages above
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)
 include(CPack)
 
@@ -115,6 +135,7 @@ if(BUILD_TESTING AND TARGET lumopath)
   add_test(NAME install_layout
            COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DWORK=${CMAKE_BINARY_DIR}/install-test
                    -DGAMES=${LP_GAME_BINDIR} -DAPPSTREAMCLI=${APPSTREAMCLI}
+                   -DSYSTEM_FONTS=${LP_SYSTEM_FONTS}
                    -P ${CMAKE_SOURCE_DIR}/tests/install/install_layout.cmake)
   find_program(DPKG_SHLIBDEPS dpkg-shlibdeps)
   find_program(LINTIAN lintian)
@@ -122,6 +143,7 @@ if(BUILD_TESTING AND TARGET lumopath)
     add_test(NAME debian_package
              COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR}
                      -DWORK=${CMAKE_BINARY_DIR}/package-test -DLINTIAN=${LINTIAN}
+                     -DSYSTEM_FONTS=${LP_SYSTEM_FONTS}
                      -P ${CMAKE_SOURCE_DIR}/tests/install/debian_package.cmake)
     # Both install the same build tree; one at a time keeps their copies apart.
     set_tests_properties(install_layout debian_package PROPERTIES RESOURCE_LOCK build_install)

@@ -1,5 +1,6 @@
 # The Debian package: built with CPack, installed with dpkg into an empty root, and the
 # game in it runs. -DBUILD=<build tree> -DWORK=<scratch folder> [-DLINTIAN=<path>]
+# -DSYSTEM_FONTS=<ON: the package links to the font packages' files and depends on them>
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK}/out)
 execute_process(COMMAND cpack -G DEB -B ${WORK}/out --config ${BUILD}/CPackConfig.cmake
@@ -24,7 +25,11 @@ endif()
 
 # What it needs from the system, found from the binaries.
 execute_process(COMMAND dpkg-deb -f ${deb} Depends Section OUTPUT_VARIABLE fields)
-foreach(dep libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libopenal1)
+set(wanted libsdl2-2.0-0 libsdl2-ttf-2.0-0 libsdl2-image-2.0-0 libopenal1)
+if(SYSTEM_FONTS)
+  list(APPEND wanted fonts-quicksand fonts-open-sans)
+endif()
+foreach(dep IN LISTS wanted)
   string(FIND "${fields}" "${dep}" at)
   if(at LESS 0)
     message(FATAL_ERROR "the package does not depend on ${dep}: ${fields}")

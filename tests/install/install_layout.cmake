@@ -1,6 +1,7 @@
 # `cmake --install` into an empty prefix holds every file a desktop and a packager expect,
 # the metadata validates, and the installed game starts and finds its installed assets.
 # -DBUILD=<build tree> -DWORK=<scratch folder> -DGAMES=<games dir> -DAPPSTREAMCLI=<path>
+# -DSYSTEM_FONTS=<ON: the fonts are links to the font packages' files>
 file(REMOVE_RECURSE ${WORK})
 set(prefix ${WORK}/prefix)
 execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD} --prefix ${prefix}
@@ -15,13 +16,23 @@ set(expected
     share/lumopath/images/coin.svg share/lumopath/sounds/letter.wav
     share/lumopath/fonts/Quicksand-Bold.ttf share/lumopath/fonts/OpenSans-Regular.ttf
     share/lumopath/fonts/OpenSans-Bold.ttf
-    share/lumopath/fonts/fonts-quicksand.copyright share/lumopath/fonts/fonts-open-sans.copyright
     share/applications/net.lumopath.LumoPath.desktop
     share/metainfo/net.lumopath.LumoPath.metainfo.xml
     share/icons/hicolor/scalable/apps/lumopath.svg
     share/man/man6/lumopath.6.gz share/man/man1/lumopath-save.1.gz
     share/man/man1/lumopath-levels.1.gz
     share/doc/lumopath/LICENSE share/doc/lumopath/copyright share/doc/lumopath/changelog.gz)
+if(SYSTEM_FONTS)
+  # Links to the font packages' own files, which bring their licences.
+  foreach(font Quicksand-Bold.ttf OpenSans-Regular.ttf OpenSans-Bold.ttf)
+    if(NOT IS_SYMLINK ${prefix}/share/lumopath/fonts/${font})
+      message(FATAL_ERROR "share/lumopath/fonts/${font} is not a link to the system's font")
+    endif()
+  endforeach()
+else()
+  list(APPEND expected share/lumopath/fonts/fonts-quicksand.copyright
+       share/lumopath/fonts/fonts-open-sans.copyright)
+endif()
 foreach(size 16 22 24 32 48 64 128 256 512)
   list(APPEND expected share/icons/hicolor/${size}x${size}/apps/lumopath.png)
 endforeach()
