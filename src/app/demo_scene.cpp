@@ -11,6 +11,7 @@
 #include "progress/game_settings.h"
 #include "scenes/game_content.h"
 #include "scenes/templates.h"
+#include "scenes/view_builders.h"
 
 namespace lp {
 
@@ -19,19 +20,9 @@ namespace {
 constexpr Color kInk{0.12f, 0.16f, 0.22f, 1.0f};
 
 // Lays a view out in canvas units: centre (cx, cy) from the top-left, y down.
-void place(View& v, float cx, float cy, float w, float h) {
+void placeOnCanvas(View& v, float cx, float cy, float w, float h) {
     v.setLocalPosition({cx - kCanvasWidth * 0.5f, kCanvasHeight * 0.5f - cy, 0.0f});
     v.setSize({w, h});
-}
-
-Text& addLabel(View& parent, const std::string& name, const std::string& text, float size,
-               const std::string& font, Color color) {
-    View& v = parent.createChild(name);
-    v.setSize(parent.size());
-    auto& t = v.addComponent<Text>(text, color);
-    t.setFont(font);
-    t.setFontSize(size);
-    return t;
 }
 
 }  // namespace
@@ -47,8 +38,8 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
     background.addComponent<Image>(theme.backgroundColor).setRaycastTarget(false);
 
     View& title = canvas.createChild("Title");
-    place(title, 540, 260, 1000, 200);
-    addLabel(title, "Text", "Lumo Path", 140, "display", theme.style.tile);
+    placeOnCanvas(title, 540, 260, 1000, 200);
+    label(title, "Text", "Lumo Path", Vec3(0.0f), title.size(), 140, theme.style.tile, "display");
 
     // A row of tiles from the chapter's own template, each with its letter.
     const auto tile = MakeTileTemplate(theme.style);
@@ -57,31 +48,33 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
     for (std::size_t i = 0; i < letters.size(); ++i) {
         View& t = runtime.instantiate(*tile, &row);
         t.setName("Tile " + std::to_string(i + 1));
-        place(t, 540 + (static_cast<float>(i) - 1.5f) * 200, 620, 170, 170);
+        placeOnCanvas(t, 540 + (static_cast<float>(i) - 1.5f) * 200, 620, 170, 170);
         if (auto* img = t.getComponent<Image>()) {
             img->setShape(ImageShape::RoundedRectangle);
             img->setCornerRadius(24);
         }
-        addLabel(t, "Letter", std::string(1, letters[i]), 110, "display", theme.style.tileLetter);
+        label(t, "Letter", std::string(1, letters[i]), Vec3(0.0f), t.size(), 110,
+              theme.style.tileLetter, "display");
     }
 
     View& coins = canvas.createChild("Coins Label");
-    place(coins, 540, 860, 600, 100);
+    placeOnCanvas(coins, 540, 860, 600, 100);
     const int amount = LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
-    addLabel(coins, "Text", "<sprite=0>" + std::to_string(amount), 72, "display",
-             {0.75f, 0.5f, 0.05f, 1});
+    label(coins, "Text", "<sprite=0>" + std::to_string(amount), Vec3(0.0f), coins.size(), 72,
+          {0.75f, 0.5f, 0.05f, 1}, "display");
 
-    View& label = canvas.createChild("Label");
-    place(label, 540, 1020, 900, 140);
-    Text& status = addLabel(label, "Text", "Press Play", 64, "text", kInk);
+    View& statusView = canvas.createChild("Label");
+    placeOnCanvas(statusView, 540, 1020, 900, 140);
+    Text& status =
+        label(statusView, "Text", "Press Play", Vec3(0.0f), statusView.size(), 64, kInk, "text");
 
     // The button: counts presses and pops the tiles.
     View& play = canvas.createChild("Play");
-    place(play, 540, 1300, 480, 160);
+    placeOnCanvas(play, 540, 1300, 480, 160);
     auto& face = play.addComponent<Image>(theme.buttonColor);
     face.setShape(ImageShape::RoundedRectangle);
     face.setCornerRadius(80);
-    addLabel(play, "Text", "Play", 80, "display", {1, 1, 1, 1});
+    label(play, "Text", "Play", Vec3(0.0f), play.size(), 80, {1, 1, 1, 1}, "display");
     auto& button = play.addComponent<Button>();
     auto presses = std::make_shared<int>(0);
     button.onClick.subscribe([&runtime, &status, &row, presses] {
@@ -100,7 +93,7 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
 
     // The toggle: a ring that shows a dot while on.
     View& toggleView = canvas.createChild("Sound");
-    place(toggleView, 540, 1560, 140, 140);
+    placeOnCanvas(toggleView, 540, 1560, 140, 140);
     auto& ring = toggleView.addComponent<Image>(Color{1, 1, 1, 1});
     ring.setColor(theme.style.tile);
     ring.setShape(ImageShape::Ring);
@@ -112,8 +105,9 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
     toggle.setOnLook(&dot);
 
     View& hint = canvas.createChild("Hint");
-    place(hint, 540, 1760, 800, 80);
-    auto& hintText = addLabel(hint, "Text", "Sound on", 48, "text", kInk.withAlpha(0.7f));
+    placeOnCanvas(hint, 540, 1760, 800, 80);
+    auto& hintText =
+        label(hint, "Text", "Sound on", Vec3(0.0f), hint.size(), 48, kInk.withAlpha(0.7f), "text");
     toggle.onValueChanged.subscribe(
         [&hintText](bool on) { hintText.setText(on ? "Sound on" : "Sound off"); });
 }

@@ -4,6 +4,8 @@
 #include <limits>
 #include <sstream>
 
+#include "platform/ad_events.h"
+
 namespace lp {
 
 const char* toString(AdPosition position) {
@@ -39,16 +41,7 @@ namespace {
 
 enum class State { Idle, Loading, Loaded, Showing, Destroyed };
 
-// What the SDK needs from each of its objects to raise their events.
-class Hooks {
-  public:
-    virtual ~Hooks() = default;
-    virtual void raiseLoaded() = 0;
-    virtual void raiseFailed(const std::string& message) = 0;
-    virtual void raiseOpening() = 0;
-    virtual void raiseClosed() = 0;
-    virtual void raiseRewarded(const Reward&) {}
-};
+using Hooks = AdEventRaiser;
 
 }  // namespace
 
@@ -92,81 +85,61 @@ namespace {
 
 using Access = ScriptedAccess;
 
-class ScriptedBanner : public BannerView, public Hooks {
+// What every scripted object shares: its entry, and the record of each call with what it does.
+template <class Ad>
+class Scripted : public RaisingAd<Ad, Hooks> {
   public:
-    ScriptedBanner(ScriptedAdsSdk& sdk, ScriptedAdsSdk::Entry& e) : sdk_(sdk), e_(e) {}
+    Scripted(ScriptedAdsSdk& sdk, ScriptedAdsSdk::Entry& e) : sdk_(sdk), e_(e) {}
     const std::string& adUnitId() const override { return e_.adUnitId; }
-    void loadAd(const AdRequest&) override {
-        Access::record(sdk_, e_, "load");
+
+  protected:
+    void record(const std::string& op) { Access::record(sdk_, e_, op); }
+    void recordLoad() {
+        record("load");
         Access::load(sdk_, e_);
     }
-    void show() override { Access::record(sdk_, e_, "show"); }
-    void hide() override { Access::record(sdk_, e_, "hide"); }
-    void destroy() override {
-        Access::record(sdk_, e_, "destroy");
-        e_.state = State::Destroyed;
-    }
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
-
-  private:
-    ScriptedAdsSdk& sdk_;
-    ScriptedAdsSdk::Entry& e_;
-};
-
-class ScriptedInterstitial : public InterstitialAd, public Hooks {
-  public:
-    ScriptedInterstitial(ScriptedAdsSdk& sdk, ScriptedAdsSdk::Entry& e) : sdk_(sdk), e_(e) {}
-    const std::string& adUnitId() const override { return e_.adUnitId; }
-    void loadAd(const AdRequest&) override {
-        Access::record(sdk_, e_, "load");
-        Access::load(sdk_, e_);
-    }
-    bool isLoaded() const override { return e_.state == State::Loaded; }
-    void show() override {
-        Access::record(sdk_, e_, "show");
+    void recordShow() {
+        record("show");
         Access::show(sdk_, e_);
     }
-    void destroy() override {
-        Access::record(sdk_, e_, "destroy");
+    void recordDestroy() {
+        record("destroy");
         e_.state = State::Destroyed;
     }
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
 
-  private:
     ScriptedAdsSdk& sdk_;
     ScriptedAdsSdk::Entry& e_;
 };
 
-class ScriptedRewarded : public RewardBasedVideoAd, public Hooks {
+class ScriptedBanner : public Scripted<BannerView> {
   public:
-    ScriptedRewarded(ScriptedAdsSdk& sdk, ScriptedAdsSdk::Entry& e) : sdk_(sdk), e_(e) {}
-    const std::string& adUnitId() const override { return e_.adUnitId; }
+    using Scripted::Scripted;
+    void loadAd(const AdRequest&) override { recordLoad(); }
+    void show() override { record("show"); }
+    void hide() override { record("hide"); }
+    void destroy() override { recordDestroy(); }
+};
+
+class ScriptedInterstitial : public Scripted<InterstitialAd> {
+  public:
+    using Scripted::Scripted;
+    void loadAd(const AdRequest&) override { recordLoad(); }
+    bool isLoaded() const override { return e_.state == State::Loaded; }
+    void show() override { recordShow(); }
+    void destroy() override { recordDestroy(); }
+};
+
+class ScriptedRewarded : public Scripted<RewardBasedVideoAd> {
+  public:
+    using Scripted::Scripted;
     void loadAd(const AdRequest&, const std::string& adUnitId) override {
-        Access::record(sdk_, e_, "load " + adUnitId);
+        record("load " + adUnitId);
         if (e_.state == State::Showing) return;
         e_.adUnitId = adUnitId;
         Access::load(sdk_, e_);
     }
     bool isLoaded() const override { return e_.state == State::Loaded; }
-    void show() override {
-        Access::record(sdk_, e_, "show");
-        Access::show(sdk_, e_);
-    }
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
-    void raiseRewarded(const Reward& r) override { onAdRewarded.raise(*this, r); }
-
-  private:
-    ScriptedAdsSdk& sdk_;
-    ScriptedAdsSdk::Entry& e_;
+    void show() override { recordShow(); }
 };
 
 int index(AdFormat f) {

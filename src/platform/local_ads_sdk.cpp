@@ -8,6 +8,7 @@
 #include <limits>
 #include <vector>
 
+#include "platform/ad_events.h"
 #include "platform/device.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
@@ -33,18 +34,12 @@ const Color kLight{0.95f, 0.96f, 1.0f, 1.0f};
 const Color kAccent{0.98f, 0.7f, 0.2f, 1.0f};
 
 // What the core needs from every ad object: its load state and a way to raise its events.
-class Hooks {
+class Hooks : public AdEventRaiser {
   public:
-    virtual ~Hooks() = default;
     State state = State::Idle;
     double due = 0;           // when the pending load answers
     std::uint64_t order = 0;  // load order, for ties
     virtual AdFormat format() const = 0;
-    virtual void raiseLoaded() = 0;
-    virtual void raiseFailed(const std::string& message) = 0;
-    virtual void raiseOpening() = 0;
-    virtual void raiseClosed() = 0;
-    virtual void raiseRewarded(const Reward&) {}
     virtual void loadAnswered() {}  // the banner shows itself here when asked to
 };
 
@@ -345,7 +340,7 @@ namespace {
 
 using Core = LocalAdsSdk::Core;
 
-class LocalBanner final : public BannerView, public Hooks {
+class LocalBanner final : public RaisingAd<BannerView, Hooks> {
   public:
     LocalBanner(std::weak_ptr<Core> core, std::string unit, AdSize size, AdPosition position)
         : core_(std::move(core)), unit_(std::move(unit)), size_(size), position_(position) {}
@@ -371,11 +366,6 @@ class LocalBanner final : public BannerView, public Hooks {
         removeView();
     }
     void loadAnswered() override { refresh(); }
-
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
 
   private:
     // Shown once it has an ad and was asked to show; hidden otherwise.
@@ -443,7 +433,7 @@ class LocalBanner final : public BannerView, public Hooks {
     ViewHandle root_;
 };
 
-class LocalInterstitial final : public InterstitialAd, public Hooks {
+class LocalInterstitial final : public RaisingAd<InterstitialAd, Hooks> {
   public:
     LocalInterstitial(std::weak_ptr<Core> core, std::string unit)
         : core_(std::move(core)), unit_(std::move(unit)) {}
@@ -460,17 +450,12 @@ class LocalInterstitial final : public InterstitialAd, public Hooks {
     // A destroyed ad on screen is taken down at the next pump, without a closed event.
     void destroy() override { state = State::Destroyed; }
 
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
-
   private:
     std::weak_ptr<Core> core_;
     std::string unit_;
 };
 
-class LocalRewarded final : public RewardBasedVideoAd, public Hooks {
+class LocalRewarded final : public RaisingAd<RewardBasedVideoAd, Hooks> {
   public:
     explicit LocalRewarded(std::weak_ptr<Core> core) : core_(std::move(core)) {}
 
@@ -485,12 +470,6 @@ class LocalRewarded final : public RewardBasedVideoAd, public Hooks {
     void show() override {
         if (auto core = core_.lock()) core->present(*this, true, core_);
     }
-
-    void raiseLoaded() override { onAdLoaded.raise(*this, {}); }
-    void raiseFailed(const std::string& m) override { onAdFailedToLoad.raise(*this, {m}); }
-    void raiseOpening() override { onAdOpening.raise(*this, {}); }
-    void raiseClosed() override { onAdClosed.raise(*this, {}); }
-    void raiseRewarded(const Reward& r) override { onAdRewarded.raise(*this, r); }
 
   private:
     std::weak_ptr<Core> core_;

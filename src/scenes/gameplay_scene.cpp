@@ -24,6 +24,7 @@
 #include "scenes/level_complete_overlay.h"
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
+#include "scenes/view_builders.h"
 #include "scenes/wheel_templates.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
@@ -48,21 +49,6 @@ constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
 constexpr float kButtonSize = 170.0f;
 constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
 constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
-
-View& place(View& parent, const char* name, Vec3 position, Vec2 size) {
-    View& v = parent.createChild(name);
-    v.setLocalPosition(position);
-    v.setSize(size);
-    return v;
-}
-
-Text& label(View& v, std::string text, float size, Color color) {
-    Text& t = v.addComponent<Text>(std::move(text), color);
-    t.setFont("display");
-    t.setBold(true);
-    t.setFontSize(size);
-    return t;
-}
 
 // A round button with an icon; the transitions tint its disc with the theme's button colour.
 View& roundButton(View& parent, const char* name, Vec3 position, const char* icon, Button*& button,
@@ -194,15 +180,16 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     frame.setPositions(RoundedOutline({440, 105}, 105));
     frame.setWidth(10);
     frame.setRoundJoins(true);
-    Text& praiseText = label(praise, "", 140, kWhite);
+    Text& praiseText = label(praise, "", 140, kWhite, true);
     praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
 
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
-    Text& word = label(wordView, "", 100, kWhite);
+    Text& word = label(wordView, "", 100, kWhite, true);
     wordView.addComponent<LPThemeText>();
     // The wrong-word cue's echo sits exactly over the label.
-    Text& rejected = label(place(wordView, "Rejected", {0, 0, 0}, {1000, 130}), "", 100, kWhite);
+    Text& rejected =
+        label(place(wordView, "Rejected", {0, 0, 0}, {1000, 130}), "", 100, kWhite, true);
     auto& wordCue = wordView.addComponent<LPWordCue>();
     wordCue.echo = &rejected;
     wordView.addComponent<LPCueTint>().cue = &wordCue;
@@ -227,7 +214,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", hintButton, false);
     hint.findChild("Image")->setLocalPosition({0, 14, 0});
     View& priceTag = place(hint, "Price", {0, -58, 0}, {160, 44});
-    Text& price = label(priceTag, "", 36, kWhite);
+    Text& price = label(priceTag, "", 36, kWhite, true);
     for (View* b : {&shuffle, &hint}) b->setLocalScale(Vec3(0.0f));  // they pop in
     s.shuffle = &shuffle;
     s.hint = &hint;
@@ -240,16 +227,16 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     pill.setCornerRadius(50);
     pill.setRaycastTarget(false);
     coins.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
-    Text& coinText = label(coins, "", 64, kWhite);
+    Text& coinText = label(coins, "", 64, kWhite, true);
     coins.addComponent<LPCoinLabel>();
     auto& coinCue = coins.addComponent<LPCoinCue>();
     s.coins = &coins;
 
     // Where the player is, small, between the gear and the coin counter, above the grid.
     View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
-    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite);
+    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
     chapterName.view().addComponent<LPThemeText>();
-    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite);
+    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite, true);
     levelNumber.setBold(false);
     levelNumber.view().addComponent<LPThemeText>();
     auto& title = where.addComponent<LPLevelTitle>();

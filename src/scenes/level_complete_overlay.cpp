@@ -6,6 +6,7 @@
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
+#include "scenes/view_builders.h"
 #include "screens/chapter_celebration.h"
 #include "screens/level_completed.h"
 #include "widgets/widgets.h"
@@ -17,21 +18,6 @@ namespace {
 const Color kDim{0.04f, 0.05f, 0.12f, 0.86f};
 const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 const Color kGold{1.0f, 0.76f, 0.24f, 1.0f};
-
-View& place(View& parent, const char* name, Vec3 position, Vec2 size) {
-    View& v = parent.createChild(name);
-    v.setLocalPosition(position);
-    v.setSize(size);
-    return v;
-}
-
-Text& label(View& v, std::string text, float size, Color color, bool bold = false) {
-    Text& t = v.addComponent<Text>(std::move(text), color);
-    t.setFont("display");
-    t.setFontSize(size);
-    t.setBold(bold);
-    return t;
-}
 
 Image& ring(View& v, Color color, float fill) {
     Image& image = v.addComponent<Image>(color);

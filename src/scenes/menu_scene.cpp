@@ -12,6 +12,7 @@
 #include "platform/ui_layout.h"
 #include "scenes/game_content.h"
 #include "scenes/outline.h"
+#include "scenes/view_builders.h"
 #include "screens/daily_reward.h"
 #include "screens/level_select.h"
 #include "screens/menu.h"
@@ -31,13 +32,6 @@ constexpr Color kInk{0.165f, 0.204f, 0.271f};         // text on panels
 constexpr Color kMuted{0.690f, 0.714f, 0.741f};       // switch off
 constexpr Color kWhite{1.0f, 1.0f, 1.0f};
 
-View& place(View& parent, std::string name, Vec3 position, Vec2 size) {
-    View& v = parent.createChild(std::move(name));
-    v.setLocalPosition(position);
-    v.setSize(size);
-    return v;
-}
-
 Image& rounded(View& v, Color colour, float radius) {
     auto& image = v.addComponent<Image>(colour);
     image.setShape(ImageShape::RoundedRectangle);
@@ -51,15 +45,6 @@ Image& icon(View& parent, std::string name, const std::string& sprite, Vec3 posi
     image.setSprite(sprite);
     image.setRaycastTarget(false);
     return image;
-}
-
-Text& label(View& parent, std::string name, std::string text, Vec3 position, Vec2 size,
-            float fontSize, Color colour, const char* font = "text") {
-    auto& t = place(parent, std::move(name), position, size).addComponent<Text>(std::move(text));
-    t.setColor(colour);
-    t.setFontSize(fontSize);
-    t.setFont(font);
-    return t;
 }
 
 // A button with the tap sound: a rounded panel, or a circle when `radius` is negative.
@@ -258,7 +243,7 @@ void buildStore(View& popups, const GameContent& content, View* coinObject, LPPo
         &label(shell.board, "Coins", CoinText(0), {0, 110, 0}, {700, 110}, 80, kInk, "display");
     store.coinLabel->setBold(true);
     label(shell.board, "Hint", "Watch a short video for free coins", {0, -10, 0}, {760, 70}, 40,
-          kInk.withAlpha(0.7f));
+          kInk.withAlpha(0.7f), "text");
     Button& free = textButton(shell.board, "FreeCoins",
                               "Free coins +" + std::to_string(content.config.ads.freeCoinsReward),
                               {0, -190, 0}, {600, 130}, kAccent);
@@ -276,7 +261,8 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
     // Any amount from the smallest to the largest configured choice.
     reward.rewardMin = choices.empty() ? 0 : *std::min_element(choices.begin(), choices.end());
     reward.rewardMax = choices.empty() ? 1 : *std::max_element(choices.begin(), choices.end()) + 1;
-    label(shell.board, "Hint", "Pick a gift", {0, 190, 0}, {760, 70}, 44, kInk.withAlpha(0.7f));
+    label(shell.board, "Hint", "Pick a gift", {0, 190, 0}, {760, 70}, 44, kInk.withAlpha(0.7f),
+          "text");
 
     static constexpr Color kGifts[] = {{0.914f, 0.439f, 0.420f},
                                        {0.275f, 0.651f, 0.620f},
@@ -303,9 +289,9 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     const float height = options.withMenuButton ? 860.0f : 700.0f;
     PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
     const float top = height * 0.5f;
-    label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk);
+    label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk, "text");
     Toggle& sound = switchControl(shell.board, "Sound", {220, top - 250, 0});
-    label(shell.board, "MusicLabel", "Music", {-170, top - 380, 0}, {360, 90}, 56, kInk);
+    label(shell.board, "MusicLabel", "Music", {-170, top - 380, 0}, {360, 90}, 56, kInk, "text");
     Toggle& music = switchControl(shell.board, "Music", {220, top - 380, 0});
 
     auto& settings = shell.root.addComponent<LPPopupSettings>();
@@ -324,7 +310,7 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     }
     if (!options.keyHelp.empty()) {
         label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
-              kInk.withAlpha(0.6f));
+              kInk.withAlpha(0.6f), "text");
     }
     return shell.popup;
 }
