@@ -11,6 +11,7 @@
 #include "platform/sdl/desktop.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "scenes/game_content.h"
 
 namespace lp {
 namespace {
@@ -25,6 +26,7 @@ void runLoop(benchmark::State& state, bool animate) {
     setenv("SDL_VIDEODRIVER", "offscreen", 1);
     DesktopConfig config;
     config.assetsDir = LP_ASSETS_DIR;
+    config.textIcon = kCoinIcon;
     config.window.offscreen = true;
     auto desktop = Desktop::create(config);
     if (!desktop) {

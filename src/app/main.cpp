@@ -128,6 +128,7 @@ int main(int argc, char** argv) {
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
+    config.textIcon = kCoinIcon;
     config.window = WindowConfig::forAssets(options.assetsDir);
     config.window.width = options.windowWidth;
     config.window.height = options.windowHeight;

@@ -65,6 +65,7 @@ int main(int argc, char** argv) {
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
+    config.textIcon = kCoinIcon;
     config.window = WindowConfig::forAssets(options.assetsDir);
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());

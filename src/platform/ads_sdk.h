@@ -47,7 +47,7 @@ struct AdFailedToLoadEventArgs {
 struct Reward {
     std::string type;
     double amount = 0;
-    std::string toString() const;  // "Reward(type: coins, amount: 20)"
+    std::string toString() const;  // "Reward(type: TYPE, amount: N)"
 };
 
 class AdObject {
@@ -146,7 +146,7 @@ class ScriptedAdsSdk : public AdsSdk {
     // The player closes the full-screen ad on screen / watches the rewarded video to the
     // end. False when no such ad is showing.
     bool closeAd();
-    bool earnReward(Reward reward = {"coins", 20});
+    bool earnReward(Reward reward = {});
 
     // Answer every load of a format on the next pump() by itself (a failure when
     // `failMessage` is not empty); manual() takes the format back to scripted answers.

@@ -294,7 +294,8 @@ struct LocalAdsSdk::Core {
         }
         if (!shown.paid && t >= shown.endAt) {
             shown.paid = true;
-            queue(shown.object, shown.hooks, [](Hooks& x) { x.raiseRewarded({"coins", 20}); });
+            queue(shown.object, shown.hooks,
+                  [reward = options.reward](Hooks& x) { x.raiseRewarded(reward); });
         }
         if (View* v = resolve(shown.countdown)) {
             if (Text* text = v->getComponent<Text>()) text->setText(countdownText());

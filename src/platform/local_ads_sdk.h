@@ -27,10 +27,12 @@ struct LocalAdsOptions {
     float fillRate = 1.0f;  // 0..1: the share of requests that load
     float interstitialCloseAfterSeconds = 3.0f;
     float rewardedSeconds = 5.0f;
+    // What a rewarded video watched to its end grants.
+    Reward reward;
     // The house ad the full-screen ads and the banner show.
-    std::string headline = "Lumo Path";
-    std::string body = "A new chapter of word paths every week.\nSwipe, spell and light them all!";
-    std::string bannerText = "Lumo Path: new chapters every week";
+    std::string headline;
+    std::string body;
+    std::string bannerText;
 };
 
 class LocalAdsSdk final : public AdsSdk {

@@ -8,6 +8,10 @@ LocalAdsOptions LocalAdsOptionsFrom(const AdsConfig& config) {
     options.fillRate = config.fillRate;
     options.interstitialCloseAfterSeconds = config.interstitialCloseAfterSeconds;
     options.rewardedSeconds = config.rewardedSeconds;
+    options.reward = {"coins", static_cast<double>(config.freeCoinsReward)};
+    options.headline = "Lumo Path";
+    options.body = "A new chapter of word paths every week.\nSwipe, spell and light them all!";
+    options.bannerText = "Lumo Path: new chapters every week";
     return options;
 }
 

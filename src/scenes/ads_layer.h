@@ -6,7 +6,7 @@
 
 namespace lp {
 
-// The local SDK's timing and fill rate as the config sets them; the house ad keeps its text.
+// The local SDK's timing and fill rate as the config sets them, with the game's house ad.
 LocalAdsOptions LocalAdsOptionsFrom(const AdsConfig& config);
 
 }  // namespace lp

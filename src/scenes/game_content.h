@@ -25,6 +25,9 @@ struct GameContent {
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
 
+// The image text shows for "<sprite=0>": the coin.
+inline constexpr const char* kCoinIcon = "coin";
+
 // The sounds the game loads, in load order; each is assets/sounds/NAME.wav.
 const std::vector<std::string>& SoundNames();
 // The one of them every wheel letter plays through a source of its own: the sound manager

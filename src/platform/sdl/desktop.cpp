@@ -49,10 +49,14 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     d->painter_ = std::make_unique<Painter>(d->window_->renderer(), d->images_.get());
     d->fonts_ = std::make_unique<FontLibrary>();
     if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
-    const auto coin = config.assetsDir / "images" / "coin.svg";
-    if (!std::filesystem::exists(coin))
-        return Status::failure("missing image '" + coin.string() + "'");
-    d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, coin.string());
+    std::string icon;
+    if (!config.textIcon.empty()) {
+        const auto path = config.assetsDir / "images" / (config.textIcon + ".svg");
+        if (!std::filesystem::exists(path))
+            return Status::failure("missing image '" + path.string() + "'");
+        icon = path.string();
+    }
+    d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, icon);
     d->tree_ = std::make_unique<TreeRenderer>(*d->painter_, *d->images_, *d->text_,
                                               config.assetsDir / "images");
     d->measurer_ = std::make_unique<FontTextMeasurer>(*d->text_);

@@ -26,6 +26,9 @@ class Runtime;
 struct DesktopConfig {
     WindowConfig window;
     std::filesystem::path assetsDir;  // fonts/, images/
+    // The image under images/ (no extension) that "<sprite=0>" draws inside text; empty: a
+    // plain drawn disc.
+    std::string textIcon;
 };
 
 class Desktop {
