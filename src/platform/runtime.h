@@ -77,6 +77,7 @@ class Runtime {
     Camera& camera() { return *camera_; }
     AudioSystem& audio() { return *audio_; }
     Services& services() { return services_; }
+    const Services& services() const { return services_; }
 
     // Frame pacing hints for the backend.
     int targetFrameRate() const { return targetFrameRate_; }

@@ -10,6 +10,7 @@ class FileSystem;
 class UrlOpener;
 class AdsSdk;
 class AudioDevice;
+class TextMeasurer;
 
 struct Services {
     LocalClock* clock = nullptr;
@@ -18,6 +19,8 @@ struct Services {
     UrlOpener* urls = nullptr;
     AdsSdk* ads = nullptr;
     AudioDevice* audioDevice = nullptr;  // null: silent
+    // How text fitters measure; null: an estimate from the font size (headless runs).
+    const TextMeasurer* textMeasurer = nullptr;
 };
 
 }  // namespace lp

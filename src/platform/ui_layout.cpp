@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/runtime.h"
+#include "platform/services.h"
 
 namespace lp {
 
@@ -66,17 +67,10 @@ Vec2 EstimatingTextMeasurer::measure(const Text& text, float maxWidth) const {
     return {widest * em, static_cast<float>(lines) * 1.2f * em};
 }
 
-namespace {
-const EstimatingTextMeasurer kEstimate;
-const TextMeasurer* gMeasurer = &kEstimate;
-}  // namespace
-
-const TextMeasurer& textMeasurer() {
-    return *gMeasurer;
-}
-
-void setTextMeasurer(const TextMeasurer* measurer) {
-    gMeasurer = measurer ? measurer : &kEstimate;
+const TextMeasurer& textMeasurerOf(const Runtime& runtime) {
+    static const EstimatingTextMeasurer estimate;  // stateless: safe to share
+    const TextMeasurer* m = runtime.services().textMeasurer;
+    return m ? *m : estimate;
 }
 
 // ---- layout groups
@@ -209,7 +203,7 @@ void SizeFitter::fit() {
     if (!known) {
         if (auto* t = v.getComponent<Text>()) {
             const bool wrapAtWidth = t->wrap() && horizontal_ == FitMode::Unconstrained;
-            preferred = textMeasurer().measure(*t, wrapAtWidth ? v.size().x : 0.0f);
+            preferred = textMeasurerOf(v.runtime()).measure(*t, wrapAtWidth ? v.size().x : 0.0f);
             known = true;
         }
     }

@@ -10,8 +10,8 @@
 
 namespace lp {
 
-// Measures text as the renderer will draw it. The desktop backend installs one backed by its
-// fonts; the default estimates from the font size, good enough for headless runs.
+// Measures text as the renderer will draw it. The desktop backend puts one backed by its fonts
+// into its runtime's services; without one, fitters estimate from the font size.
 class TextMeasurer {
   public:
     virtual ~TextMeasurer() = default;
@@ -24,10 +24,8 @@ class EstimatingTextMeasurer : public TextMeasurer {
     Vec2 measure(const Text& text, float maxWidth) const override;
 };
 
-// The measurer in use (never null); setTextMeasurer(nullptr) restores the estimate. The caller
-// keeps the measurer alive while it is installed.
-const TextMeasurer& textMeasurer();
-void setTextMeasurer(const TextMeasurer* measurer);
+// The measurer of this runtime's services, or the estimate when it has none.
+const TextMeasurer& textMeasurerOf(const Runtime& runtime);
 
 struct Padding {
     float left = 0, right = 0, top = 0, bottom = 0;

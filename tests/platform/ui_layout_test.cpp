@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/runtime.h"
 #include "platform/scroll_view.h"
+#include "platform/services.h"
 #include "platform/ui_fixture.h"
 
 namespace lp {
@@ -109,26 +111,40 @@ struct FixedMeasurer : TextMeasurer {
     mutable float lastMaxWidth = -1;
 };
 
-TEST_F(LayoutTest, TextFittersMeasureThroughTheInstalledMeasurer) {
+TEST_F(LayoutTest, TextFittersMeasureThroughTheirRuntimesMeasurer) {
     View& label = box("Label", {540, 960}, {300, 10}, false);
     auto& text = label.addComponent<Text>("<sprite=0>12");
     text.setFontSize(100);
-    const Vec2 est = textMeasurer().measure(text, 0);
+    const EstimatingTextMeasurer estimate;
+    // None given: the estimate.
+    EXPECT_NE(dynamic_cast<const EstimatingTextMeasurer*>(&textMeasurerOf(rt)), nullptr);
+    const Vec2 est = estimate.measure(text, 0);
     EXPECT_FLOAT_EQ(est.x, 100 * (1.0f + 2 * 0.55f));  // the icon is one em, digits narrower
     EXPECT_FLOAT_EQ(est.y, 120.0f);
     text.setText("ab\ncd\u00e9");  // a line break and a two-byte letter
-    EXPECT_FLOAT_EQ(textMeasurer().measure(text, 0).x, 100 * 3 * 0.55f);
-    EXPECT_FLOAT_EQ(textMeasurer().measure(text, 0).y, 240.0f);
-    EXPECT_FLOAT_EQ(textMeasurer().measure(text, 120).y, 360.0f);  // two letters a line
+    EXPECT_FLOAT_EQ(estimate.measure(text, 0).x, 100 * 3 * 0.55f);
+    EXPECT_FLOAT_EQ(estimate.measure(text, 0).y, 240.0f);
+    EXPECT_FLOAT_EQ(estimate.measure(text, 120).y, 360.0f);  // two letters a line
+
+    // A second runtime in the same process keeps its own measurer: none, so it estimates.
+    Services otherServices;
+    Runtime other(otherServices);
+    View& otherLabel = other.createCanvas("Canvas").createChild("Label");
+    otherLabel.setSize({300, 10});
+    Text& otherText = otherLabel.addComponent<Text>("ab\ncd\u00e9");
+    otherText.setFontSize(100);
+    otherText.setWrap(true);
 
     FixedMeasurer fixed;
-    setTextMeasurer(&fixed);
+    services.textMeasurer = &fixed;
     text.setWrap(true);
     label.addComponent<SizeFitter>();  // height only: wraps at the current width
     EXPECT_EQ(label.size(), Vec2(300, 45));
     EXPECT_FLOAT_EQ(fixed.lastMaxWidth, 300.0f);
-    setTextMeasurer(nullptr);
-    EXPECT_NE(&textMeasurer(), &fixed);
+
+    otherLabel.addComponent<SizeFitter>();
+    EXPECT_EQ(otherLabel.size(), Vec2(300, estimate.measure(otherText, 300).y));
+    EXPECT_NE(&textMeasurerOf(other), &fixed);
 }
 
 // ---- scroll view

@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
+#include "platform/services.h"
 
 namespace lp {
 
@@ -65,7 +66,6 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
 }
 
 Desktop::~Desktop() {
-    if (measurer_ && &textMeasurer() == measurer_.get()) setTextMeasurer(nullptr);
     input_.reset();
     tree_.reset();
     text_.reset();
@@ -77,7 +77,7 @@ Desktop::~Desktop() {
 
 void Desktop::attach(Runtime& runtime) {
     runtime_ = &runtime;
-    setTextMeasurer(measurer_.get());
+    runtime.services().textMeasurer = measurer_.get();
     input_ = std::make_unique<SdlInput>(runtime.input(), runtime.camera());
     input_->setFullscreenToggle([this] { toggleFullscreen(); });
     syncSize();

@@ -46,8 +46,9 @@ class Desktop {
     TreeRenderer& tree() { return *tree_; }
     Painter& painter() { return *painter_; }
 
-    // Sizes the runtime's camera to the output, installs the real-font text measurer, and
-    // routes SDL pointer input to the runtime. Call once, before the first scene loads.
+    // Sizes the runtime's camera to the output, gives the runtime's services the real-font text
+    // measurer, and routes SDL pointer input to the runtime. Call once, before the first scene
+    // loads; the desktop outlives the runtime.
     void attach(Runtime& runtime);
     SdlInput* input() { return input_.get(); }
 
