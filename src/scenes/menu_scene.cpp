@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/contrast.h"
 #include "platform/drawing.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
@@ -24,7 +25,7 @@ namespace {
 // A calm, flat palette.
 constexpr Color kBackground{0.106f, 0.196f, 0.290f};  // deep blue
 constexpr Color kAccent{0.957f, 0.647f, 0.290f};      // warm amber: the main actions
-constexpr Color kSecondary{0.275f, 0.651f, 0.620f};   // teal
+constexpr Color kSecondary{0.165f, 0.478f, 0.451f};   // deep teal: white reads on it
 constexpr Color kBoard{0.980f, 0.969f, 0.949f};       // popup panels
 constexpr Color kInk{0.165f, 0.204f, 0.271f};         // text on panels
 constexpr Color kMuted{0.690f, 0.714f, 0.741f};       // switch off
@@ -35,6 +36,11 @@ View& place(View& parent, std::string name, Vec3 position, Vec2 size) {
     v.setLocalPosition(position);
     v.setSize(size);
     return v;
+}
+
+// White or ink, whichever reads better on `back`: white on the light amber is barely legible.
+Color inkOn(Color back) {
+    return ContrastRatio(kWhite, back) >= ContrastRatio(kInk, back) ? kWhite : kInk;
 }
 
 Image& rounded(View& v, Color colour, float radius) {
@@ -78,7 +84,7 @@ Button& button(View& parent, std::string name, Vec3 position, Vec2 size, Color c
 Button& textButton(View& parent, std::string name, const std::string& text, Vec3 position,
                    Vec2 size, Color colour) {
     Button& b = button(parent, std::move(name), position, size, colour, size.y * 0.5f);
-    label(b.view(), "Text", text, Vec3(0.0f), size, 52, kWhite, "display").setBold(true);
+    label(b.view(), "Text", text, Vec3(0.0f), size, 52, inkOn(colour), "display").setBold(true);
     return b;
 }
 
@@ -126,7 +132,7 @@ PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std:
         .setBold(true);
     Button& close =
         button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
-    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48});
+    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48}, inkOn(kMuted));
     close.onClick.subscribe([p = &popup] { p->OnClose(); });
     return {root, board, popup};
 }
@@ -352,10 +358,11 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     View& titlePosition = place(menu, "TitlePosition", {0, 660, 0}, {10, 10});
 
     Button& play = button(menu, "Play", {0, -170, 0}, {300, 300}, kAccent, -1);
-    icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140});
+    icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140}, inkOn(kAccent));
     Button& freeCoins = button(menu, "FreeCoins", {0, -520, 0}, {520, 130}, kSecondary, 65);
     icon(freeCoins.view(), "Icon", "coin", {-190, 0, 0}, {80, 80});
-    label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, kWhite, "display")
+    label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, inkOn(kSecondary),
+          "display")
         .setBold(true);
 
     // Top row: back (level select) on the left, the balance in the middle, settings right.
