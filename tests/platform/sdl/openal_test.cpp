@@ -133,6 +133,45 @@ TEST(OpenAlDevice, ShortClipsFinishAndBadInputIsRefused) {
     EXPECT_FALSE(al->isPlaying(v));
 }
 
+// Waits (up to 10 s on a loaded machine) for a voice to finish; whether it did.
+bool finishes(OpenAlDevice& al, VoiceId v) {
+    for (int i = 0; i < 1000 && al.isPlaying(v); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !al.isPlaying(v);
+}
+
+TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId clip = al->loadClip("blip", writeTone("blip.wav", 0.05f), error);
+    ASSERT_NE(clip, 0u) << error;
+    const VoiceId v = al->createVoice();
+    al->play(v, clip, {});
+    EXPECT_LT(al->settle(0.0), 1.0) << "a playing voice keeps it awake";
+    ASSERT_TRUE(finishes(*al, v));
+    EXPECT_GT(al->settle(10.0), 0.0);  // the silence starts now
+    EXPECT_FALSE(al->idleSuspended());
+    EXPECT_TRUE(std::isinf(al->settle(11.5)));
+    EXPECT_TRUE(al->idleSuspended());
+
+    // A sleeping device would hold the sound forever: the next play wakes it.
+    al->play(v, clip, {});
+    EXPECT_FALSE(al->idleSuspended());
+    EXPECT_TRUE(finishes(*al, v));
+
+    // Under the global pause a new sound waits for the resume, as it does awake.
+    al->settle(20.0);
+    al->settle(21.5);
+    ASSERT_TRUE(al->idleSuspended());
+    al->pauseAll();
+    al->play(v, clip, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(al->isPlaying(v));
+    al->resumeAll();
+    EXPECT_TRUE(finishes(*al, v));
+}
+
 TEST(OpenAlDevice, TheAudioSystemDrivesIt) {
     auto al = openDevice();
     ASSERT_TRUE(al);
