@@ -65,7 +65,10 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
     app.add_option("--trace", o.trace,
                    "Write start-up and frame timings of a window run as JSON lines")
         ->type_name("FILE");
-    app.add_option("--data-dir", o.dataDir, "Where the save file lives")->type_name("DIR");
+    app.add_option("--data-dir", o.dataDir,
+                   "Where the save file lives (default: ~/.local/share/lumopath/; a headless "
+                   "run without it uses a fresh temporary folder, removed at the end)")
+        ->type_name("DIR");
     app.add_option("--assets", o.assetsDir, "The assets folder (default: next to the program)")
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")

@@ -78,10 +78,21 @@ class Trace {
     std::ofstream out_;
 };
 
+// Removed with everything in it when the run ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace lp;
+    // First of all: a SIGTERM during start-up must still end the program the clean way.
+    installQuitSignals();
     int exitCode = 0;
     const auto parsed = ParseAppOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
@@ -133,10 +144,16 @@ int main(int argc, char** argv) {
     const auto content = loading.get();
     if (!content) return fail(contentError);
     trace.mark("content");
-    installQuitSignals();
 
     // Services.
+    // A headless run without --data-dir plays on a scratch save, never on the player's own.
     std::filesystem::path dataDir = options.dataDir;
+    ScratchDir scratch;
+    if (dataDir.empty() && headless) {
+        scratch.path = makeScratchDataDir();
+        if (scratch.path.empty()) return fail("cannot make a temporary data directory");
+        dataDir = scratch.path;
+    }
     if (dataDir.empty()) dataDir = defaultDataDir();
     if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
     DiskFileSystem files(dataDir);

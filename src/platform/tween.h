@@ -196,7 +196,6 @@ class TweenManager {
     std::vector<std::uint32_t> generations_;
     std::vector<Item*> order_;  // creation order: ties and updates go oldest first
     std::unordered_map<std::uint64_t, std::vector<Item*>> byTarget_;
-    std::uint64_t nextSerial_ = 0;
     std::size_t live_ = 0;
     std::size_t deadInOrder_ = 0;
     std::vector<Item*> graveyard_;  // ended, freed at the next sweep

@@ -138,7 +138,7 @@ void TreeRenderer::render(const Runtime& runtime) {
         if (popped) setClip();
         if (d.opacity <= 0) return;
 
-        const Affine2 transform = canvasTransform(d.world);
+        const Affine2 transform = canvasTransform(d.drawn);
         // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
         // anti-aliased rim of its shape; its children may still draw, so only skip its own.
         const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
@@ -173,7 +173,7 @@ void TreeRenderer::render(const Runtime& runtime) {
                     continue;
                 }
                 painter_.cacheNextShape(image);
-                drawImage(*image, rect);
+                drawImage(*image, rect, d.shade);
                 painter_.cacheNextShape(nullptr);
                 drew = true;
             } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
@@ -182,7 +182,7 @@ void TreeRenderer::render(const Runtime& runtime) {
                     ++culled_;
                     continue;
                 }
-                drawText(*text, rect);
+                drawText(*text, rect, d.shade);
                 drew = true;
             } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
                 if (line->sortingOrder() > 0)
@@ -190,12 +190,14 @@ void TreeRenderer::render(const Runtime& runtime) {
                 else
                     drawPolyline(*line, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);  // lines draw in canvas space
             } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
                 if (burst->sortingOrder() > 0)
                     deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
                 else
                     drawParticles(*burst, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);
             }
         }
         if (drew) ++drawn_;
@@ -242,8 +244,14 @@ void TreeRenderer::render(const Runtime& runtime) {
     painter_.setOpacity(1);
 }
 
-void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
-    const Color color = image.color();
+namespace {
+Color shaded(Color c, float shade) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a};
+}
+}  // namespace
+
+void TreeRenderer::drawImage(const Image& image, const Rect& rect, float shade) {
+    const Color color = shaded(image.color(), shade);
     const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
     if (color.a <= 0 || fill <= 0 || rect.width == 0 || rect.height == 0) return;
     Rect box = localBox(rect);
@@ -280,9 +288,11 @@ void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
     }
 }
 
-void TreeRenderer::drawText(const Text& text, const Rect& rect) {
+void TreeRenderer::drawText(const Text& text, const Rect& rect, float shade) {
     if (text.text().empty()) return;
-    text_.draw(painter_, text.text(), localBox(rect), styleOf(text));
+    TextStyle style = styleOf(text);
+    style.color = shaded(style.color, shade);
+    text_.draw(painter_, text.text(), localBox(rect), style);
 }
 
 void TreeRenderer::drawPolyline(const PolylineRenderer& line, float opacity) {

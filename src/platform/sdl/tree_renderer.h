@@ -53,8 +53,9 @@ class TreeRenderer {
         const Component* component;
         float opacity;
     };
-    void drawImage(const Image& image, const Rect& rect);
-    void drawText(const Text& text, const Rect& rect);
+    // `shade` darkens the colour (a held button).
+    void drawImage(const Image& image, const Rect& rect, float shade = 1.0f);
+    void drawText(const Text& text, const Rect& rect, float shade = 1.0f);
     void drawPolyline(const PolylineRenderer& line, float opacity);
     void drawParticles(const ParticleBurst& burst, float opacity);
 

@@ -186,6 +186,30 @@ TEST(TreeRenderer, AViewAtScaleZeroLeavesNoDot) {
     EXPECT_TRUE(near(r.surface.at(r.draw(), {540, 960}), {0, 0, 0}));
 }
 
+// A frame line between a view's plate and its label: the label still lands on the view.
+TEST(TreeRenderer, ComponentsAfterALineKeepTheirViewsPlace) {
+    TreeRig r(540, 960);
+    ASSERT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    View& plate = imageAt(r.canvas, "Plate", {540, 960, 400, 200}, kBlue);
+    auto& frame = plate.addComponent<PolylineRenderer>();
+    frame.setUseWorldSpace(false);
+    frame.setPositions({{-200, -100, 0}, {200, -100, 0}});
+    frame.setWidth(10);
+    frame.setColorGradient(ColorGradient::solid(kGreen));
+    auto& word = plate.addComponent<Text>("MMMM", Color{1, 1, 1});
+    word.setFont("display");
+    word.setFontSize(120);
+    const PixelBuffer px = r.draw();
+    int white = 0;
+    for (float y = 900; y < 1020; y += 3)
+        for (float x = 360; x < 720; x += 3) {
+            const Color c = r.surface.at(px, {x, y});
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_TRUE(near(r.surface.at(px, {540, 960 + 100}), kGreen, 0.12f));  // the line
+}
+
 TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
     TreeRig r(540, 960);
     EXPECT_FALSE(r.tree.sprite("no-such-image"));
