@@ -55,7 +55,7 @@ def trace_of(path):
                 out.append(json.loads(line))
     return out
 
-def run(cmd, seconds, env, replay=None, sample=None):
+def run(cmd, seconds, env, replay=None, sample=None, log=None):
     """Runs a program to its end; returns its trace and the CPU seconds it used in the
     `sample` window (start, end) seconds after its first frame, read from /proc."""
     count[0] += 1
@@ -67,7 +67,8 @@ def run(cmd, seconds, env, replay=None, sample=None):
         if replay:
             args += ["--replay", replay]
     t0 = time.monotonic()
-    p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sink = open(log, "w") if log else subprocess.DEVNULL
+    p = subprocess.Popen(args, env=env, stdout=sink, stderr=subprocess.STDOUT)
     cpu = None
     if sample:
         def first():
@@ -131,6 +132,8 @@ for k in range(8):
     t += 0.6
 lines(os.path.join(work, "scroll.jsonl"), scroll)
 lines(os.path.join(work, "play.jsonl"), tap(3.0, 540, 1130))
+# The store from the menu's free-coins button, then its rewarded video; the mouse stays still.
+lines(os.path.join(work, "video.jsonl"), tap(3.0, 540, 1480) + tap(4.5, 540, 1150))
 
 rows = []
 def row(name, value, base, unit, fmt="{:.1f}"):
@@ -179,6 +182,23 @@ rows.append(("idle CPU on the still menu, 10 s", f"{game_idle / 10 * 100:.2f} % 
              f"{floor_idle / 10 * 100:.2f} %", float("nan")))
 rows.append(("idle wakes of the frame loop, whole run", f"{end(ev)['sleeps']} sleeps, "
              f"{end(ev)['draws']} frames drawn", "", float("nan")))
+
+# Timers on a still screen: the rewarded video's countdown, from its opening to its reward,
+# read from the game's log lines.
+import datetime, re
+log = os.path.join(work, "video.log")
+run([game], 20.0, dict(os.environ), replay=os.path.join(work, "video.jsonl"), log=log)
+stamps = {}
+for line in open(log):
+    m = re.match(r"\[([0-9-]+ [0-9:.]+)\].*HandleRewardBasedVideo(Opened|Rewarded)", line)
+    if m:
+        stamps[m.group(2)] = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f")
+if "Opened" in stamps and "Rewarded" in stamps:
+    took = (stamps["Rewarded"] - stamps["Opened"]).total_seconds()
+    rows.append(("rewarded video (5 s) with the mouse still", f"{took:.2f} s", "", float("nan")))
+else:
+    rows.append(("rewarded video (5 s) with the mouse still", "no reward within 15 s", "",
+                 float("nan")))
 
 width = max(len(r[0]) for r in rows)
 print(f"{'figure':<{width}}  {'game':>26}  {'floor':>12}  ratio")
