@@ -145,14 +145,17 @@ TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
     ASSERT_TRUE(al);
     std::string error;
     const ClipId clip = al->loadClip("blip", writeTone("blip.wav", 0.05f), error);
+    const ClipId tone = al->loadClip("tone", writeTone("tone.wav", 2.0f), error);
     ASSERT_NE(clip, 0u) << error;
     const VoiceId v = al->createVoice();
-    al->play(v, clip, {});
-    EXPECT_LT(al->settle(0.0), 1.0) << "a playing voice keeps it awake";
-    ASSERT_TRUE(finishes(*al, v));
-    EXPECT_GT(al->settle(10.0), 0.0);  // the silence starts now
+    al->play(v, tone, {});
+    al->settle(0.0);
+    al->settle(50.0);
+    EXPECT_FALSE(al->idleSuspended()) << "a playing voice keeps it awake";
+    al->stop(v);
+    EXPECT_GT(al->settle(60.0), 0.0);  // the silence starts now
     EXPECT_FALSE(al->idleSuspended());
-    EXPECT_TRUE(std::isinf(al->settle(11.5)));
+    EXPECT_TRUE(std::isinf(al->settle(61.5)));
     EXPECT_TRUE(al->idleSuspended());
 
     // A sleeping device would hold the sound forever: the next play wakes it.
@@ -161,8 +164,8 @@ TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
     EXPECT_TRUE(finishes(*al, v));
 
     // Under the global pause a new sound waits for the resume, as it does awake.
-    al->settle(20.0);
-    al->settle(21.5);
+    al->settle(70.0);
+    al->settle(71.5);
     ASSERT_TRUE(al->idleSuspended());
     al->pauseAll();
     al->play(v, clip, {});
