@@ -98,6 +98,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         if (!w->window_)
             return Result<std::unique_ptr<SdlWindow>>::failure("cannot open the window: " +
                                                                sdlError());
+        if (config.shown) config.shown();
         SDL_SetWindowMinimumSize(w->window_, 180, 320);
         w->applyIcon(config.iconPath);
         const Uint32 rflags =
