@@ -33,14 +33,14 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
 
 const std::vector<std::string>& SoundNames() {
     static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                                "swipe", "shuffle", "coin",    "letter"};
+                                                "swipe", "shuffle", "coin",    "letter",  "music"};
     return names;
 }
 
 const std::vector<std::string>& ImageNames() {
-    static const std::vector<std::string> names{"back",     "close",   "coin", "gift",
-                                                "hint",     "icon",    "lock", "play",
-                                                "settings", "shuffle", "wave"};
+    static const std::vector<std::string> names{"back",     "check",   "close", "coin", "gift",
+                                                "hand",     "hint",    "icon",  "lock", "play",
+                                                "settings", "shuffle", "star",  "wave"};
     return names;
 }
 
@@ -64,8 +64,10 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
             Sound s;
             s.clip = rt.audio().registerClip(
                 name, (content.assetsDir / "sounds" / (name + ".wav")).string());
+            s.loop = name == "music";  // the background loop; every other entry is an effect
             sounds.sounds.push_back(s);
         }
+        sounds.view().addComponent<LPMusicSwitch>();
     }
 
     auto& ads = rt.createRoot("AdMobManager").addComponent<LPAdMobManager>();

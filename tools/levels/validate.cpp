@@ -6,6 +6,7 @@
 #include <set>
 
 #include "core/text.h"
+#include "themes.h"
 
 namespace lp::levels {
 
@@ -63,17 +64,16 @@ void checkLevel(const LPLevelData& l, Report& r) {
 }
 
 void checkTheme(const Theme& t, Report& r) {
-    auto check = [&](Rgba text, Rgba back, const char* what) {
-        const double ratio = contrastRatio(text, back);
-        if (ratio < kMinTextContrast) {
-            char buf[160];
-            std::snprintf(buf, sizeof buf, "%s contrast %.2f:1 is below %.1f:1", what, ratio,
-                          kMinTextContrast);
+    for (const InkPair& pair : inkPairs(t)) {
+        double ratio = contrastRatio(pair.ink, pair.back);
+        if (pair.altInk) ratio = std::max(ratio, contrastRatio(*pair.altInk, pair.back));
+        if (ratio < pair.minimum) {
+            char buf[240];
+            std::snprintf(buf, sizeof buf, "%s contrast %.2f:1 is below %.1f:1", pair.what.c_str(),
+                          ratio, pair.minimum);
             r.add(buf);
         }
-    };
-    check(t.tileLetter(), t.tile(), "tileLetter on tile");
-    check(t.wheelText(), t.wheelLetter(), "wheelText on wheelLetter");
+    }
 }
 
 FolderResult validateFolder(const std::string& dir) {

@@ -29,7 +29,7 @@ class Report {
 // The house rules of one level the game's loader accepted.
 void checkLevel(const LPLevelData& level, Report& report);
 
-// Theme colours and their text contrast.
+// Theme colours: the contrast of every pair in inkPairs().
 void checkTheme(const Theme& theme, Report& report);
 
 struct FolderResult {

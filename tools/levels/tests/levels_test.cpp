@@ -43,11 +43,48 @@ TEST(Themes, AtLeastTenAndAllReadable) {
     }
     Report r;
     Theme grey = themes().front();
-    grey.colors[4] = {119, 119, 119, 255};  // tile letter
-    grey.colors[3] = {255, 255, 255, 255};  // tile
+    grey.colors[4] = {119, 119, 119, 255};  // tile letter, on the deep green tile
     checkTheme(grey, r);
     ASSERT_EQ(r.problems.size(), 1u);
     EXPECT_NE(r.problems[0].message.find("tileLetter on tile"), std::string::npos);
+}
+
+// Each colour the game draws something on is measured: spoiling one colour of a good theme
+// is reported under the pair that uses it.
+TEST(Themes, EveryPairTheScreensDrawIsMeasured) {
+    const struct {
+        std::size_t colour;  // index in kThemeKeys
+        const char* value;
+        const char* reported;
+    } cases[] = {
+        {1, "#6FC2AEFF", "white on button"},           // a pale button under white icons
+        {4, "#777777FF", "tileLetter on tile"},        // grey letters on the deep tile
+        {6, "#4F8F80FF", "wheelText on wheelLetter"},  // wheel letters close to their disc
+        {2, "#1D6F5DFF", "chosen letters' ring"},      // the board as deep as the letters
+        {0, "#2A6F5FFF", "tile on background"},        // spelled word on a deep background
+        {3, "#C08A20FF", "coin on tile"},              // neither gold nor rim stands out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Theme t = themes().front();  // Mint: every pair passes
+        t.colors[c.colour] = *parseColor(c.value);
+        Report r;
+        checkTheme(t, r);
+        bool found = false;
+        for (const LevelProblem& p : r.problems)
+            found |= p.message.find(c.reported) != std::string::npos;
+        EXPECT_TRUE(found) << c.reported;
+    }
+}
+
+TEST(Themes, TheChosenWheelLetterMovesAwayFromItsTextColour) {
+    for (const Theme& t : themes()) {
+        SCOPED_TRACE(t.name);
+        const Rgba chosen = selectedWheelLetter(t);
+        EXPECT_NE(chosen, t.wheelLetter());
+        EXPECT_GT(contrastRatio(t.wheelText(), chosen),
+                  contrastRatio(t.wheelText(), t.wheelLetter()));
+    }
 }
 
 // A level from board rows and words given as (text, column, row, down), as a chapter file
