@@ -120,13 +120,13 @@ for a, b in zip(pts, pts[1:]):
 print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], "y": pts[-1][1]}))
 PY
 }
-# Level 5-1's wheel with this seed: A at the top, then S, G, L, S clockwise.
-A="540 1140" S1="778 1313" G="687 1592" L="393 1592" S2="302 1313"
+# Level 5-1's wheel with this seed: S at the top, then L, G, A, S clockwise.
+S1="540 1140" L="778 1313" G="687 1592" A="393 1592" S2="302 1313"
 { swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
   swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
 shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"
 
-# Four hints, then a held swipe from A to S.
+# Four hints, then a held swipe from A to the top S.
 hints() { for t in "$@"; do taps "$t" 964 1644; done; }
 { hints 1.5 1.9 2.3 2.7; swipe 3.2 $A $S1 | grep -v release; } >"$work/chosen.jsonl"
 shot gameplay-dark-theme 3.6 --level 5-1 --replay "$work/chosen.jsonl"

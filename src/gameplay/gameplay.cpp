@@ -11,10 +11,10 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
-#include "screens/cues.h"
-#include "screens/gameplay_action.h"
+#include "widgets/cues.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
 

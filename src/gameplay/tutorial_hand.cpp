@@ -105,7 +105,7 @@ void LPTutorialHand::update(float seconds) {
         return;
     }
     if (_path.empty() && !BuildPath()) {
-        Hide();
+        Leave();  // nothing on this wheel spells a word: no lesson to give
         return;
     }
     _time = std::fmod(_time + seconds, period());

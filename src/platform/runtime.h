@@ -75,6 +75,7 @@ class Runtime {
     // Subsystems.
     TweenManager& tweens() { return *tweens_; }
     InputSystem& input() { return *input_; }
+    const InputSystem& input() const { return *input_; }
     Camera& camera() { return *camera_; }
     AudioSystem& audio() { return *audio_; }
     Services& services() { return services_; }

@@ -249,7 +249,7 @@ float pressScale(const View& v) {
 }
 
 namespace {
-void visitTree(View& v, const DrawVisit& parent, bool isRoot,
+void visitTree(View& v, const DrawVisit& parent, bool isRoot, const View* held,
                const std::function<void(const DrawVisit&)>& visit) {
     if (!v.activeSelf() || v.destroyPending()) return;
     DrawVisit here{&v,
@@ -260,20 +260,23 @@ void visitTree(View& v, const DrawVisit& parent, bool isRoot,
                    isRoot ? 0 : parent.depth + 1,
                    isRoot ? v.localMatrix() : parent.drawn * v.localMatrix()};
     here.shade = isRoot ? 1.0f : parent.shade;
-    if (const float s = pressScale(v); s != 1.0f) {
+    if (const float s = &v == held ? pressScale(v) : 1.0f; s != 1.0f) {
         here.drawn = here.drawn * glm::scale(Mat4(1.0f), Vec3(s, s, 1.0f));
         here.shade *= kPressedShade;
     }
     applyFaders(v, here.opacity, here.interactable, here.blocksInput);
     visit(here);
     // By index: a visitor may add children (they are visited too) but must not remove any.
-    for (std::size_t i = 0; i < v.childCount(); ++i) visitTree(*v.child(i), here, false, visit);
+    for (std::size_t i = 0; i < v.childCount(); ++i)
+        visitTree(*v.child(i), here, false, held, visit);
 }
 }  // namespace
 
 void visitDrawOrder(const Runtime& runtime, const std::function<void(const DrawVisit&)>& visit) {
     const DrawVisit none{nullptr, Mat4(1.0f), 1.0f, true, true, -1};
-    for (View* root : runtime.rootsInDrawOrder()) visitTree(*root, none, true, visit);
+    // Only the view a held press went to can be drawn pressed: one lookup per walk.
+    const View* held = runtime.resolve(runtime.input().pressTarget());
+    for (View* root : runtime.rootsInDrawOrder()) visitTree(*root, none, true, held, visit);
 }
 
 bool worldPointToLocal(const Mat4& world, Vec2 worldXY, Vec2& local) {

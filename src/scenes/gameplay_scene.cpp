@@ -23,12 +23,12 @@
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
 #include "scenes/wheel_templates.h"
-#include "screens/cues.h"
-#include "screens/gameplay_action.h"
+#include "widgets/cues.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
 #include "screens/popups.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 
 namespace lp {

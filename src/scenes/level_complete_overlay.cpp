@@ -7,7 +7,7 @@
 #include "platform/ui.h"
 #include "screens/chapter_celebration.h"
 #include "screens/level_completed.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

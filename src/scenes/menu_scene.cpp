@@ -15,7 +15,7 @@
 #include "screens/level_select.h"
 #include "screens/menu.h"
 #include "screens/popups.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

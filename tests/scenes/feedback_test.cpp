@@ -8,7 +8,7 @@
 #include "gameplay/tutorial_hand.h"
 #include "platform/drawing.h"
 #include "screens/chapter_celebration.h"
-#include "screens/cues.h"
+#include "widgets/cues.h"
 
 namespace lp {
 namespace {

@@ -17,7 +17,7 @@
 #include "gameplay/gameplay_rig.h"
 #include "platform/camera.h"
 #include "screens/chapter_celebration.h"
-#include "screens/gameplay_action.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/popups.h"
 #include "wheel/line_drawer.h"
 

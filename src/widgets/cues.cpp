@@ -1,4 +1,4 @@
-#include "screens/cues.h"
+#include "widgets/cues.h"
 
 #include <cmath>
 #include <numbers>
