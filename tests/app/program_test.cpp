@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -127,6 +129,38 @@ TEST_F(Program, HeadlessRunWritesTheScreenAndTheTreeAndReplaysInput) {
     EXPECT_NEAR(button[1], static_cast<int>((rgb >> 8) & 0xFF), 3);
     EXPECT_NEAR(button[2], static_cast<int>(rgb & 0xFF), 3);
     SDL_FreeSurface(png);
+}
+
+TEST_F(Program, AWholeLevelTypedOnTheKeyboardReachesTheLevelCompleteScreen) {
+    // The first shipped level's words, typed in lower case after the entrance, each sent
+    // with Return; key presses are recorded as they were fed.
+    const auto chapter = nlohmann::json::parse(
+        readFile(fs::path(LP_SOURCE_DIR) / "assets" / "levels" / "chapter-01.json"));
+    std::string replay;
+    double t = 1.5;
+    for (const auto& word : chapter["levels"][0]["words"]) {
+        for (char c : word["word"].get<std::string>()) {
+            const std::string letter(1, static_cast<char>(std::tolower(c)));
+            replay += "{\"t\": " + std::to_string(t) + ", \"event\": \"key\", \"key\": \"" +
+                      letter + "\"}\n";
+            t += 0.1;
+        }
+        replay += "{\"t\": " + std::to_string(t) + ", \"event\": \"key\", \"key\": \"Return\"}\n";
+        t += 0.5;
+    }
+    writeReplay(replay);
+    const Outcome r =
+        run(headless("typed", t + 6.0) + " --level 1-1 --replay '" + at("replay.jsonl").string() +
+            "' --record '" + at("record.jsonl").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto dump = nlohmann::json::parse(readFile(at("typed.json")));
+    const auto* next = viewAt(dump, "GamePlayCanvas/LevelCompleted/Next");
+    ASSERT_TRUE(next) << "the level-complete screen is not on screen";
+    EXPECT_TRUE((*next)["interactable"].get<bool>());
+    const std::string recorded = readFile(at("record.jsonl"));
+    EXPECT_NE(recorded.find("\"event\": \"key\", \"key\": \"Return\""), std::string::npos);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'),
+              std::count(replay.begin(), replay.end(), '\n'));
 }
 
 TEST_F(Program, TheSameFlagsGiveTheSameResult) {

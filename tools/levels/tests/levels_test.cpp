@@ -119,7 +119,7 @@ std::vector<std::string> problemsOf(const nlohmann::json& level) {
                 "tile": "#1D6F5DFF", "tileLetter": "#FFFFFFFF", "wheelLetter": "#1D6F5DFF",
                 "wheelText": "#FFFFFFFF"},
       "templates": {"tile": "rounded", "letter": "round"}})");
-    chapter["levels"] = {level};
+    chapter["levels"] = nlohmann::json::array({level});  // braces alone copy `level` under clang
     LPChapterData data;
     Report r;
     ParseChapter(chapter.dump(), "test.json", 1, data, r.problems);
