@@ -136,6 +136,9 @@ int main(int argc, char** argv) {
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
+    for (const std::string& name : ImageNames())
+        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
+                                        (name + ".svg"));
     config.window = WindowConfig::forAssets(options.assetsDir);
     config.window.width = options.windowWidth;
     config.window.height = options.windowHeight;

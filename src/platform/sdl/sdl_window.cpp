@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <spdlog/logger.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device.h"
 #include "platform/sdl/image.h"
 
 namespace lp {
@@ -128,8 +131,7 @@ void SdlWindow::applyIcon(const std::string& path) {
         if (loaded) {
             icon = *loaded;
         } else {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s; using the generated icon",
-                        loaded.error().c_str());
+            debugLog().warn("{}; using the generated icon", loaded.error());
         }
     }
     if (!icon) icon = makeFallbackIcon(256);
