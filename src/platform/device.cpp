@@ -1,6 +1,7 @@
 #include "platform/device.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,7 +10,6 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
@@ -153,19 +153,43 @@ bool DiskFileSystem::exists(const fs::path& path) {
 }
 
 FileRead DiskFileSystem::read(const fs::path& path) {
+    // Plain POSIX calls: a stream would throw on a read error (a directory, an I/O error),
+    // and nothing may escape the file services.
     FileRead out;
     const fs::path p = resolve(path);
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         out.error = errnoText("cannot open", p, errno);
         return out;
     }
-    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        out.bytes.clear();
-        out.error = "cannot read " + p.string();
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        out.error = "cannot read " + p.string() + ": " +
+                    (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+        ::close(fd);
         return out;
     }
+    try {
+        std::vector<std::uint8_t> chunk(64 * 1024);
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                out.error = errnoText("cannot read", p, errno);
+                out.bytes.clear();
+                ::close(fd);
+                return out;
+            }
+            out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + n);
+        }
+    } catch (const std::bad_alloc&) {
+        out.bytes = {};
+        out.error = "cannot read " + p.string() + ": too large to hold in memory";
+        ::close(fd);
+        return out;
+    }
+    ::close(fd);
     out.ok = true;
     return out;
 }

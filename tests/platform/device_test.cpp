@@ -186,6 +186,17 @@ TEST_F(DiskFileSystemTest, OperationsReportErrorsAsValues) {
     EXPECT_EQ(entries, 1);
 }
 
+TEST_F(DiskFileSystemTest, ReadingWhatIsNoFileIsAnErrorValue) {
+    DiskFileSystem files(dir);
+    fs::create_directories(dir / "settings.dat" / "inside");
+    FileRead r;
+    ASSERT_NO_THROW(r = files.read("settings.dat"));
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_NE(r.error.find("settings.dat"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("directory"), std::string::npos) << r.error;
+}
+
 TEST_F(DiskFileSystemTest, RenameAndRemoveWork) {
     DiskFileSystem files(dir);
     ASSERT_TRUE(files.atomicReplace("a.dat", std::vector<std::uint8_t>{7}));

@@ -310,6 +310,39 @@ TEST_F(GameSettingsTest, MovingAsideFallsBackToACopyAndNeverOverwritesTheOnlyCop
     EXPECT_EQ(files->read(LPGameSettings::kFileName).bytes.size(), 0u);
 }
 
+TEST_F(GameSettingsTest, ASaveThatIsADirectoryIsSetAsideAndTheGamePlaysOn) {
+    fs::create_directories(dir / "settings.dat" / "old");
+    LPGameSettings* s = nullptr;
+    ASSERT_NO_THROW(s = &start());
+    EXPECT_EQ(s->data, GameData(100, clock.now()));
+    const std::string aside = "settings.dat.unreadable-20240310-080000";
+    EXPECT_TRUE(fs::is_directory(dir / aside / "old"));  // kept whole under the aside name
+    EXPECT_EQ(onDisk(), s->data);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("could not be read"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("moved to " + aside), std::string::npos) << lines[0];
+}
+
+TEST_F(GameSettingsTest, ASaveThatIsADirectoryAndCannotBeMovedIsLeftAlone) {
+    fs::create_directories(dir / "settings.dat" / "old");
+    files->failRenames = true;
+    LPGameSettings* s = nullptr;
+    ASSERT_NO_THROW(s = &start());
+    EXPECT_EQ(s->coins(), 100);
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.dat" / "old"));
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
+    // Playing on: the change is kept in memory, and its failed save is one clear line.
+    ASSERT_NO_THROW(s->addCoins(5));
+    EXPECT_EQ(s->coins(), 105);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.dat" / "old"));
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("nor moved aside"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("not saved"), std::string::npos) << lines[1];
+}
+
 TEST_F(GameSettingsTest, AFailingSaveKeepsTheRecordAndTheNextSaveRetries) {
     LPGameSettings& s = start();
     files->failWrites = true;
