@@ -147,6 +147,11 @@ std::string LPGameSettings::asideName() const {
 
 void LPGameSettings::Load() {
     FileSystem* fs = files();
+    // What a save cut short by a crash left behind; the file itself is whole either way.
+    if (fs) {
+        if (const int stale = fs->removeStaleTemporaries(kFileName); stale > 0)
+            debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
+    }
     if (!fs || !fs->exists(kFileName)) {
         Reset();
         return;

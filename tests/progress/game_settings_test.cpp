@@ -1,5 +1,8 @@
 #include "progress/game_settings.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -341,6 +344,19 @@ TEST_F(GameSettingsTest, ASaveThatIsADirectoryAndCannotBeMovedIsLeftAlone) {
     ASSERT_EQ(lines.size(), 2u);
     EXPECT_NE(lines[0].find("nor moved aside"), std::string::npos) << lines[0];
     EXPECT_NE(lines[1].find("not saved"), std::string::npos) << lines[1];
+}
+
+TEST_F(GameSettingsTest, LoadingRemovesWhatAnInterruptedSaveLeftBehind) {
+    writeSave(GameData(42, clock.now()));
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = ".settings.dat.tmp" + std::to_string(child) + "-1";
+    ASSERT_TRUE(files->disk.atomicReplace(stale, std::vector<std::uint8_t>{1, 2}));
+    LPGameSettings& s = start();
+    EXPECT_EQ(s.coins(), 42);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
+    EXPECT_EQ(files->writes, 0);  // nothing rewritten for it
 }
 
 TEST_F(GameSettingsTest, AFailingSaveKeepsTheRecordAndTheNextSaveRetries) {
