@@ -195,8 +195,12 @@ TEST_F(GameSettingsTest, CompletedShareIsAFractionOfAllLevels) {
     EXPECT_EQ(s.GameCompletedInPercent(), 0.0f);
     for (int i = 0; i < 5; ++i) s.data.completedLevels.Add({1, i});
     EXPECT_FLOAT_EQ(s.GameCompletedInPercent(), 0.25f);
-    // More entries than levels (a save from a bigger game) stays at 1.
+    // A save from a bigger game: only the levels this game has count.
     for (int i = 0; i < 30; ++i) s.data.completedLevels.Add({2, i});
+    EXPECT_FLOAT_EQ(s.GameCompletedInPercent(), 0.5f);
+    // Every level done, some twice: 1 and no more.
+    for (int c : {0, 1})
+        for (int i = 0; i < 10; ++i) s.data.completedLevels.Add({c, i});
     EXPECT_EQ(s.GameCompletedInPercent(), 1.0f);
     LPGameManager::instance->levelCount = 0;  // an empty game
     EXPECT_EQ(s.GameCompletedInPercent(), 0.0f);
@@ -357,6 +361,21 @@ TEST_F(GameSettingsTest, LoadingRemovesWhatAnInterruptedSaveLeftBehind) {
     EXPECT_EQ(s.coins(), 42);
     EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
     EXPECT_EQ(files->writes, 0);  // nothing rewritten for it
+}
+
+TEST_F(GameSettingsTest, ADatePastTheLastDayKeepsTheRecordAndTakesToday) {
+    GameData stored(77, clock.now());
+    stored.completedLevels.Add({0, 1});
+    stored.lastPlayedDate = ts::makeLocal(3'155'378'976'000'000'000);
+    writeSave(stored);
+    const auto bytes = files->read(LPGameSettings::kFileName).bytes;
+    LPGameSettings& s = start();
+    GameData want = stored;
+    want.lastPlayedDate = clock.now();
+    EXPECT_EQ(s.data, want);
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_EQ(files->read(LPGameSettings::kFileName).bytes, bytes);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
 }
 
 TEST_F(GameSettingsTest, AFailingSaveKeepsTheRecordAndTheNextSaveRetries) {
