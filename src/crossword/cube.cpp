@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 #include "platform/ui_tweens.h"
 #include "progress/game_settings.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

@@ -67,8 +67,9 @@ void LPDailyReward::OnPresent(View& t) {
         if (auto* text = reward->getComponent<Text>()) text->setText(std::to_string(r));
     }
     if (settings) SetCoinLabel(settings->coins());
+    // The player may have closed it by hand meanwhile; hiding it again would bring it back.
     runtime().tweens().delayedCall(view(), 1.0f, [this] {
-        if (_popup) _popup->Disappear();
+        if (_popup && _popup->shown()) _popup->Disappear();
     });
 }
 

@@ -1,4 +1,4 @@
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
