@@ -58,6 +58,8 @@ class LPCrossword : public Component {
     bool completed() const { return _completed; }
 
     LPCell gridSize() const { return _gridSize; }
+    // Level words found on this board so far.
+    int foundCount() const { return static_cast<int>(_foundedWords.size()); }
     Vec3 tileSize() const { return _tileSize; }
     Vec3 boardSize() const { return _boardSize; }
 

@@ -90,8 +90,17 @@ std::uint32_t Random::nextSeed() {
 
 int SeededRandom::range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive + 1) return minInclusive;
-    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-    return d(engine_);
+    // Our own mapping rather than std::uniform_int_distribution, whose results differ between
+    // standard libraries: a seed must replay the same in the desktop and the browser builds.
+    // Draws below 2^32 mod span are rejected, so every value is equally likely.
+    const std::uint32_t span =
+        static_cast<std::uint32_t>(maxExclusive) - static_cast<std::uint32_t>(minInclusive);
+    const std::uint32_t reject = (0u - span) % span;
+    std::uint32_t x = 0;
+    do {
+        x = static_cast<std::uint32_t>(engine_());
+    } while (x < reject);
+    return static_cast<int>(static_cast<std::uint32_t>(minInclusive) + x % span);
 }
 
 float SeededRandom::value() {

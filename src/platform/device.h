@@ -59,6 +59,7 @@ class Random {
   public:
     virtual ~Random() = default;
     // Uniform in [minInclusive, maxExclusive); minInclusive when the range is empty.
+    // SeededRandom's draws are the same for a seed on every platform and standard library.
     virtual int range(int minInclusive, int maxExclusive) = 0;
     // Uniform in [0, 1).
     virtual float value() = 0;

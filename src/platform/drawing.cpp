@@ -217,7 +217,8 @@ float ParticleBurst::random01() {
     if (uniform_) {
         u = uniform_();
     } else {
-        u = std::uniform_real_distribution<float>(0.0f, 1.0f)(fallback_);
+        // 24 bits of the fixed generator: the same on every standard library.
+        u = static_cast<float>(fallback_() >> 8) / static_cast<float>(1u << 24);
     }
     return std::isfinite(u) ? std::clamp(u, 0.0f, 1.0f) : 0.0f;
 }

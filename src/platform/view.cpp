@@ -35,6 +35,12 @@ void Component::setEnabled(bool value) {
     view_->runtime().requestRedraw();
 }
 
+void Component::setWantsUpdate(bool value) {
+    if (wantsUpdate_ == value) return;
+    wantsUpdate_ = value;
+    if (view_ && !destroyed_) view_->runtime().countUpdater(value);
+}
+
 View::View(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
     handle_ = runtime_->allocateHandle(this);
 }
@@ -205,6 +211,7 @@ void View::destroy() {
 void View::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->view_ = this;
+    if (c->wantsUpdate_) runtime_->countUpdater(true);
     components_.push_back(std::move(component));
     runtime_->queueAwake(c);
 }

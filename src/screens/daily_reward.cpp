@@ -59,7 +59,7 @@ void LPDailyReward::OnPresent(View& t) {
     Random* random = runtime().services().random;
     const int r = random ? random->range(rewardMin, rewardMax) : rewardMin;
     LPGameSettings* settings = LPGameSettings::instance;
-    if (settings) settings->setCoins(settings->coins() + r);
+    if (settings) settings->addCoins(r);
     if (View* picture = t.findChild("Image")) {
         if (auto* image = picture->getComponent<Image>()) CreateParticle(*image);
     }

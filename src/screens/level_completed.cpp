@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "screens/chapter_celebration.h"
 
 namespace lp {
 
@@ -166,9 +167,19 @@ void LPLevelCompleted::OnNext() {
     if (_nextPressed) return;
     _nextPressed = true;
     Runtime& rt = runtime();
-    Disappear([&rt] {
-        const bool sameChapter = LPGameManager::instance && LPGameManager::instance->SetNextLevel();
-        rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+    Disappear([&rt, this] {
+        auto moveOn = [&rt] {
+            const bool sameChapter =
+                LPGameManager::instance && LPGameManager::instance->SetNextLevel();
+            rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+        };
+        LPGameManager* manager = LPGameManager::instance;
+        if (celebration && manager && LPChapterCelebration::IsChapterEnd(manager->selectedLevel)) {
+            const auto chapter = static_cast<std::size_t>(manager->selectedLevel.chapter);
+            celebration->Show(manager->chapters[chapter].chapterName, moveOn);
+        } else {
+            moveOn();
+        }
     });
 }
 

@@ -14,6 +14,7 @@ namespace lp {
 
 class GroupFader;
 class Image;
+class LPChapterCelebration;
 class Text;
 
 // The completion ring: a radially filled image and its percentage label.
@@ -40,6 +41,8 @@ class LPLevelCompleted : public Component {
     View* title = nullptr;
     View* completed = nullptr;
     View* next = nullptr;
+    // Shown before moving on from a chapter's last level (may be missing).
+    LPChapterCelebration* celebration = nullptr;
 
     // Shows the overlay and records the completion, unless RecordCompletion already did.
     void Appear();

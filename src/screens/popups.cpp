@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "platform/ui_tweens.h"
 #include "progress/game_settings.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -171,7 +171,7 @@ void LPPopupStore::OnFreeCoins() {
 void LPPopupStore::Reward() {
     if (!a || !LPGameSettings::instance || !LPAdMobManager::instance) return;
     LPGameSettings& settings = *LPGameSettings::instance;
-    settings.setCoins(settings.coins() + LPAdMobManager::instance->freeCoinsReward);
+    settings.addCoins(LPAdMobManager::instance->freeCoinsReward);
     const int total = settings.coins();
     SetCoinLabel(total);
     if (coinObject) {

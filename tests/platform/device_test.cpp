@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "platform/timestamp.h"
 
@@ -114,6 +116,21 @@ TEST(RandomTest, SeededGeneratorsRepeatAndStayInRange) {
     EXPECT_EQ(a.range(5, 5), 5);
     EXPECT_EQ(a.range(5, 2), 5);
     EXPECT_EQ(a.range(0, 1), 0);
+}
+
+// A seed replays the same on every build (the browser's standard library is another one), so
+// these draws are pinned: a change here changes what every --seed run shows.
+TEST(RandomTest, SeededDrawsArePinned) {
+    SeededRandom r(12345);
+    std::vector<int> ranges;
+    for (int i = 0; i < 6; ++i) ranges.push_back(r.range(0, 10));
+    ranges.push_back(r.range(-1000, 1000));
+    ranges.push_back(r.range(0, std::numeric_limits<int>::max()));
+    ranges.push_back(r.range(std::numeric_limits<int>::min(), std::numeric_limits<int>::max()));
+    std::vector<float> values;
+    for (int i = 0; i < 3; ++i) values.push_back(r.value());
+    EXPECT_EQ(ranges, (std::vector<int>{0, 1, 5, 3, 4, 7, 710, 1402032511, 290876773}));
+    EXPECT_EQ(values, (std::vector<float>{0.532077909f, 0.595544696f, 0.956309974f}));
 }
 
 TEST(RandomTest, DerivedGeneratorsFollowTheParentSeed) {

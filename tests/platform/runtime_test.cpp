@@ -47,6 +47,23 @@ class RuntimeTest : public ::testing::Test {
     Runtime rt{services};
 };
 
+TEST_F(RuntimeTest, ASceneIsStartedInTheStepThatLoadsIt) {
+    // The frame drawn after the switch must show what start() set up (an intro's first pose),
+    // not the layout the builder left.
+    rt.registerScene("Intro", [](Runtime& r) {
+        View& title = r.createRoot("Title");
+        title.setLocalPosition({0, 0, 0});
+        title.addComponent<Probe>("t").onStart = [](Probe& p) {
+            p.view().setLocalPosition({0, -500, 0});
+        };
+    });
+    rt.loadScene("Intro");
+    rt.step(0.016f);
+    ASSERT_NE(rt.find("Title"), nullptr);
+    EXPECT_EQ(rt.find("Title")->localPosition(), Vec3(0, -500, 0));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"t.awake", "t.enable", "t.start"}));
+}
+
 TEST_F(RuntimeTest, LifeCycleRunsInFixedOrder) {
     Template t{"T", [](View& root) {
                    root.addComponent<Probe>("a", true);

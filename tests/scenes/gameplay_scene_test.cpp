@@ -16,7 +16,8 @@
 
 #include "gameplay/gameplay_rig.h"
 #include "platform/camera.h"
-#include "screens/gameplay_action.h"
+#include "screens/chapter_celebration.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/popups.h"
 #include "wheel/line_drawer.h"
 
@@ -170,8 +171,12 @@ TEST(GamePlayScene, AdsOnEverySecondCompletionAndTheMenuAtTheChapterEnd) {
         g.solve();
         game.run(5.0);  // completion, exit, overlay
         shownAfter.push_back(adShows(game).size());
+        // The chapter's last level is celebrated before the menu.
+        const float party =
+            level < 2 ? 0.0f
+                      : g.named("ChapterComplete").getComponent<LPChapterCelebration>()->seconds;
         game.tap(g.named("Next"));
-        game.run(1.1);
+        game.run(1.1 + party);
         if (level < 2) game.frame();
     }
     // Completions 1, 2, 3: an ad after the second only (every 2 completions).

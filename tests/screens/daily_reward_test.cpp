@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/drawing.h"
@@ -140,6 +141,15 @@ TEST(DailyReward, ClosedSoonAfterAPickStaysClosed) {
         EXPECT_EQ(board.localScale().x, 0.0f);
         EXPECT_EQ(f.at("Popups/DailyReward").getComponent<Image>()->color().a, 0.0f);
     }
+}
+
+TEST_F(DailyRewardShown, ARewardOnAFullPurseKeepsTheMaximum) {
+    ASSERT_TRUE(offered(f));
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    LPGameSettings::instance->setCoins(kMax - 1);
+    f.game().tap(f.at("Popups/DailyReward/Board/Choice1"));
+    EXPECT_EQ(LPGameSettings::instance->coins(), kMax);
+    EXPECT_EQ(f.saved().coins, kMax);
 }
 
 TEST_F(DailyRewardShown, ClosingWithoutChoosingGivesNothing) {

@@ -1,0 +1,36 @@
+# Puts the page, manifest, service worker and icons beside the built program in SITE.
+# The service worker's cache is named after a hash of every file, so a new build replaces it.
+
+file(MAKE_DIRECTORY ${SITE}/icons)
+foreach(f index.html manifest.webmanifest)
+  configure_file(${WEB}/${f} ${SITE}/${f} COPYONLY)
+endforeach()
+configure_file(${ICON} ${SITE}/icons/icon.svg COPYONLY)
+find_program(RSVG rsvg-convert REQUIRED)
+foreach(size 192 512)
+  if(NOT EXISTS ${SITE}/icons/icon-${size}.png OR ${ICON} IS_NEWER_THAN ${SITE}/icons/icon-${size}.png)
+    execute_process(COMMAND ${RSVG} -w ${size} -h ${size} -o ${SITE}/icons/icon-${size}.png ${ICON}
+                    RESULT_VARIABLE rc)
+    if(rc)
+      message(FATAL_ERROR "cannot render the icon at ${size} px")
+    endif()
+  endif()
+endforeach()
+
+set(files index.html manifest.webmanifest lumopath.js lumopath.wasm lumopath.data
+          icons/icon.svg icons/icon-192.png icons/icon-512.png)
+set(all "")
+set(list "")
+foreach(f IN LISTS files)
+  if(NOT EXISTS ${SITE}/${f})
+    message(FATAL_ERROR "the site lacks ${f}")
+  endif()
+  file(SHA256 ${SITE}/${f} h)
+  string(APPEND all "${h}")
+  string(APPEND list "  \"./${f}\",\n")
+endforeach()
+string(SHA256 version "${all}")
+string(SUBSTRING ${version} 0 16 version)
+set(LP_CACHE_VERSION ${version})
+set(LP_CACHE_FILES "${list}")
+configure_file(${WEB}/sw.js ${SITE}/sw.js @ONLY)

@@ -1,0 +1,87 @@
+# The WebAssembly build (emcmake / the "web" preset): the engine and the game as on the
+# desktop, the SDL backend on SDL2, SDL2_ttf and SDL2_image built for wasm
+# (scripts/web_deps.sh, found through CMAKE_PREFIX_PATH), the browser's OpenAL, and the
+# site around it in ${CMAKE_BINARY_DIR}/site. Tests, tools and benchmarks stay desktop-only.
+
+add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
+
+# The header-only libraries come from the same Debian packages as on the desktop. Only their
+# own folders are put on the include path, never /usr/include, whose C library is not ours.
+set(lp_host_include ${CMAKE_BINARY_DIR}/host-include)
+file(MAKE_DIRECTORY ${lp_host_include})
+foreach(dir glm nlohmann spdlog fmt tweeny CLI)
+  if(NOT EXISTS /usr/include/${dir})
+    message(FATAL_ERROR "missing /usr/include/${dir}: install the packages in scripts/packages.txt")
+  endif()
+  file(CREATE_LINK /usr/include/${dir} ${lp_host_include}/${dir} SYMBOLIC)
+endforeach()
+foreach(target glm::glm nlohmann_json::nlohmann_json spdlog::spdlog CLI11::CLI11)
+  add_library(${target} INTERFACE IMPORTED)
+  set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})
+endforeach()
+set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_COMPILE_DEFINITIONS
+                      "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY;SPDLOG_NO_TLS")
+
+find_package(SDL2 CONFIG REQUIRED)
+find_package(SDL2_ttf CONFIG REQUIRED)
+# SDL2_image reads PNG with its built-in loader here, yet its package file asks for libpng
+# whenever PNG is on; nothing links it.
+if(NOT TARGET PNG::PNG)
+  add_library(PNG::PNG INTERFACE IMPORTED)
+endif()
+find_package(SDL2_image CONFIG REQUIRED)
+
+include(cmake/LumoPath.cmake)
+set(LP_BUILD_SDL OFF)
+add_subdirectory(src)
+
+# The SDL backend: the same files as on the desktop, plus the browser's own web_* pieces.
+lp_glob(sdl_sources src/platform/sdl)
+add_library(lp_sdl STATIC ${sdl_sources})
+target_include_directories(lp_sdl PUBLIC ${CMAKE_SOURCE_DIR}/src/platform/sdl/web_include)
+target_link_libraries(lp_sdl PUBLIC lp_platform SDL2_ttf::SDL2_ttf-static
+                      SDL2_image::SDL2_image-static SDL2::SDL2-static)
+
+# The program: the desktop's game set-up with the browser's main instead of the desktop one.
+lp_glob(app_sources src/app)
+list(FILTER app_sources EXCLUDE REGEX "/main\\.cpp$")
+add_executable(lumopath ${app_sources})
+# The game's libraries: one for all of it, or the top of one per folder.
+foreach(lib lp_game lp_scenes)
+  if(TARGET ${lib})
+    target_link_libraries(lumopath PRIVATE ${lib})
+  endif()
+endforeach()
+target_link_libraries(lumopath PRIVATE lp_sdl CLI11::CLI11)
+set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+
+# The assets as on the desktop (src/ copies them), packed into one preloaded data file.
+set(lp_assets_dir ${CMAKE_BINARY_DIR}/assets)
+add_dependencies(lumopath lp_assets)
+
+set(lp_web ${CMAKE_SOURCE_DIR}/web)
+target_link_options(lumopath PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sINITIAL_MEMORY=64MB
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake
+  -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
+  -sMAX_WEBGL_VERSION=2
+  -lidbfs.js
+  -lopenal
+  --pre-js ${lp_web}/pre.js
+  --js-library ${lp_web}/library_lumopath.js
+  --preload-file ${lp_assets_dir}@/assets
+  --exclude-file "*.md")
+set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
+             ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
+
+# The site: our page, manifest, service worker and icons beside the program.
+set(lp_site ${CMAKE_BINARY_DIR}/site)
+add_custom_target(lp_site ALL
+  COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site}
+          -DICON=${CMAKE_SOURCE_DIR}/assets/images/icon.svg
+          -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
+  DEPENDS lumopath
+  COMMENT "Assembling the site")

@@ -1,0 +1,244 @@
+"""A small driver for headless Chromium over the DevTools protocol, and a local web server
+that can be cut off. Only the Python standard library and python3-websocket."""
+
+import base64
+import functools
+import http.server
+import json
+import os
+import shutil
+import socket
+import struct
+import subprocess
+import tempfile
+import threading
+import time
+import urllib.request
+import zlib
+
+import websocket
+
+
+class CdpError(RuntimeError):
+    pass
+
+
+def chromium_args(profile, port=0):
+    args = [
+        shutil.which("chromium") or "/usr/bin/chromium",
+        "--headless=new",
+        "--use-gl=swiftshader",
+        "--enable-unsafe-swiftshader",
+        "--disable-background-networking",
+        "--disable-component-update",
+        "--disable-sync",
+        "--no-first-run",
+        "--no-default-browser-check",
+        "--autoplay-policy=user-gesture-required",
+        "--user-data-dir=" + profile,
+        "--remote-debugging-port=%d" % port,
+        "about:blank",
+    ]
+    if os.geteuid() == 0:
+        args.insert(1, "--no-sandbox")  # Chromium refuses to run its sandbox as root
+    return args
+
+
+class Browser:
+    """One headless Chromium with a fresh profile, driving its first page."""
+
+    def __init__(self, timeout=30):
+        self.profile = tempfile.mkdtemp(prefix="lumopath-chromium-")
+        self.proc = subprocess.Popen(chromium_args(self.profile), stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.DEVNULL)
+        port_file = os.path.join(self.profile, "DevToolsActivePort")
+        deadline = time.time() + timeout
+        while not os.path.exists(port_file) or os.path.getsize(port_file) == 0:
+            if self.proc.poll() is not None or time.time() > deadline:
+                self.close()
+                raise CdpError("chromium did not start")
+            time.sleep(0.05)
+        with open(port_file) as f:
+            port = int(f.read().split()[0])
+        pages = []
+        while not pages:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as r:
+                pages = [t for t in json.load(r) if t["type"] == "page"]
+            if time.time() > deadline:
+                raise CdpError("chromium shows no page")
+        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=timeout,
+                                              suppress_origin=True)
+        self.next_id = 0
+        self.events = []
+        self.console = []
+        self.send("Page.enable")
+        self.send("Runtime.enable")
+
+    def close(self):
+        try:
+            if getattr(self, "ws", None):
+                self.ws.close()
+        finally:
+            if self.proc.poll() is None:
+                self.proc.terminate()
+                try:
+                    self.proc.wait(10)
+                except subprocess.TimeoutExpired:
+                    self.proc.kill()
+                    self.proc.wait()
+            shutil.rmtree(self.profile, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+    def _receive(self):
+        message = json.loads(self.ws.recv())
+        if message.get("method") == "Runtime.consoleAPICalled":
+            args = message["params"]["args"]
+            self.console.append(" ".join(str(a.get("value", a.get("description", ""))) for a in args))
+        elif message.get("method") == "Runtime.exceptionThrown":
+            d = message["params"]["exceptionDetails"]
+            self.console.append("exception: " + d.get("exception", {}).get("description", d["text"]))
+        elif "method" in message:
+            self.events.append(message)
+        return message
+
+    def send(self, method, params=None):
+        self.next_id += 1
+        mine = self.next_id
+        self.ws.send(json.dumps({"id": mine, "method": method, "params": params or {}}))
+        while True:
+            message = self._receive()
+            if message.get("id") == mine:
+                if "error" in message:
+                    raise CdpError("%s: %s" % (method, message["error"].get("message")))
+                return message.get("result", {})
+
+    def evaluate(self, expression, await_promise=True):
+        r = self.send("Runtime.evaluate", {"expression": expression, "returnByValue": True,
+                                           "awaitPromise": await_promise})
+        if "exceptionDetails" in r:
+            d = r["exceptionDetails"]
+            raise CdpError("%s: %s" % (expression[:60],
+                                       d.get("exception", {}).get("description", d.get("text"))))
+        return r["result"].get("value")
+
+    def wait_for(self, expression, timeout=30, what=None):
+        deadline = time.time() + timeout
+        last_error = None
+        while time.time() < deadline:
+            try:
+                value = self.evaluate(expression)
+                if value:
+                    return value
+            except CdpError as e:
+                last_error = e
+            time.sleep(0.05)
+        raise AssertionError("timed out waiting for %s (%s); console: %s" % (
+            what or expression, last_error, "\n".join(self.console[-15:])))
+
+    def navigate(self, url):
+        self.send("Page.navigate", {"url": url})
+
+    def reload(self):
+        self.send("Page.reload", {"ignoreCache": False})
+
+    def phone(self, width, height, scale, mobile=True):
+        self.send("Emulation.setDeviceMetricsOverride", {
+            "width": width, "height": height, "deviceScaleFactor": scale, "mobile": mobile,
+            "screenOrientation": {"type": "portraitPrimary", "angle": 0}})
+        self.send("Emulation.setTouchEmulationEnabled", {"enabled": mobile, "maxTouchPoints": 5})
+
+    def touch(self, kind, x=None, y=None):
+        points = [] if kind == "touchEnd" else [{"x": x, "y": y, "id": 1}]
+        self.send("Input.dispatchTouchEvent", {"type": kind, "touchPoints": points})
+
+    def screenshot(self):
+        data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
+        return base64.b64decode(data)
+
+
+def decode_png(data):
+    """8-bit RGB/RGBA PNG -> (width, height, channels, rows of bytes)."""
+    if data[:8] != b"\x89PNG\r\n\x1a\n":
+        raise ValueError("not a PNG")
+    pos, idat, width = 8, b"", 0
+    while pos < len(data):
+        length, kind = struct.unpack(">I4s", data[pos:pos + 8])
+        body = data[pos + 8:pos + 8 + length]
+        pos += 12 + length
+        if kind == b"IHDR":
+            width, height, depth, colour = struct.unpack(">IIBB", body[:10])
+            if depth != 8 or colour not in (2, 6):
+                raise ValueError("unsupported PNG kind")
+            channels = 3 if colour == 2 else 4
+        elif kind == b"IDAT":
+            idat += body
+    raw = zlib.decompress(idat)
+    stride = width * channels
+    rows, prev = [], bytearray(stride)
+    for y in range(height):
+        f = raw[y * (stride + 1)]
+        line = bytearray(raw[y * (stride + 1) + 1:(y + 1) * (stride + 1)])
+        for i in range(stride):
+            a = line[i - channels] if i >= channels else 0
+            b = prev[i]
+            c = prev[i - channels] if i >= channels else 0
+            if f == 1:
+                line[i] = (line[i] + a) & 255
+            elif f == 2:
+                line[i] = (line[i] + b) & 255
+            elif f == 3:
+                line[i] = (line[i] + (a + b) // 2) & 255
+            elif f == 4:
+                p = a + b - c
+                pa, pb, pc = abs(p - a), abs(p - b), abs(p - c)
+                line[i] = (line[i] + (a if pa <= pb and pa <= pc else b if pb <= pc else c)) & 255
+        rows.append(bytes(line))
+        prev = line
+    return width, height, channels, rows
+
+
+def pixel(png, x, y):
+    width, height, channels, rows = png
+    i = x * channels
+    return tuple(rows[y][i:i + 3])
+
+
+class Site:
+    """Serves a folder on localhost until stopped (stopping is the network going away)."""
+
+    def __init__(self, root):
+        handler = functools.partial(Quiet, directory=root)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server.daemon_threads = True
+        self.port = self.server.server_address[1]
+        self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
+        self.thread.start()
+
+    def url(self, query=""):
+        return "http://127.0.0.1:%d/%s" % (self.port, query)
+
+    def stop(self):
+        if self.server:
+            self.server.shutdown()
+            self.server.server_close()
+            self.server = None
+
+
+class Quiet(http.server.SimpleHTTPRequestHandler):
+    extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
+                          **{".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
+                             ".js": "text/javascript"})
+
+    def log_message(self, *args):
+        pass
+
+
+def free_port():
+    with socket.socket() as s:
+        s.bind(("127.0.0.1", 0))
+        return s.getsockname()[1]

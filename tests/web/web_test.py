@@ -1,0 +1,278 @@
+#!/usr/bin/python3
+"""The browser build in a real browser: headless Chromium over the DevTools protocol, the
+site served from localhost.
+
+  tests/web/web_test.py SITE_DIR DESKTOP_PROGRAM SAVE_TOOL
+
+DESKTOP_PROGRAM is the desktop game (for its headless screenshot of the same moment) and
+SAVE_TOOL the save-file inspector (lumopath-save)."""
+
+import base64
+import json
+import os
+import subprocess
+import sys
+import tempfile
+import time
+import unittest
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from browser import Browser, Site, decode_png, pixel  # noqa: E402
+
+SITE, DESKTOP, SAVE_TOOL = None, None, None
+START = "2026-06-01T12:00"
+SEED = 7
+
+CANVAS_W, CANVAS_H = 1080, 1920
+
+
+def started(browser, go, what):
+    """Runs `go` (a navigation or a reload) and waits for the new page's first frame."""
+    browser.evaluate("window.lpOldPage = true")
+    go()
+    browser.wait_for("!window.lpOldPage && window.Module && Module.lp && Module.lp.frames &&"
+                     " Module.lp.frames() > 0", timeout=60, what=what)
+
+
+def load_page(browser, site, query=""):
+    started(browser, lambda: browser.navigate(site.url(query)), "the first frame")
+
+
+def reload(browser, what):
+    started(browser, browser.reload, what)
+
+
+def dump(browser):
+    return browser.evaluate("JSON.stringify(Module.lp.dumpTree())")
+
+
+def views(browser):
+    return json.loads(dump(browser))["views"]
+
+
+def find(vs, path, text=None):
+    return [v for v in vs if v["path"] == path and (text is None or v.get("text") == text)]
+
+
+def canvas_to_page(browser):
+    """Maps canvas units to CSS pixels as the player's finger sees the page: the canvas
+    element's box, the portrait canvas letterboxed in its middle."""
+    r = browser.evaluate("(() => { const r = Module.canvas.getBoundingClientRect();"
+                         " return [r.left, r.top, r.width, r.height]; })()")
+    left, top, w, h = r
+    s = min(w / CANVAS_W, h / CANVAS_H)
+    ox, oy = left + (w - CANVAS_W * s) / 2, top + (h - CANVAS_H * s) / 2
+    return lambda x, y: (ox + x * s, oy + y * s)
+
+
+def swipe(browser, to_page, points):
+    """One finger down on the first point, through the others, up on the last."""
+    x, y = to_page(*points[0])
+    browser.touch("touchStart", x, y)
+    time.sleep(0.05)
+    for a, b in zip(points, points[1:]):
+        for i in range(1, 7):
+            f = i / 6
+            browser.touch("touchMove", *to_page(a[0] + (b[0] - a[0]) * f, a[1] + (b[1] - a[1]) * f))
+            time.sleep(0.03)
+    time.sleep(0.05)
+    browser.touch("touchEnd")
+    time.sleep(0.1)
+
+
+def stored_save(browser):
+    """settings.dat as the page holds it, and the names in its data directory."""
+    b64 = browser.evaluate(
+        "(() => { const p = '/data/settings.dat';"
+        " if (!FS.analyzePath(p).exists) return '';"
+        " const d = FS.readFile(p); let s = ''; for (const c of d) s += String.fromCharCode(c);"
+        " return btoa(s); })()")
+    names = browser.evaluate("FS.readdir('/data').filter(n => n[0] !== '.')")
+    return base64.b64decode(b64) if b64 else None, names
+
+
+def wait_stored(browser):
+    browser.wait_for("Module.lp.started && !Module.lp.flushing && !Module.lp.flushAgain",
+                     what="the save reaching IndexedDB")
+
+
+def save_dump(path):
+    out = subprocess.run([SAVE_TOOL, "dump", path], capture_output=True, text=True, check=True)
+    return json.loads(out.stdout)
+
+
+class WebBuild(unittest.TestCase):
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+        cls.browser = Browser()
+        cls.work = tempfile.mkdtemp(prefix="lumopath-web-")
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.browser.close()
+        cls.site.stop()
+
+    # The tests share one profile and run in order: the stored progress of one is the
+    # starting point of the next.
+
+    def test_1_menu_drawn_like_the_desktop(self):
+        b = self.browser
+        b.phone(540, 960, 1, mobile=False)
+        load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play')",
+                   what="the menu")
+        time.sleep(3.0)  # the menu's intro, as in the desktop shot at 3 s
+        web = decode_png(b.screenshot())
+        self.assertEqual(web[:2], (540, 960))
+        shot = os.path.join(self.work, "menu.png")
+        subprocess.run([DESKTOP, "--seed", str(SEED), "--start-time", START, "--data-dir",
+                        os.path.join(self.work, "menu-data"), "--screenshot", shot, "--at", "3"],
+                       check=True, capture_output=True)
+        with open(shot, "rb") as f:
+            desk = decode_png(f.read())
+        self.assertEqual(desk[:2], (540, 960))
+        # A grid of points over the page: the backgrounds, the title and the buttons stand
+        # still by then; a few points on moving decoration may differ.
+        points = [(x, y) for x in range(30, 540, 80) for y in range(40, 960, 80)]
+        close = [p for p in points
+                 if max(abs(a - c) for a, c in zip(pixel(web, *p), pixel(desk, *p))) <= 40]
+        far = [(p, pixel(web, *p), pixel(desk, *p)) for p in points if p not in close]
+        self.assertGreaterEqual(len(close), 0.9 * len(points), far)
+        # And the picture is not one flat colour that happens to match the background.
+        self.assertGreater(len({pixel(web, *p) for p in points}), 5)
+
+    def test_2_touch_plays_level_one_to_the_end(self):
+        b = self.browser
+        b.phone(390, 844, 3)  # a phone: its touch screen at three pixels per point
+        load_page(b, self.site, "?seed=%d&start-time=%s&level=1-1" % (SEED, START))
+        size = b.evaluate("[Module.canvas.width, Module.canvas.height]")
+        self.assertEqual(size, [390 * 3, 844 * 3])  # drawn at the device's pixels
+        wheel = "GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text"
+        b.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
+                   ".length == 3" % wheel, what="the wheel's letters")
+        time.sleep(1.0)  # the entrance
+        # Once it has played, nothing moves and the page draws nothing.
+        still = b.evaluate("Module.lp.frames()")
+        time.sleep(0.6)
+        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
+        to_page = canvas_to_page(b)
+        at = {}
+        for v in find(views(b), wheel):
+            at[v["text"]] = (v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
+        self.assertEqual(sorted(at), ["N", "O", "W"])
+        coins_before = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
+        # Sound waits for a gesture: hold the audio back as a browser does on a fresh page,
+        # and the first touch starts it.
+        self.assertTrue(b.evaluate("Promise.all(Module.lp.audioContexts.map(c => c.suspend()))"
+                                   ".then(() => Module.lp.audioContexts.length > 0)"))
+        for word in ["OWN", "NOW", "WON"]:
+            swipe(b, to_page, [at[c] for c in word])
+            if word == "OWN":
+                self.assertEqual(b.evaluate("Module.lp.audioContexts.map(c => c.state)"),
+                                 ["running"] * len(b.evaluate("Module.lp.audioContexts")))
+            time.sleep(0.6)
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                   "'GamePlayCanvas/LevelCompleted/Completed' && v.opacity > 0.9)", timeout=20,
+                   what="the level-complete screen")
+        coins_after = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
+        self.assertNotEqual(coins_before, coins_after)
+        # No page scroll, zoom or refresh came of the drags.
+        self.assertEqual(b.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+        # Turned sideways, the page follows: the canvas takes the new shape at full density.
+        frames = b.evaluate("Module.lp.frames()")
+        b.phone(844, 390, 3)
+        b.wait_for("Module.canvas.width == %d && Module.canvas.height == %d && "
+                   "Module.lp.frames() > %d" % (844 * 3, 390 * 3, frames), what="the turned page")
+        b.phone(390, 844, 3)
+        wait_stored(b)
+        data, _ = stored_save(b)
+        self.assertIsNotNone(data)
+        self.__class__.coins = coins_after
+        self.__class__.saved = data
+
+    def test_3_reload_keeps_progress_in_the_desktop_bytes(self):
+        b = self.browser
+        reload(b, "the first frame after reloading")
+        data, _ = stored_save(b)  # read back from IndexedDB at start
+        self.assertEqual(data, self.saved)
+        path = os.path.join(self.work, "web-settings.dat")
+        with open(path, "wb") as f:
+            f.write(data)
+        record = save_dump(path)
+        self.assertIn([0, 0], record["completedLevels"]["items"])
+        self.assertEqual(str(record["coins"]), self.coins.split(">")[-1])
+        # What the desktop writes for the same record, byte for byte.
+        with open(os.path.join(self.work, "record.json"), "w") as f:
+            json.dump(record, f)
+        desk = os.path.join(self.work, "desktop-settings.dat")
+        subprocess.run([SAVE_TOOL, "write", os.path.join(self.work, "record.json"), desk],
+                       check=True, capture_output=True)
+        with open(desk, "rb") as f:
+            self.assertEqual(f.read(), data)
+        # The game shows it: the coins it earned.
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
+                   " && v.text == %s)" % json.dumps(self.coins), what="the coins after reloading")
+
+    def test_4_opens_offline(self):
+        b = self.browser
+        b.wait_for("navigator.serviceWorker.controller !== null", timeout=30,
+                   what="the service worker taking the page")
+        b.wait_for("caches.keys().then(k => Promise.all(k.map(n => caches.open(n)"
+                   ".then(c => c.keys())))).then(l => l.flat().length >= 9)",
+                   what="every file in the cache")
+        self.site.stop()
+        load_page(b, self.site, "?seed=%d&start-time=%s&level=1-1" % (SEED, START))
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                   "'GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text')",
+                   what="the game without a network")
+
+    def test_5_corrupt_save_is_set_aside(self):
+        b = self.browser
+        garbage = b"\x00\x01 not a save file \xff" * 8
+        b.evaluate("FS.writeFile('/data/settings.dat', new Uint8Array(%s)); Module.lp.flush()"
+                   % json.dumps(list(garbage)))
+        wait_stored(b)
+        reload(b, "the first frame after the corrupt save")
+        wait_stored(b)
+        _, names = stored_save(b)
+        aside = [n for n in names if n.startswith("settings.dat.unreadable")]
+        self.assertEqual(len(aside), 1, names)
+        kept = b.evaluate("Array.from(FS.readFile('/data/%s'))" % aside[0])
+        self.assertEqual(bytes(kept), garbage)  # set aside as it was, for a look later
+        # A fresh record: level 1-1 open again, the starting coins.
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                   "'GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text')",
+                   what="a playable level on a fresh record")
+        self.assertNotEqual(find(views(b), "GamePlayCanvas/Coins Label")[0]["text"], self.coins)
+
+    def test_6_support_opens_a_mail(self):
+        b = self.browser
+        load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+        b.evaluate("window.lpOpen = Module.lp.openUrl; window.lpOpened = [];"
+                   " Module.lp.openUrl = u => (lpOpened.push(u), true)")
+        to_page = canvas_to_page(b)
+
+        def tap(path):
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable"
+                       " && v.opacity > 0.99)" % path, what=path)
+            v = find(views(b), path)[0]
+            b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
+            time.sleep(0.05)
+            b.touch("touchEnd")
+
+        tap("Menu/Gear")
+        tap("Popups/Settings/Board/Support")
+        opened = b.wait_for("lpOpened.length && lpOpened", what="the support link")
+        self.assertEqual(len(opened), 1)
+        self.assertTrue(opened[0].startswith("mailto:help@lumopath.app?subject="), opened)
+        # A link that would run script in the page is refused, the page stays.
+        self.assertFalse(b.evaluate("lpOpen('javascript:window.lpRan = 1')"))
+        self.assertIsNone(b.evaluate("window.lpRan"))
+
+
+if __name__ == "__main__":
+    if len(sys.argv) < 4:
+        sys.exit(__doc__)
+    SITE, DESKTOP, SAVE_TOOL = (os.path.abspath(a) for a in sys.argv[1:4])
+    unittest.main(argv=sys.argv[:1] + sys.argv[4:], verbosity=2)
