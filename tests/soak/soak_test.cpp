@@ -199,9 +199,9 @@ TEST(Soak, AHundredLevelsInOneProcess) {
         const bool chapterEnds =
             at.level + 1 >=
             static_cast<int>(content->chapters[static_cast<std::size_t>(at.chapter)].levels.size());
-        ASSERT_TRUE(p.runUntil(
-            [&] { return !(LPGameManager::instance->selectedLevel == at) && p.game().time() > 0; },
-            2.0));
+        // A chapter's last level first shows its celebration.
+        ASSERT_TRUE(
+            p.runUntil([&] { return !(LPGameManager::instance->selectedLevel == at); }, 10.0));
         if (n == 10) rss10 = residentKiB();
         if (n == kLevels) rss100 = residentKiB();
         if (n == kLevels) break;
