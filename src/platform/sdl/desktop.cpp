@@ -50,8 +50,14 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     d->fonts_ = std::make_unique<FontLibrary>();
     if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
     const auto coin = config.assetsDir / "images" / "coin.svg";
-    if (!std::filesystem::exists(coin))
-        return Status::failure("missing image '" + coin.string() + "'");
+    std::vector<std::filesystem::path> required = config.requiredImages;
+    required.push_back(coin);
+    for (const auto& path : required) {
+        // A small raster is enough to know the file decodes.
+        auto loaded = loadImageSurface(path.string(), 16, 16);
+        if (!loaded) return Status::failure(loaded.error());
+        SDL_FreeSurface(*loaded);
+    }
     d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, coin.string());
     d->tree_ = std::make_unique<TreeRenderer>(*d->painter_, *d->images_, *d->text_,
                                               config.assetsDir / "images");

@@ -26,6 +26,8 @@ class Runtime;
 struct DesktopConfig {
     WindowConfig window;
     std::filesystem::path assetsDir;  // fonts/, images/
+    // Images the game cannot do without (paths); each must decode, or create fails naming it.
+    std::vector<std::filesystem::path> requiredImages;
 };
 
 class Desktop {
