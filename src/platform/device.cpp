@@ -14,6 +14,7 @@
 #include <limits>
 #include <system_error>
 
+#include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -334,10 +335,13 @@ std::string formEscape(std::string_view text) {
 spdlog::logger& debugLog() {
     static std::shared_ptr<spdlog::logger> logger = [] {
         if (auto existing = spdlog::get("lumopath")) return existing;
+        // Levels come from SPDLOG_LEVEL ("debug", "lumopath=off", ...); info without it.
+        spdlog::cfg::load_env_levels();
         auto made = std::make_shared<spdlog::logger>(
             "lumopath", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-        made->set_level(spdlog::level::debug);
-        spdlog::register_logger(made);
+        spdlog::initialize_logger(made);
+        // Anything logged through spdlog's own functions lands here too, never on stdout.
+        spdlog::set_default_logger(made);
         return made;
     }();
     return *logger;

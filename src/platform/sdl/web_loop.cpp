@@ -6,9 +6,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
+#include "platform/frame_loop.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/web_storage.h"
@@ -27,10 +30,10 @@ struct Loop {
     Runtime* runtime = nullptr;
     Desktop* desktop = nullptr;
     WebLoopOptions options;
-    double last = 0;
-    bool dirty = true;    // the first frame and resizes draw even without a change
-    bool paused = false;  // idle: no animation frames until an event or the wake-up
-    bool waited = false;  // the frame after an idle pause
+    std::unique_ptr<FrameLoop> clock;  // the step and wait policy the desktop uses too
+    bool dirty = true;                 // the first frame and resizes draw even without a change
+    bool paused = false;               // idle: no animation frames until an event or the wake-up
+    bool waited = false;               // the frame after an idle pause
     long draws = 0;
 };
 
@@ -74,39 +77,37 @@ void handle(const SDL_Event& e) {
 }
 
 void frame() {
-    Runtime& runtime = *gLoop.runtime;
+    // The game goes on only once the last save is in storage (a few milliseconds).
+    if (webStorageBusy()) return;
+    const double now = emscripten_get_now() / 1000.0;
+    // After an idle pause the clock first catches up with the time slept, so delayed calls and
+    // ad timers keep real time; the input that woke the loop then starts its work from now.
+    if (gLoop.waited) gLoop.clock->wake(now);
+    gLoop.waited = false;
     SDL_Event e;
     bool events = false;
     while (SDL_PollEvent(&e)) {
         handle(e);
         events = true;
     }
-    const double now = emscripten_get_now() / 1000.0;
-    double dt = now - gLoop.last;
-    // The game goes on only once the last save is in storage (a few milliseconds).
-    if (webStorageBusy()) return;
-    gLoop.last = now;
-    const int fps = std::max(runtime.targetFrameRate(), 1);
-    // Idle time is no animation time, as on the desktop.
-    if (gLoop.waited) dt = std::min(dt, 1.0 / fps);
-    gLoop.waited = false;
-    dt = std::clamp(dt, 0.0, static_cast<double>(gLoop.options.longestFrame));
-    runtime.step(static_cast<float>(dt));
+    const bool changed = gLoop.clock->frame(now);
 
-    if (gLoop.dirty || runtime.needsRedraw()) {
+    if (gLoop.dirty || changed) {
         gLoop.desktop->draw();
         gLoop.desktop->present();
-        runtime.clearRedraw();
+        gLoop.clock->drawn();
         gLoop.dirty = false;
         ++gLoop.draws;
         lp_web_frame_drawn(emscripten_get_now() - now * 1000.0);
         return;
     }
-    if (!events && !runtime.needsRedraw()) {
-        // Nothing moves: no more animation frames until an event or the wait is over.
+    const double idle = gLoop.clock->idleSeconds(emscripten_get_now() / 1000.0);
+    if (!events && idle > 0) {
+        // Nothing moves: no more animation frames until an event or the next deadline.
         gLoop.paused = true;
         emscripten_pause_main_loop();
-        lp_web_wake_after(gLoop.options.idleWaitMs);
+        const double wait = std::min(idle, gLoop.options.idleWaitMs / 1000.0);
+        lp_web_wake_after(static_cast<int>(std::ceil(wait * 1000.0)));
     }
 }
 
@@ -116,7 +117,8 @@ void runInBrowser(Runtime& runtime, Desktop& desktop, const WebLoopOptions& opti
     gLoop.runtime = &runtime;
     gLoop.desktop = &desktop;
     gLoop.options = options;
-    gLoop.last = emscripten_get_now() / 1000.0;
+    gLoop.clock = std::make_unique<FrameLoop>(runtime, options.longestFrame);
+    gLoop.clock->frame(emscripten_get_now() / 1000.0);  // starts the clock; no time passes
     SDL_AddEventWatch(wakeOnEvent, nullptr);
     // 0 frames per second: the browser's own animation frames. The C++ stack below stays.
     emscripten_set_main_loop(frame, 0, 1);

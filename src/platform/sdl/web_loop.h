@@ -15,8 +15,10 @@ class Runtime;
 class Desktop;
 
 struct WebLoopOptions {
-    float longestFrame = 0.1f;  // a longer gap (a hidden tab) counts as this
-    int idleWaitMs = 250;       // how long an idle loop waits before looking again
+    double longestFrame = 0.1;  // a longer gap beyond a planned sleep (a hidden tab) is clamped
+    // The longest idle pause before the loop looks again; it wakes sooner for the runtime's
+    // next deadline (a delayed call, an ad timer) or an event.
+    int idleWaitMs = 1000;
 };
 
 // Hands the loop to the browser and does not return.
