@@ -274,7 +274,8 @@ void buildStore(View& popups, const GameContent& content, View* coinObject, LPPo
 
 void buildDailyReward(View& popups, const GameContent& content, Text& coinDisplay,
                       View*& rewardView) {
-    PopupShell shell = popupShell(popups, "DailyReward", {920, 820}, "Daily Reward");
+    // As tall as its rows: heading, hint, the gifts, and a margin like the sides' below them.
+    PopupShell shell = popupShell(popups, "DailyReward", {920, 700}, "Daily Reward");
     auto& reward = shell.root.addComponent<LPDailyReward>();
     reward.coinLabel = &coinDisplay;
     reward.particle = rewardBurstTemplate();
@@ -282,7 +283,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
     // Any amount from the smallest to the largest configured choice.
     reward.rewardMin = choices.empty() ? 0 : *std::min_element(choices.begin(), choices.end());
     reward.rewardMax = choices.empty() ? 1 : *std::max_element(choices.begin(), choices.end()) + 1;
-    label(shell.board, "Hint", "Pick a gift", {0, 190, 0}, {760, 70}, 44, kInk.withAlpha(0.7f));
+    label(shell.board, "Hint", "Pick a gift", {0, 95, 0}, {760, 70}, 44, kInk.withAlpha(0.7f));
 
     static constexpr Color kGifts[] = {{0.914f, 0.439f, 0.420f},
                                        {0.275f, 0.651f, 0.620f},
@@ -292,7 +293,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
     const float step = std::min(270.0f, 800.0f / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * step;
-        Button& b = button(shell.board, "Choice" + std::to_string(i + 1), {x, -70, 0},
+        Button& b = button(shell.board, "Choice" + std::to_string(i + 1), {x, -130, 0},
                            {step - 30, 300}, kWhite, 36);
         icon(b.view(), "Image", "gift", {0, 10, 0}, {150, 150}, kGifts[i % 4]);
         label(b.view(), "Reward", "", {0, -110, 0}, {step - 40, 80}, 60, kInk, "display")
