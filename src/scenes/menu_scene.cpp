@@ -8,6 +8,7 @@
 #include "platform/contrast.h"
 #include "platform/drawing.h"
 #include "platform/keyboard.h"
+#include "platform/local_ads_sdk.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -220,7 +221,10 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     content.setPivot({0.5f, 1.0f});  // grows downwards from the viewport's top
     auto& list = content.addComponent<VerticalLayout>();
     list.setSpacing(36);
-    list.setPadding({0, 0, 20, 60});
+    // Below the last chapter, room for the banner along the canvas bottom: the list's end
+    // scrolls clear of it.
+    const float banner = static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
+    list.setPadding({0, 0, 20, 60 + banner});
     content.addComponent<SizeFitter>();
     scroll.setContent(&content);
 
