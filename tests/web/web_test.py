@@ -91,6 +91,26 @@ def stored_save(browser):
     return base64.b64decode(b64) if b64 else None, names
 
 
+def in_indexeddb(browser):
+    """settings.dat as IndexedDB holds it (what a closed tab leaves), or None."""
+    b64 = browser.evaluate("""new Promise((ok, fail) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA')
+                          .get('/data/settings.dat');
+          get.onerror = () => fail(get.error);
+          get.onsuccess = () => {
+            open.result.close();
+            if (!get.result) return ok('');
+            let s = ''; for (const c of get.result.contents) s += String.fromCharCode(c);
+            ok(btoa(s));
+          };
+        };
+      })""")
+    return base64.b64decode(b64) if b64 else None
+
+
 def wait_stored(browser):
     browser.wait_for("Module.lp.started && !Module.lp.flushing && !Module.lp.flushAgain",
                      what="the save reaching IndexedDB")
@@ -188,6 +208,8 @@ class WebBuild(unittest.TestCase):
         wait_stored(b)
         data, _ = stored_save(b)
         self.assertIsNotNone(data)
+        # Already in IndexedDB while the page still runs: closing the tab now loses nothing.
+        self.assertEqual(in_indexeddb(b), data)
         self.__class__.coins = coins_after
         self.__class__.saved = data
 
