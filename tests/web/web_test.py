@@ -103,8 +103,11 @@ def in_indexeddb(browser):
           get.onsuccess = () => {
             open.result.close();
             if (!get.result) return ok('');
-            let s = ''; for (const c of get.result.contents) s += String.fromCharCode(c);
-            ok(btoa(s));
+            try {
+              let s = '';
+              for (const c of new Uint8Array(get.result.contents)) s += String.fromCharCode(c);
+              ok(btoa(s));
+            } catch (e) { fail(e); }
           };
         };
       })""")
