@@ -5,10 +5,12 @@ mergeInto(LibraryManager.library, {
   lp_web_flush: function () {
     Module['lp'].flush();
   },
-  // 1 while a write to IndexedDB is under way.
+  // 1 while a write to IndexedDB is under way; a write that hangs holds the game up to a
+  // second, then it goes on (the write still lands when it can).
   lp_web_flush_pending: function () {
     var lp = Module['lp'];
-    return lp.flushing || lp.flushAgain ? 1 : 0;
+    if (!lp.flushing && !lp.flushAgain) return 0;
+    return performance.now() - lp.flushStarted < 1000 ? 1 : 0;
   },
   // Hands a link to the page (Module.lp.openUrl); 1 when it opened.
   lp_web_open_url: function (urlPtr) {

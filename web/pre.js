@@ -35,8 +35,12 @@ Module['preRun'].push(function () {
   addRunDependency('lp-storage');
   FS.syncfs(true, function (err) {
     if (err) {
+      // Play on from a fresh record, but never write it over the stored one, which may be
+      // fine once the browser lets us read it again.
       lp.storageError = String(err);
-      console.warn('lumopath: cannot read the stored progress: ' + err + '; starting fresh');
+      lp.readOnlyStorage = true;
+      console.warn('lumopath: cannot read the stored progress (' + err + '); this visit plays' +
+                   ' on a fresh record and stores nothing');
     }
     removeRunDependency('lp-storage');
   });
@@ -48,11 +52,13 @@ Module['preRun'].push(function () {
 // Writes memory back to IndexedDB. A flush asked for while one runs follows it, so the last
 // save always reaches storage.
 lp.flush = function () {
+  if (lp.readOnlyStorage) return;
   if (lp.flushing) {
     lp.flushAgain = true;
     return;
   }
   lp.flushing = 1;
+  lp.flushStarted = performance.now();
   FS.syncfs(false, function (err) {
     lp.flushing = 0;
     lp.flushes++;

@@ -239,6 +239,35 @@ class WebBuild(unittest.TestCase):
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
                    " && v.text == %s)" % json.dumps(self.coins), what="the coins after reloading")
 
+    def test_3b_unreadable_storage_keeps_the_stored_progress(self):
+        b = self.browser
+        # The browser refuses the first look into IndexedDB (a locked profile, a hiccup).
+        refuse = b.send("Page.addScriptToEvaluateOnNewDocument", {"source": """(() => {
+            const real = indexedDB.open.bind(indexedDB);
+            let first = true;
+            indexedDB.open = function (...args) {
+              if (!first) return real(...args);
+              first = false;
+              const r = {};
+              setTimeout(() => {
+                r.error = new DOMException('refused', 'UnknownError');
+                if (r.onerror) r.onerror.call(r, {target: r, preventDefault() {}});
+              });
+              return r;
+            };
+          })()"""})["identifier"]
+        reload(b, "the first frame without stored progress")
+        self.assertTrue(b.evaluate("Module.lp.storageError != ''"))
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
+                   " && v.text != %s)" % json.dumps(self.coins), what="a fresh record")
+        b.evaluate("Module.lp.flush()")  # what every save of this visit asks for
+        time.sleep(0.5)
+        b.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": refuse})
+        self.assertEqual(in_indexeddb(b), self.saved)
+        reload(b, "the first frame with storage back")
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
+                   " && v.text == %s)" % json.dumps(self.coins), what="the stored coins again")
+
     def test_4_opens_offline(self):
         b = self.browser
         b.wait_for("navigator.serviceWorker.controller !== null", timeout=30,
