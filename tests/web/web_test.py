@@ -315,8 +315,12 @@ class WebBuild(unittest.TestCase):
             time.sleep(0.05)
             b.touch("touchEnd")
 
+        b.evaluate("window.lpMice = 0;"
+                   " addEventListener('mousedown', () => lpMice++, true)")
         tap("Menu/Gear")
         tap("Popups/Settings/Board/Support")
+        # The taps came as touches only: no mouse copies that would press twice.
+        self.assertEqual(b.evaluate("lpMice"), 0)
         opened = b.wait_for("lpOpened.length && lpOpened", what="the support link")
         self.assertEqual(len(opened), 1)
         self.assertTrue(opened[0].startswith("mailto:help@lumopath.app?subject="), opened)
