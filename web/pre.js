@@ -117,12 +117,19 @@ document.addEventListener('visibilitychange', function () {
   lp.hidden = document.visibilityState === 'hidden';
   if (lp.hidden) {
     lp.audioContexts.forEach(function (ctx) {
-      if (ctx.state === 'running') ctx.suspend().catch(function () {});
+      if (ctx.state !== 'running') return;
+      ctx.lpHeld = true;
+      ctx.suspend().catch(function () {});
     });
     // A page that goes away may never come back: store what it has.
     if (typeof FS !== 'undefined' && lp.started) lp.flush();
-  } else if (lp.unlocked) {
-    lp.resumeAudio();
+  } else {
+    // What played before the page went away plays on; the rest still waits for a gesture.
+    lp.audioContexts.forEach(function (ctx) {
+      if (!ctx.lpHeld && !lp.unlocked) return;
+      ctx.lpHeld = false;
+      if (ctx.state === 'suspended') ctx.resume().catch(function () {});
+    });
   }
 });
 

@@ -202,6 +202,15 @@ class WebBuild(unittest.TestCase):
         self.assertNotEqual(coins_before, coins_after)
         # No page scroll, zoom or refresh came of the drags.
         self.assertEqual(b.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+        # Another tab in front: the sound stops, and comes back with the page.
+        tab = b.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        b.wait_for("document.visibilityState == 'hidden' &&"
+                   " Module.lp.audioContexts.every(c => c.state == 'suspended')",
+                   what="the sound paused behind another tab")
+        b.send("Target.closeTarget", {"targetId": tab})
+        b.wait_for("document.visibilityState == 'visible' &&"
+                   " Module.lp.audioContexts.every(c => c.state == 'running')",
+                   what="the sound back with the page")
         # Turned sideways, the page follows: the canvas takes the new shape at full density.
         frames = b.evaluate("Module.lp.frames()")
         b.phone(844, 390, 3)
