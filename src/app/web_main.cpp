@@ -4,6 +4,7 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -62,6 +63,10 @@ int main(int argc, char** argv) {
     std::string contentError;
     const auto content = LoadGameContent(options.assetsDir, contentError);
     if (!content) return fail(contentError);
+
+    // Keys go to the game while it has the focus (a touch or click gives it); the rest of the
+    // page keeps the browser's own keys.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;

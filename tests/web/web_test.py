@@ -316,19 +316,26 @@ class WebBuild(unittest.TestCase):
                    " Module.lp.openUrl = u => (lpOpened.push(u), true)")
         to_page = canvas_to_page(b)
 
-        def tap(path):
+        def centre(path):
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable"
                        " && v.opacity > 0.99)" % path, what=path)
             v = find(views(b), path)[0]
-            b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
-            time.sleep(0.05)
-            b.touch("touchEnd")
+            return to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
 
+        # A mouse click works as on the desktop...
+        x, y = centre("Menu/Gear")
+        for kind in ("mousePressed", "mouseReleased"):
+            b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                "clickCount": 1})
+            time.sleep(0.05)
+        # ...and a finger.
+        x, y = centre("Popups/Settings/Board/Support")
         b.evaluate("window.lpMice = 0;"
                    " addEventListener('mousedown', () => lpMice++, true)")
-        tap("Menu/Gear")
-        tap("Popups/Settings/Board/Support")
-        # The taps came as touches only: no mouse copies that would press twice.
+        b.touch("touchStart", x, y)
+        time.sleep(0.05)
+        b.touch("touchEnd")
+        # The tap came as a touch only: no mouse copy that would press twice.
         self.assertEqual(b.evaluate("lpMice"), 0)
         opened = b.wait_for("lpOpened.length && lpOpened", what="the support link")
         self.assertEqual(len(opened), 1)
