@@ -83,9 +83,10 @@ void frame() {
     }
     const double now = emscripten_get_now() / 1000.0;
     double dt = now - gLoop.last;
-    // The game goes on only once the last save is in storage (a few milliseconds).
-    if (webStorageBusy()) return;
     gLoop.last = now;
+    // The game goes on only once the last save is in storage (a few milliseconds); the wait
+    // is no animation time.
+    if (webStorageBusy()) return;
     const int fps = std::max(runtime.targetFrameRate(), 1);
     // Idle time is no animation time, as on the desktop.
     if (gLoop.waited) dt = std::min(dt, 1.0 / fps);
