@@ -27,21 +27,16 @@ function(lp_test name)
                        PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
 endfunction()
 
-# lp_library(NAME SOURCES...): a static library, or an interface one while a folder is empty.
-function(lp_library name)
-  if(ARGN)
-    add_library(${name} STATIC ${ARGN})
-  else()
-    add_library(${name} INTERFACE)
-  endif()
-endfunction()
-
-# lp_link(NAME libs...): links publicly whether NAME is static or still an interface.
-function(lp_link name)
-  get_target_property(type ${name} TYPE)
-  if(type STREQUAL "INTERFACE_LIBRARY")
-    target_link_libraries(${name} INTERFACE ${ARGN})
-  else()
-    target_link_libraries(${name} PUBLIC ${ARGN})
-  endif()
+# lp_folder_library(FOLDER DEPS...): the static library lp_FOLDER of src/FOLDER, linking the
+# libraries of the folders it may use (a name without a folder of its own is linked as given).
+function(lp_folder_library folder)
+  lp_glob(sources src/${folder})
+  add_library(lp_${folder} STATIC ${sources})
+  foreach(dep IN LISTS ARGN)
+    if(TARGET lp_${dep})
+      target_link_libraries(lp_${folder} PUBLIC lp_${dep})
+    else()
+      target_link_libraries(lp_${folder} PUBLIC ${dep})
+    endif()
+  endforeach()
 endfunction()

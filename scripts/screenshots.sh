@@ -100,6 +100,126 @@ build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/sett
     --screenshot "$out/daily-reward.png" --at 3.5 >/dev/null 2>&1
 echo "$out/daily-reward.png"
 
+# Legibility across themes: the praise word over the grid on a light and a dark theme,
+# hinted tiles and a chosen wheel letter on a dark theme, a 10 x 10 board's letters, and
+# the level select of a player part-way through chapter 5.
+shot gameplay-praise 4.0 --level 1-1 --replay "$work/done.jsonl"
+
+# swipe T X1 Y1 X2 Y2 ...: press on the first point, glide over the others a tenth of a
+# second each, let go on the last.
+swipe() {
+    python3 - "$@" <<'PY'
+import json, sys
+t, pts = float(sys.argv[1]), list(zip(*[iter(map(float, sys.argv[2:]))] * 2))
+print(json.dumps({"t": t, "event": "press", "x": pts[0][0], "y": pts[0][1]}))
+for a, b in zip(pts, pts[1:]):
+    for s in range(1, 7):
+        t += 0.1 / 6
+        print(json.dumps({"t": round(t, 4), "event": "move",
+                          "x": a[0] + (b[0] - a[0]) * s / 6, "y": a[1] + (b[1] - a[1]) * s / 6}))
+print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], "y": pts[-1][1]}))
+PY
+}
+# Level 5-1's wheel with this seed: S at the top, then L, G, A, S clockwise.
+S1="540 1140" L="778 1313" G="687 1592" A="393 1592" S2="302 1313"
+{ swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
+  swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
+shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"
+
+# Four hints, then a held swipe from A to the top S.
+hints() { for t in "$@"; do taps "$t" 964 1644; done; }
+{ hints 1.5 1.9 2.3 2.7; swipe 3.2 $A $S1 | grep -v release; } >"$work/chosen.jsonl"
+shot gameplay-dark-theme 3.6 --level 5-1 --replay "$work/chosen.jsonl"
+hints 1.5 1.9 2.3 2.7 >"$work/hints.jsonl"
+shot gameplay-large-board 3.6 --level 40-8 --replay "$work/hints.jsonl"
+
+# Chapters 1 to 4 and levels 5-1 to 5-7 done: the list opens at chapter 5, level 8 framed.
+rm -rf "$work/data" && mkdir -p "$work/data"
+python3 - "$work/progress.json" <<'PY'
+import json, sys
+from datetime import datetime
+ticks = int((datetime(2026, 6, 1, 11, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63
+done = [[c, l] for c in range(4) for l in range(25)] + [[4, l] for l in range(7)]
+def listed(items):
+    return {"capacity": max(4, 1 << (len(items) - 1).bit_length()), "version": len(items),
+            "items": items}
+json.dump({"sound": True, "music": True, "ads": True, "playcount": len(done), "coins": 340,
+           "completedLevels": listed(done), "unlockedLevels": listed(done + [[4, 7]]),
+           "lastPlayedDate": ticks}, open(sys.argv[1], "w"))
+PY
+build/default/tools/save/lumopath-save write "$work/progress.json" "$work/data/settings.dat"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 \
+    --screenshot "$out/level-select-progress.png" --at 5.0 --replay "$work/play.jsonl" \
+    >/dev/null 2>&1
+echo "$out/level-select-progress.png"
+
+# The answers the game gives: the hand on the first level, a rejected word shaking in its tint
+# (a light and a dark chapter), a refused hint on the coin counter, a held button.
+shot feedback-tutorial-hand 1.9 --level 1-1
+
+# solve LEVEL T WORD...: gestures spelling each WORD on LEVEL's wheel, 0.8 s apart from T. The
+# letters' places come from a dump of the same start (same seed, fresh save), so any level works.
+solve() {
+    local level=$1 t=$2
+    shift 2
+    rm -rf "$work/data"
+    "$bin" --seed "$seed" --start-time 2026-06-01T12:00 --data-dir "$work/data" \
+        --dump-tree "$work/wheel.json" --at 1.2 --level "$level" >/dev/null 2>&1
+    python3 - "$work/wheel.json" "$t" "$@" <<'PY'
+import json, sys
+views = json.load(open(sys.argv[1]))["views"]
+t = float(sys.argv[2])
+letters = [(v["text"], (v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)) for v in views
+           if v["path"].endswith("LetterBoard/Letter/Text")]
+def line(t, kind, p):
+    print(json.dumps({"t": round(t, 4), "event": kind, "x": round(p[0], 1), "y": round(p[1], 1)}))
+for word in sys.argv[3:]:
+    used, pts = set(), []
+    for c in word:
+        i = next(i for i, (l, _) in enumerate(letters) if l == c and i not in used)
+        used.add(i)
+        pts.append(letters[i][1])
+    line(t, "press", pts[0])
+    for a, b in zip(pts, pts[1:]):
+        for s in range(1, 7):
+            t += 0.1 / 6
+            line(t, "move", (a[0] + (b[0] - a[0]) * s / 6, a[1] + (b[1] - a[1]) * s / 6))
+    line(t + 0.02, "release", pts[-1])
+    t += 0.8
+PY
+}
+
+solve 1-1 1.3 NO >"$work/wrong.jsonl"
+shot feedback-wrong-word 1.48 --level 1-1 --replay "$work/wrong.jsonl"
+solve 5-1 1.3 SAG >"$work/wrong-dark.jsonl"
+shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
+printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
+shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
+
+# Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
+rm -rf "$work/data" && mkdir -p "$work/data"
+now=$(python3 -c 'from datetime import datetime
+print(int((datetime(2026, 6, 1, 12, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
+cat >"$work/poor.json" <<JSON
+{"sound":true,"music":true,"ads":true,"playcount":0,"coins":10,
+ "completedLevels":{"capacity":0,"version":0,"items":[]},
+ "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$now}
+JSON
+build/default/tools/save/lumopath-save write "$work/poor.json" "$work/data/settings.dat"
+taps 1.3 965 1645 >"$work/hint.jsonl"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
+    --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
+    >/dev/null 2>&1
+echo "$out/feedback-hint-refused.png"
+
+# A chapter's last level solved, its level-complete screen left with the next button: the
+# celebration, in a light and a dark chapter. The tap comes once the overlay has settled
+# (last word + its letters' reveal + 1 s praise + 1 s exit + 1.4 s).
+{ solve 1-25 1.3 SIGN SING GIN SIN; taps 8.0 540 1620; } >"$work/chapter.jsonl"
+shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
+{ solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
+shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+
 # The page on a phone, when the browser build is there (scripts/web.sh build).
 if [[ -f build/web/site/lumopath.wasm ]]; then
     /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"

@@ -175,7 +175,7 @@ void LPAdMobManager::HandleRewardBasedVideoClosed(RewardBasedVideoAd&, const AdE
 void LPAdMobManager::HandleRewardBasedVideoRewarded(RewardBasedVideoAd&, const Reward& args) {
     debugLog().info("!@#$ HandleRewardBasedVideoRewarded: {}", args.toString());
     if (LPGameSettings::instance) {
-        LPGameSettings::instance->setCoins(LPGameSettings::instance->coins() + kRewardCoins);
+        LPGameSettings::instance->addCoins(kRewardCoins);
     }
     if (_rewardVideoCallback) {
         Callback cb = std::move(_rewardVideoCallback);

@@ -52,12 +52,23 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         ->type_name("SECONDS")
         ->check(CLI::Range(0.0, 86400.0));
     auto* seed = app.add_option("--seed", "Seed of the random generator")->type_name("N");
-    app.add_option("--replay", o.replay, "Feed pointer input from JSON lines on the virtual clock")
+    app.add_option(
+           "--replay", o.replay,
+           "Feed pointer input from JSON lines (virtual clock headless, real time in a window)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
     app.add_option("--record", o.record, "Write this session's pointer input as JSON lines")
         ->type_name("FILE");
-    app.add_option("--data-dir", o.dataDir, "Where the save file lives")->type_name("DIR");
+    app.add_option("--quit-after", o.quitAfter, "End a window run after this many seconds")
+        ->type_name("SECONDS")
+        ->check(CLI::Range(0.0, 86400.0));
+    app.add_option("--trace", o.trace,
+                   "Write start-up and frame timings of a window run as JSON lines")
+        ->type_name("FILE");
+    app.add_option("--data-dir", o.dataDir,
+                   "Where the save file lives (default: ~/.local/share/lumopath/; a headless "
+                   "run without it uses a fresh temporary folder, removed at the end)")
+        ->type_name("DIR");
     app.add_option("--assets", o.assetsDir, "The assets folder (default: next to the program)")
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
@@ -101,8 +112,6 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                 timestamp::fromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d),
                                      static_cast<unsigned>(h), static_cast<unsigned>(mi)));
         }
-        if (!o.replay.empty() && !o.headless())
-            throw CLI::ValidationError("--replay", "needs --screenshot or --dump-tree");
     } catch (const CLI::ParseError& e) {
         const int code = app.exit(e);
         exitCode = code == 0 ? 0 : 2;

@@ -25,6 +25,10 @@ struct AppOptions {
     std::optional<std::uint64_t> startTime;
     std::string replay;  // pointer input to feed (JSON lines)
     std::string record;  // where to write the session's pointer input
+    // Measuring a real window: end after this many seconds (0: never), and write timings
+    // (window shown, first frame, frame counts, CPU, peak memory) as JSON lines.
+    double quitAfter = 0;
+    std::string trace;
 
     std::string dataDir;    // empty: the per-user data directory
     std::string assetsDir;  // empty: "assets" next to the program

@@ -1,12 +1,17 @@
 // The desktop program: flags, services, the runtime, the game's scenes, then a frame loop
 // (a window in real time, or headless on the virtual clock for screenshots and replays).
 
+#include <sys/resource.h>
+
 #include <cstdio>
+#include <ctime>
 #include <fstream>
+#include <future>
 #include <memory>
 #include <random>
 
 #include <spdlog/spdlog.h>
+#include <nlohmann/json.hpp>
 
 #include "app/app_options.h"
 #include "app/game_setup.h"
@@ -30,16 +35,75 @@ int fail(const std::string& message) {
     return 1;
 }
 
+// Timings of a window run for the measuring scripts, as JSON lines. The times are the
+// system's monotonic clock, so a launcher can subtract the moment it started the program.
+class Trace {
+  public:
+    bool open(const std::string& path) {
+        if (!path.empty()) out_.open(path, std::ios::binary | std::ios::trunc);
+        return !path.empty() && out_.good();
+    }
+    void mark(const char* event) {
+        if (!out_.is_open()) return;
+        out_ << nlohmann::json{{"event", event}, {"t", now()}}.dump() << "\n" << std::flush;
+    }
+    // One line per frame shown, with the process's CPU time so far.
+    void frame() {
+        if (!out_.is_open()) return;
+        out_ << nlohmann::json{{"event", "frame"}, {"t", now()}, {"cpu", cpu()}}.dump() << "\n";
+    }
+    void stats(const lp::LoopStats& loop) {
+        if (!out_.is_open()) return;
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        out_ << nlohmann::json{{"event", "end"},      {"draws", loop.draws},
+                               {"steps", loop.steps}, {"sleeps", loop.sleeps},
+                               {"cpu", cpu()},        {"maxrss_kib", usage.ru_maxrss}}
+                    .dump()
+             << "\n"
+             << std::flush;
+    }
+
+  private:
+    static double now() {
+        timespec ts{};
+        clock_gettime(CLOCK_MONOTONIC, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+    static double cpu() {
+        timespec ts{};
+        clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+        return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+    }
+    std::ofstream out_;
+};
+
+// Removed with everything in it when the run ends.
+struct ScratchDir {
+    std::filesystem::path path;
+    ~ScratchDir() {
+        std::error_code ec;
+        if (!path.empty()) std::filesystem::remove_all(path, ec);
+    }
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
     using namespace lp;
+    // First of all: a SIGTERM during start-up must still end the program the clean way.
+    installQuitSignals();
     int exitCode = 0;
     const auto parsed = ParseAppOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
     AppOptions options = *parsed;
     if (options.assetsDir.empty()) options.assetsDir = defaultAssetsDir().string();
     const bool headless = options.headless();
+
+    Trace trace;
+    if (!options.trace.empty() && !trace.open(options.trace))
+        return fail("cannot write the trace '" + options.trace + "'");
+    trace.mark("exec");
 
     // Input files first: a bad replay is reported before any window opens.
     std::vector<PointerRecord> replay;
@@ -55,10 +119,12 @@ int main(int argc, char** argv) {
         if (!record.open(options.record, error)) return fail(error);
     }
 
-    // The content too: a broken level file is reported before any window opens.
+    // The level files are read on a worker while the window opens: the two take about as long.
+    // The worker touches nothing but the files; a broken one still ends the run with its message.
     std::string contentError;
-    const auto content = LoadGameContent(options.assetsDir, contentError);
-    if (!content) return fail(contentError);
+    auto loading = std::async(std::launch::async, [&options, &contentError] {
+        return LoadGameContent(options.assetsDir, contentError);
+    });
 
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
@@ -68,12 +134,26 @@ int main(int argc, char** argv) {
     config.window.fullscreen = options.fullscreen && !headless;
     config.window.offscreen = headless;
     auto created = Desktop::create(config);
-    if (!created) return fail(created.error());
+    if (!created) {
+        // Broken content is the more useful message (an empty assets folder has no fonts either).
+        if (!loading.get()) return fail(contentError);
+        return fail(created.error());
+    }
     Desktop& desktop = **created;
-    installQuitSignals();
+    trace.mark("window");
+    const auto content = loading.get();
+    if (!content) return fail(contentError);
+    trace.mark("content");
 
     // Services.
+    // A headless run without --data-dir plays on a scratch save, never on the player's own.
     std::filesystem::path dataDir = options.dataDir;
+    ScratchDir scratch;
+    if (dataDir.empty() && headless) {
+        scratch.path = makeScratchDataDir();
+        if (scratch.path.empty()) return fail("cannot make a temporary data directory");
+        dataDir = scratch.path;
+    }
     if (dataDir.empty()) dataDir = defaultDataDir();
     if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
     DiskFileSystem files(dataDir);
@@ -114,6 +194,7 @@ int main(int argc, char** argv) {
         if (first.empty()) return fail(error.empty() ? "the game has no first scene" : error);
         runtime.loadScene(first);
         runtime.step(0);  // the scene switch happens at the end of a frame
+        trace.mark("scene");
 
         if (headless) {
             VirtualRun run;
@@ -137,7 +218,16 @@ int main(int argc, char** argv) {
         } else {
             LoopOptions loop;
             loop.record = record.isOpen() ? &record : nullptr;
-            runInteractive(runtime, desktop, loop);
+            loop.replay = std::move(replay);
+            loop.maxSeconds = options.quitAfter;
+            bool first = true;
+            loop.afterPresent = [&] {
+                if (first) trace.mark("first-frame");
+                first = false;
+                trace.frame();
+            };
+            if (openAl) loop.housekeeping = [&openAl](double now) { return openAl->settle(now); };
+            trace.stats(runInteractive(runtime, desktop, loop));
         }
     }  // the runtime goes first: components save and let go of the services
     return result;

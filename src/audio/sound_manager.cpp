@@ -101,4 +101,27 @@ float LPSoundManager::PitchForIdx(int idx) {
     return std::pow(2.0f, static_cast<float>(n - 4) / 12.0f);
 }
 
+void LPMusicSwitch::start() {
+    if (LPGameSettings::instance)
+        _token = LPGameSettings::instance->switchesChanged.subscribe([this] { Follow(); });
+    Follow();
+}
+
+void LPMusicSwitch::onDestroy() {
+    if (_token && LPGameSettings::instance)
+        LPGameSettings::instance->switchesChanged.unsubscribe(_token);
+    _token = 0;
+}
+
+void LPMusicSwitch::Follow() {
+    LPSoundManager* manager = LPSoundManager::instance;
+    if (!manager) return;
+    // With Sound off PlayMusic would only remember the name, and a later call with Sound on
+    // would then be ignored: stop instead, so switching Sound back on starts it again.
+    if (manager->music() && manager->sound())
+        manager->PlayMusic(music);
+    else
+        manager->StopMusic();
+}
+
 }  // namespace lp

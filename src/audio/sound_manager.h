@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "platform/audio.h"
+#include "platform/event.h"
 #include "platform/view.h"
 
 namespace lp {
@@ -60,6 +61,21 @@ class LPSoundManager : public Component {
     Sound* find(const std::string& name);
     std::string _playingMusic;
     static constexpr int _notes[9] = {0, 2, 4, 5, 7, 9, 11, 12, 14};
+};
+
+// Keeps the background music in step with the player's switches: playing while both Music
+// and Sound are on, stopped otherwise. Sits beside the first sound manager and lives as long.
+class LPMusicSwitch : public Component {
+  public:
+    std::string music = "music";  // scene data: the looping entry of the sound table
+
+  protected:
+    void start() override;
+    void onDestroy() override;
+
+  private:
+    void Follow();
+    EventToken _token = 0;
 };
 
 }  // namespace lp

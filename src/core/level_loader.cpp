@@ -46,27 +46,52 @@ std::string cellText(LPCell c) {
     return "[" + std::to_string(c.column) + ", " + std::to_string(c.row) + "]";
 }
 
-bool readInt32(const json& j, std::int32_t& out) {
-    if (j.is_number_unsigned()) {
-        const auto v = j.get<std::uint64_t>();
-        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int32_t>::max())) return false;
-        out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    if (j.is_number_integer()) {
-        const auto v = j.get<std::int64_t>();
-        if (v < std::numeric_limits<std::int32_t>::min() ||
-            v > std::numeric_limits<std::int32_t>::max())
-            return false;
-        out = static_cast<std::int32_t>(v);
-        return true;
-    }
-    return false;
+namespace limits = level_limits;
+
+// A number as the file wrote it, so 99999999999 is never shown as something else.
+std::string written(const json& j) {
+    if (j.is_array() && j.size() == 2) return "[" + j[0].dump() + ", " + j[1].dump() + "]";
+    return j.dump();
 }
 
-// [column, row] with integer members.
+// An integer of the JSON value, when it is one that fits in 64 bits.
+std::optional<std::int64_t> wholeNumber(const json& j) {
+    if (j.is_number_unsigned()) {
+        const auto v = j.get<std::uint64_t>();
+        if (v > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()))
+            return std::nullopt;
+        return static_cast<std::int64_t>(v);
+    }
+    if (j.is_number_integer()) return j.get<std::int64_t>();
+    return std::nullopt;
+}
+
+// A whole number in [lo, hi], or a report naming the field and the value as written.
+bool readInt(const json& j, const std::string& field, int lo, int hi, int& out,
+             const Reporter& report) {
+    const auto v = wholeNumber(j);
+    if (!v || *v < lo || *v > hi) {
+        report(field + " is " + written(j) + ", must be a whole number from " + std::to_string(lo) +
+               " to " + std::to_string(hi));
+        return false;
+    }
+    out = static_cast<int>(*v);
+    return true;
+}
+
+// [column, row]: two whole numbers. Cells far outside any board come back as a value no
+// board holds, so that callers report them as off the board with their written value.
 bool readCell(const json& j, LPCell& out) {
-    return j.is_array() && j.size() == 2 && readInt32(j[0], out.column) && readInt32(j[1], out.row);
+    if (!j.is_array() || j.size() != 2 || !j[0].is_number_integer() || !j[1].is_number_integer())
+        return false;
+    auto coordinate = [](const json& v) {
+        const auto n = wholeNumber(v);
+        return n && *n >= 0 && *n <= std::numeric_limits<std::int32_t>::max()
+                   ? static_cast<std::int32_t>(*n)
+                   : -1;
+    };
+    out = LPCell(coordinate(j[0]), coordinate(j[1]));
+    return true;
 }
 
 // Letters must be single 16-bit units: characters of the Basic Multilingual Plane.
@@ -203,13 +228,17 @@ void parseCoins(const json& lj, LPLevelData& level, bool boardOk, const Reporter
             continue;
         }
         if (!onBoard(level, c)) {
-            report(where + " " + cellText(c) + " is off the board");
+            report(where + " " + written((*coins)[i]) + " is off the board");
             continue;
         }
         if (!boardOk) continue;
         auto& square = level.board.board(c.column, c.row);
         if (!square) {
             report(where + " " + cellText(c) + " lies on a square without a tile");
+            continue;
+        }
+        if (square->feature == LPCubeFeature::Coin) {
+            report(where + " " + cellText(c) + " is listed twice");
             continue;
         }
         square->feature = LPCubeFeature::Coin;
@@ -243,6 +272,13 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
         }
         where += " " + inQuotes(word.word);
         bool ok = true;
+        if (word.word.size() < static_cast<std::size_t>(limits::kMinWordLetters) ||
+            word.word.size() > static_cast<std::size_t>(limits::kMaxWordLetters)) {
+            report(where + " has " + std::to_string(word.word.size()) + " letters, must be from " +
+                   std::to_string(limits::kMinWordLetters) + " to " +
+                   std::to_string(limits::kMaxWordLetters));
+            ok = false;
+        }
         const auto cells = wj.find("cells");
         if (cells == wj.end() || !cells->is_array()) {
             report(where + " has no \"cells\" list");
@@ -269,7 +305,7 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
                 const LPCell c = word.coordinates[k];
                 const std::u16string letter(1, word.word[k]);
                 if (!onBoard(level, c)) {
-                    report(where + " letter " + std::to_string(k + 1) + " " + cellText(c) +
+                    report(where + " letter " + std::to_string(k + 1) + " " + written((*cells)[k]) +
                            " is off the " + std::to_string(level.gridSize.column) + " x " +
                            std::to_string(level.gridSize.row) + " board");
                     continue;
@@ -303,9 +339,9 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
     // The wheel holds each of its letters once; check on the unscrambled string, so that the
     // answer never depends on a scramble.
     const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
-    if (wheel.size() < 2 && !level.words.empty())
-        report("the wheel would have " + std::to_string(wheel.size()) +
-               " letter, it needs at least 2");
+    if (wheel.size() > static_cast<std::size_t>(limits::kMaxWheelLetters))
+        report("the wheel would have " + std::to_string(wheel.size()) + " letters " +
+               inQuotes(wheel) + ", at most " + std::to_string(limits::kMaxWheelLetters) + " fit");
     std::map<char16_t, int> available;
     for (const char16_t c : wheel) ++available[c];
     for (const LPWordData& w : level.words) {
@@ -323,31 +359,138 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
     }
 }
 
+// Direction of a word's cells: 0 across, 1 down, -1 when not a straight run of neighbours.
+int direction(const LPWordData& w) {
+    for (int dir = 0; dir < 2; ++dir) {
+        bool ok = w.coordinates.size() > 1;
+        for (std::size_t i = 1; i < w.coordinates.size() && ok; ++i) {
+            const LPCell a = w.coordinates[i - 1], b = w.coordinates[i];
+            ok = dir == 0 ? (b.row == a.row && b.column == a.column + 1)
+                          : (b.column == a.column && b.row == a.row + 1);
+        }
+        if (ok) return dir;
+    }
+    return -1;
+}
+
+// The crossword rules of a level whose fields are all well-formed: straight words, every
+// tile in a word, words meeting only where they cross, and one connected piece.
+void checkCrossword(const LPLevelData& level, const Reporter& report) {
+    const auto& words = level.words;
+    for (const LPWordData& w : words) {
+        if (direction(w) < 0) {
+            report("word " + inQuotes(w.word) + " does not run straight across or down");
+            return;  // the rules below assume straight words
+        }
+    }
+    const int columns = level.gridSize.column, rows = level.gridSize.row;
+    auto idx = [&](LPCell c) { return static_cast<std::size_t>(c.row * columns + c.column); };
+    std::vector<std::vector<std::size_t>> cover(static_cast<std::size_t>(columns * rows));
+    for (std::size_t i = 0; i < words.size(); ++i)
+        for (const LPCell c : words[i].coordinates) cover[idx(c)].push_back(i);
+    auto tile = [&](LPCell c) { return level.board.board(c.column, c.row).has_value(); };
+
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const LPCell c(col, row);
+            const auto& by = cover[idx(c)];
+            if (tile(c) && by.empty())
+                report("tile " + cellText(c) + " " + inQuotes(level.board.board(col, row)->letter) +
+                       " belongs to no word");
+            for (std::size_t a = 0; a < by.size(); ++a)
+                for (std::size_t b = a + 1; b < by.size(); ++b)
+                    if (direction(words[by[a]]) == direction(words[by[b]]))
+                        report("words " + inQuotes(words[by[a]].word) + " and " +
+                               inQuotes(words[by[b]].word) + " overlap at " + cellText(c));
+        }
+    }
+    // Neighbouring tiles must be consecutive letters of one word; this also keeps the squares
+    // before a word's first letter and after its last empty.
+    auto consecutive = [&](LPCell a, LPCell b) {
+        for (const std::size_t i : cover[idx(a)]) {
+            const auto& cells = words[i].coordinates;
+            for (std::size_t k = 1; k < cells.size(); ++k)
+                if (cells[k - 1] == a && cells[k] == b) return true;
+        }
+        return false;
+    };
+    for (int row = 0; row < rows; ++row) {
+        for (int col = 0; col < columns; ++col) {
+            const LPCell c(col, row);
+            if (!tile(c)) continue;
+            for (const LPCell n : {LPCell(col + 1, row), LPCell(col, row + 1)}) {
+                if (level.InBound(n) && tile(n) && !consecutive(c, n))
+                    report("tiles " + cellText(c) + " and " + cellText(n) +
+                           " touch without being letters of one word");
+            }
+        }
+    }
+    if (words.size() < 2) return;
+    std::vector<std::size_t> parent(words.size());
+    for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
+    auto root = [&](std::size_t x) {
+        while (parent[x] != x) x = parent[x] = parent[parent[x]];
+        return x;
+    };
+    std::vector<bool> crosses(words.size(), false);
+    for (const auto& by : cover) {
+        for (std::size_t k = 1; k < by.size(); ++k) {
+            parent[root(by[k])] = root(by[0]);
+            crosses[by[k]] = crosses[by[0]] = true;
+        }
+    }
+    for (std::size_t i = 0; i < words.size(); ++i)
+        if (!crosses[i]) report("word " + inQuotes(words[i].word) + " crosses no other word");
+    std::size_t pieces = 0;
+    for (std::size_t i = 0; i < words.size(); ++i) pieces += root(i) == i;
+    if (pieces > 1) report("the crossword falls apart into " + std::to_string(pieces) + " pieces");
+}
+
 void parseLevel(const json& lj, LPLevelData& level, const Reporter& report) {
     if (!lj.is_object()) {
         report("is not an object");
         return;
     }
     const auto grid = lj.find("grid");
-    if (grid == lj.end() || !readCell(*grid, level.gridSize) || level.gridSize.column < 1 ||
-        level.gridSize.row < 1) {
-        report("\"grid\" must be [columns, rows], both at least 1");
+    if (grid == lj.end() || !grid->is_array() || grid->size() != 2) {
+        report("\"grid\" must be [columns, rows]");
         return;
     }
+    if (!readInt((*grid)[0], "\"grid\" columns", 1, limits::kMaxBoardSide, level.gridSize.column,
+                 report) ||
+        !readInt((*grid)[1], "\"grid\" rows", 1, limits::kMaxBoardSide, level.gridSize.row, report))
+        return;
     const auto spacing = lj.find("spacing");
-    if (spacing == lj.end() || !spacing->is_array() || spacing->size() != 3 ||
-        !(*spacing)[0].is_number() || !(*spacing)[1].is_number() || !(*spacing)[2].is_number()) {
+    if (spacing == lj.end() || !spacing->is_array() || spacing->size() != 3) {
         report("\"spacing\" must be three numbers [x, y, z]");
     } else {
-        level.spacing = {(*spacing)[0].get<float>(), (*spacing)[1].get<float>(),
-                         (*spacing)[2].get<float>()};
+        static const char* const kAxes[] = {"x", "y", "z"};
+        for (std::size_t i = 0; i < 3; ++i) {
+            const json& v = (*spacing)[i];
+            // Checked as a double: a float cast of 1e300 would already be undefined.
+            if (!v.is_number() || !(v.get<double>() >= 0.0) ||
+                v.get<double>() > limits::kMaxSpacing) {
+                report(std::string("\"spacing\" ") + kAxes[i] + " is " + written(v) +
+                       ", must be a number from 0 to " +
+                       std::to_string(static_cast<int>(limits::kMaxSpacing)));
+                continue;
+            }
+            level.spacing[static_cast<int>(i)] = v.get<float>();
+        }
     }
+    const std::size_t before = report.out.size();
     const bool boardOk = parseBoard(lj, level, report);
     parseCoins(lj, level, boardOk, report);
     parseWords(lj, level, boardOk, report);
+    if (report.out.size() == before) checkCrossword(level, report);
 }
 
 std::optional<std::string> readText(const fs::path& path, std::string& why) {
+    std::error_code ec;
+    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
+        why = "is not a file";
+        return std::nullopt;
+    }
     std::ifstream in(path, std::ios::binary);
     if (!in) {
         why = "cannot be opened";
@@ -375,7 +518,7 @@ bool plainFileName(const std::string& name) {
 }
 
 // The index and its chapters; stops after the first chapter with problems when asked.
-void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<LPChapterData>& chapters,
+void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<CheckedChapter>& chapters,
              std::vector<LevelProblem>& problems) {
     const Reporter indexReport{problems, "index.json"};
     std::string why;
@@ -398,6 +541,11 @@ void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<LPChapterData>& 
     }
     if (list->empty()) {
         indexReport("lists no chapters");
+        return;
+    }
+    if (list->size() > static_cast<std::size_t>(limits::kMaxChapters)) {
+        indexReport("\"chapters\" lists " + std::to_string(list->size()) + " files, at most " +
+                    std::to_string(limits::kMaxChapters));
         return;
     }
     std::vector<std::string> names;
@@ -431,7 +579,7 @@ void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<LPChapterData>& 
             if (stopAtFirst) return;
             continue;
         }
-        chapters.push_back(std::move(chapter));
+        chapters.push_back({names[i], number, std::move(chapter)});
     }
 }
 
@@ -466,6 +614,11 @@ void ParseChapter(std::string_view text, const std::string& file, int chapterNum
         report("has no levels (\"levels\" must be a non-empty list)");
         return;
     }
+    if (levels->size() > static_cast<std::size_t>(limits::kMaxLevelsPerChapter)) {
+        report("\"levels\" lists " + std::to_string(levels->size()) + " levels, at most " +
+               std::to_string(limits::kMaxLevelsPerChapter));
+        return;
+    }
     out.levels.resize(levels->size());
     for (std::size_t i = 0; i < levels->size(); ++i) {
         Reporter levelReport = report;
@@ -477,12 +630,13 @@ void ParseChapter(std::string_view text, const std::string& file, int chapterNum
 ChapterLoad LoadChapters(const fs::path& dir, const TemplateMaker& makeTemplate) {
     ChapterLoad result;
     std::vector<LevelProblem> problems;
-    loadAll(dir, true, result.chapters, problems);
+    std::vector<CheckedChapter> checked;
+    loadAll(dir, true, checked, problems);
     if (!problems.empty()) {
-        result.chapters.clear();
         result.error = problems.front();
         return result;
     }
+    for (CheckedChapter& c : checked) result.chapters.push_back(std::move(c.data));
     if (makeTemplate) {
         for (LPChapterData& c : result.chapters) {
             LPChapterTheme& t = c.chapterTheme;
@@ -494,9 +648,14 @@ ChapterLoad LoadChapters(const fs::path& dir, const TemplateMaker& makeTemplate)
 }
 
 std::vector<LevelProblem> ValidateLevels(const fs::path& dir) {
-    std::vector<LPChapterData> chapters;
+    std::vector<CheckedChapter> clean;
+    return ValidateLevels(dir, clean);
+}
+
+std::vector<LevelProblem> ValidateLevels(const fs::path& dir, std::vector<CheckedChapter>& clean) {
+    clean.clear();
     std::vector<LevelProblem> problems;
-    loadAll(dir, false, chapters, problems);
+    loadAll(dir, false, clean, problems);
     return problems;
 }
 

@@ -17,6 +17,18 @@ namespace lp {
 
 struct Template;
 
+// The range of every number and list in the level files. Anything outside is a load error
+// naming the file, the field and the value as written; tools/levels/README.md has the table.
+namespace level_limits {
+inline constexpr int kMaxChapters = 99;           // entries of index.json "chapters"
+inline constexpr int kMaxLevelsPerChapter = 200;  // entries of a chapter's "levels"
+inline constexpr int kMaxBoardSide = 16;          // "grid" columns and rows, from 1
+inline constexpr int kMinWordLetters = 3;         // a word's letters
+inline constexpr int kMaxWordLetters = kMaxBoardSide;
+inline constexpr int kMaxWheelLetters = 16;
+inline constexpr double kMaxSpacing = 50.0;  // "spacing" x, y, z, canvas units, from 0
+}  // namespace level_limits
+
 // One thing wrong with the level data, located as a player would count.
 struct LevelProblem {
     std::string file;       // file name, e.g. "chapter-03.json"
@@ -48,6 +60,17 @@ ChapterLoad LoadChapters(const std::filesystem::path& dir, const TemplateMaker& 
 std::vector<LevelProblem> ValidateLevels(const std::filesystem::path& dir);
 // Every problem of one chapter file.
 std::vector<LevelProblem> ValidateChapterFile(const std::filesystem::path& path);
+
+// A chapter that passed every check, with its place in index.json.
+struct CheckedChapter {
+    std::string file;
+    int chapterNumber = 0;
+    LPChapterData data;
+};
+// As ValidateLevels, and also hands back the chapters without problems (for tools that add
+// checks of their own on top).
+std::vector<LevelProblem> ValidateLevels(const std::filesystem::path& dir,
+                                         std::vector<CheckedChapter>& clean);
 
 // The chapter in `json` (the content of `file`); problems are appended, `out` is complete
 // only when none were found.

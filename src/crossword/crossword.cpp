@@ -147,6 +147,13 @@ bool LPCrossword::foundBefore(const LPWordData& wordData) const {
     });
 }
 
+bool LPCrossword::inFoundWord(LPCell wordCell) const {
+    return std::any_of(_foundedWords.begin(), _foundedWords.end(), [&](const LPWordData& w) {
+        return std::find(w.coordinates.begin(), w.coordinates.end(), wordCell) !=
+               w.coordinates.end();
+    });
+}
+
 void LPCrossword::WordFounded(const LPWordData& wordData, int levelWordsCount,
                               std::function<void()> callback) {
     if (foundBefore(wordData)) {
@@ -202,8 +209,10 @@ void LPCrossword::Hint(const std::function<void(LPCube& cube)>& callback) {
         for (const LPWordData& w : words) {
             if (w.coordinates.size() <= p) continue;
             anyLonger = true;
-            LPCube* cube = CubeForCellWordCoordinate(w.coordinates[p]);
-            if (cube && !cube->showHint()) {
+            const LPCell cell = w.coordinates[p];
+            LPCube* cube = CubeForCellWordCoordinate(cell);
+            // A found word's tiles are open or about to open (its reveal runs 0.1 s apart).
+            if (cube && !cube->showHint() && !inFoundWord(cell)) {
                 if (callback) callback(*cube);
                 return;
             }

@@ -54,7 +54,12 @@ class LPCrossword : public Component {
     // calls `callback` with it at once; does not call it when every such tile is open.
     void Hint(const std::function<void(LPCube& cube)>& callback);
 
+    // Every word of the level has been found.
+    bool completed() const { return _completed; }
+
     LPCell gridSize() const { return _gridSize; }
+    // Level words found on this board so far.
+    int foundCount() const { return static_cast<int>(_foundedWords.size()); }
     Vec3 tileSize() const { return _tileSize; }
     Vec3 boardSize() const { return _boardSize; }
 
@@ -66,6 +71,7 @@ class LPCrossword : public Component {
     void Centre();
     void Compliment(float duration);
     bool foundBefore(const LPWordData& wordData) const;
+    bool inFoundWord(LPCell wordCell) const;
 
     LPLevelData _levelData;
     LPChapterTheme _chapterTheme;

@@ -10,7 +10,7 @@
 #include "platform/ui.h"
 #include "platform/ui_tweens.h"
 #include "progress/game_settings.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -113,8 +113,7 @@ void LPCube::CoinAnimation() {
     if (!label) {
         // Nowhere to fly to: the coin is collected on the spot.
         icon->destroy();
-        if (LPGameSettings::instance)
-            LPGameSettings::instance->setCoins(LPGameSettings::instance->coins() + 1);
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(1);
         PlayEffect();
         return;
     }
@@ -129,7 +128,8 @@ void LPCube::CoinAnimation() {
         .setEase(Ease::easeInOutCubic)
         .setDestroyOnComplete()
         .onComplete([rt, labelHandle] {
-            const int total = LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
+            const std::int64_t total =
+                LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
             View* v = rt->resolve(labelHandle);
             if (auto* l = v ? v->getComponent<LPCoinLabel>() : nullptr) {
                 l->setCoins(total + 1);

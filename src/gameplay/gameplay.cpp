@@ -11,9 +11,10 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
-#include "screens/gameplay_action.h"
+#include "widgets/cues.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
 
@@ -81,7 +82,10 @@ void LPGamePlay::setEnable(bool value) {
             fader->setInteractable(value);
             fader->setBlocksInput(value);
         }
+        // A finger still down would otherwise keep its letters lit and be judged on release.
+        if (!value) b->CancelGesture();
     }
+    if (!value) setWordText(std::string());
 }
 
 void LPGamePlay::SetCoinLabel(int amount) {
@@ -98,10 +102,15 @@ void LPGamePlay::OnShuffle() {
 }
 
 void LPGamePlay::OnHint() {
-    if (!CanPurchase() || !crossword) return;
+    if (!CanPurchase()) {
+        // No sound and no store: the counter itself says why nothing happened.
+        if (coinCue) coinCue->NotEnough();
+        return;
+    }
+    if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
         // Paid only now that a tile actually opens.
-        if (LPGameSettings::instance) LPGameSettings::instance->setCoins(coins() - price());
+        if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });
@@ -117,6 +126,8 @@ void LPGamePlay::setWordText(std::string text) {
 
 void LPGamePlay::AddLetter(LPLetterCircle* letter) {
     if (!letter) return;
+    // A new word begins: the last rejected one must not linger beside it.
+    if (wordCue && wordCue->showing()) wordCue->Clear();
     const std::string text = wordText();
     // The new letter's position in the word, counted as the level counts letters.
     letter->PlayEffect(static_cast<int>(Utf16(text).size()));
@@ -138,10 +149,15 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     if (text.empty()) return;
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
+        const bool wasCompleted = crossword->completed();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
+        // Saved at once: the overlay that would record it comes seconds later.
+        if (!wasCompleted && crossword->completed() && levelCompleted)
+            levelCompleted->RecordCompletion();
     } else {
         play("wrong_1");
+        if (wordCue) wordCue->Wrong(text);
     }
     setWordText(std::string());
 }

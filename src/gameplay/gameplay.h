@@ -19,7 +19,9 @@ class LPGameManager;
 class LPGamePlayAction;
 class LPLetterBoard;
 class LPLetterCircle;
+class LPCoinCue;
 class LPLevelCompleted;
+class LPWordCue;
 class Text;
 
 class LPGamePlay : public Component {
@@ -31,6 +33,10 @@ class LPGamePlay : public Component {
     LPLevelCompleted* levelCompleted = nullptr;
     Text* coinLabel = nullptr;
     Text* hintPrice = nullptr;  // the price on the hint button
+    // The word label's wrong-word cue and the coin counter's refusal cue (either may be
+    // missing: the word then just clears, the hint button just does nothing).
+    LPWordCue* wordCue = nullptr;
+    LPCoinCue* coinCue = nullptr;
 
     // Whether the player may act: the screen's and the wheel's faders let input through.
     bool enable() const { return _enable; }

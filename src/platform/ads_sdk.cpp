@@ -1,6 +1,7 @@
 #include "platform/ads_sdk.h"
 
 #include <algorithm>
+#include <limits>
 #include <sstream>
 
 namespace lp {
@@ -314,6 +315,18 @@ void ScriptedAdsSdk::autoAnswer(AdFormat format, std::string failMessage) {
 
 void ScriptedAdsSdk::manual(AdFormat format) {
     auto_[index(format)] = {};
+}
+
+double AdsSdk::secondsToNextEvent() const {
+    return std::numeric_limits<double>::infinity();
+}
+
+double ScriptedAdsSdk::secondsToNextEvent() const {
+    if (!events_.empty()) return 0;
+    for (const auto& e : entries_) {
+        if (e->state == State::Loading && auto_[index(e->format)].on) return 0;
+    }
+    return std::numeric_limits<double>::infinity();
 }
 
 void ScriptedAdsSdk::pump() {

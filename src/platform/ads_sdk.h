@@ -112,6 +112,9 @@ class AdsSdk {
     virtual RewardBasedVideoAd& rewardBasedVideo() = 0;
     // Delivers what has happened since the last frame. Main loop only.
     virtual void pump() {}
+    // Seconds until pump() next has something to do (a load answering, a timer of a shown
+    // ad); infinity when nothing waits. The frame loop sleeps no longer than this.
+    virtual double secondsToNextEvent() const;
 };
 
 enum class AdFormat { Banner, Interstitial, RewardedVideo };
@@ -162,6 +165,7 @@ class ScriptedAdsSdk : public AdsSdk {
     std::shared_ptr<InterstitialAd> createInterstitialAd(const std::string& adUnitId) override;
     RewardBasedVideoAd& rewardBasedVideo() override;
     void pump() override;
+    double secondsToNextEvent() const override;
 
     struct Entry;  // one object the SDK made, with its scripted state
 

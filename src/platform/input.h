@@ -111,6 +111,8 @@ class InputSystem {
     // The primary pointer's last screen position (hover moves too).
     Vec2 primaryPosition() const { return position_; }
     bool pointerHeld() const { return down_; }
+    // The view the held press went to; only it can show a pressed control.
+    ViewHandle pressTarget() const { return pressTarget_; }
 
     // Movement in pixels before a press turns into a drag; the backend scales it by density.
     float dragThreshold() const { return dragThreshold_; }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <deque>
 #include <functional>
+#include <limits>
 #include <vector>
 
 #include "platform/device.h"
@@ -305,6 +306,30 @@ struct LocalAdsSdk::Core {
         }
     }
 
+    // The soonest moment, on the runtime's clock, at which pump() changes something.
+    double nextDeadline() const {
+        double when = std::numeric_limits<double>::infinity();
+        if (!events.empty()) return now();
+        for (const Tracked& tr : ads) {
+            if (!tr.object.expired() && tr.hooks->state == State::Loading)
+                when = std::min(when, tr.hooks->due);
+        }
+        if (!showingFullScreen()) return when;
+        if (shown.hooks->state == State::Destroyed) return now();
+        if (!shown.video) {
+            const View* close = resolve(shown.close);
+            if (close && !close->activeSelf()) when = std::min(when, shown.closeAt);
+            return when;
+        }
+        if (!shown.paid) {
+            // The countdown's next whole second, then the payout.
+            const double left = shown.endAt - now();
+            const double tick = shown.endAt - std::ceil(left - kTimeSlack - 1.0);
+            when = std::min(when, std::min(tick, shown.endAt));
+        }
+        return when;
+    }
+
     // The runtime is ending: its views are gone and nobody is left to hear a close.
     void detach() {
         runtime = nullptr;
@@ -540,6 +565,12 @@ std::shared_ptr<InterstitialAd> LocalAdsSdk::createInterstitialAd(const std::str
 
 RewardBasedVideoAd& LocalAdsSdk::rewardBasedVideo() {
     return static_cast<LocalRewarded&>(*core_->rewarded);
+}
+
+double LocalAdsSdk::secondsToNextEvent() const {
+    const Core& core = *core_;
+    if (!core.runtime) return core.events.empty() ? std::numeric_limits<double>::infinity() : 0;
+    return std::max(0.0, core.nextDeadline() - core.now());
 }
 
 void LocalAdsSdk::pump() {

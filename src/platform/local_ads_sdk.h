@@ -61,6 +61,7 @@ class LocalAdsSdk final : public AdsSdk {
     std::shared_ptr<InterstitialAd> createInterstitialAd(const std::string& adUnitId) override;
     RewardBasedVideoAd& rewardBasedVideo() override;
     void pump() override;
+    double secondsToNextEvent() const override;
 
     struct Core;
 

@@ -111,7 +111,23 @@ void Runtime::endBatch() {
 }
 
 bool Runtime::needsRedraw() const {
-    return redraw_ || anyUpdating_ || tweens_->active() || input_->active();
+    return redraw_ || anyUpdating_ || tweens_->animating() || input_->active();
+}
+
+double Runtime::secondsToNextDeadline() const {
+    if (needsRedraw() || !startQueue_.empty() || !destroyQueue_.empty() || !pendingScene_.empty())
+        return 0;
+    double wait = tweens_->secondsToNextEvent();
+    if (services_.ads) wait = std::min(wait, services_.ads->secondsToNextEvent());
+    return wait;
+}
+
+void Runtime::countUpdater(bool wants) {
+    if (wants) {
+        ++updaters_;
+    } else if (updaters_ > 0) {
+        --updaters_;
+    }
 }
 
 ViewHandle Runtime::allocateHandle(View* view) {
@@ -191,6 +207,11 @@ void Runtime::updateTree(View& v, float seconds, bool& any) {
 }
 
 void Runtime::runUpdates(float seconds) {
+    // Most frames of a still screen have no updating component: skip the walk of the tree.
+    if (updaters_ == 0) {
+        anyUpdating_ = false;
+        return;
+    }
     bool any = false;
     for (View* r : rootsInDrawOrder()) updateTree(*r, seconds, any);
     anyUpdating_ = any;
@@ -250,6 +271,7 @@ void Runtime::destroyTree(View& view) {
     for (Component* c : comps) {
         if (c->destroyed_) continue;
         c->destroyed_ = true;
+        if (c->wantsUpdate_) countUpdater(false);
         if (c->awoken_) c->onDestroy();
         forget(c);
     }
@@ -275,6 +297,9 @@ void Runtime::switchScene() {
     beginBatch();
     scenes_[name](*this);
     endBatch();
+    // The scene's starts set its starting state (an intro's first pose); the frame drawn after
+    // this step must show that, not the layout the builder left.
+    runStarts();
     redraw_ = true;
 }
 

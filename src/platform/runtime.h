@@ -75,6 +75,7 @@ class Runtime {
     // Subsystems.
     TweenManager& tweens() { return *tweens_; }
     InputSystem& input() { return *input_; }
+    const InputSystem& input() const { return *input_; }
     Camera& camera() { return *camera_; }
     AudioSystem& audio() { return *audio_; }
     Services& services() { return services_; }
@@ -85,6 +86,10 @@ class Runtime {
     void requestRedraw() { redraw_ = true; }
     // Whether anything moves or changed this frame (tweens, updates, input, a redraw request).
     bool needsRedraw() const;
+    // Seconds until the next frame must run: 0 while anything moves or waits for this frame's
+    // work, else the time to the soonest pending tween, delayed call or ad timer; infinity when
+    // nothing is pending (only an event can change the screen).
+    double secondsToNextDeadline() const;
     void clearRedraw() { redraw_ = false; }
 
   private:
@@ -103,6 +108,7 @@ class Runtime {
     void destroyTree(View& view);
     void switchScene();
     void forget(Component* component);
+    void countUpdater(bool wants);
     static void updateTree(View& view, float seconds, bool& any);
     static void markTree(View& view);
 
@@ -125,6 +131,7 @@ class Runtime {
     std::vector<Component*> startQueue_;
     std::vector<View*> destroyQueue_;
     bool anyUpdating_ = false;
+    std::size_t updaters_ = 0;  // live components that want an update
 
     std::map<std::string, SceneBuilder> scenes_;
     std::string sceneName_;

@@ -402,6 +402,25 @@ void TweenManager::step(float seconds) {
     collect(true);
 }
 
+bool TweenManager::animating() const {
+    if (live_ == 0) return false;
+    for (const Item* it : order_) {
+        if (!it->dead && it->started && it->isTween()) return true;
+    }
+    return false;
+}
+
+double TweenManager::secondsToNextEvent() const {
+    if (live_ == 0) return kNever;
+    double when = kNever;
+    for (const Item* it : order_) {
+        if (it->dead) continue;
+        if (it->started && it->isTween()) return 0;
+        when = std::min(when, nextEvent(*it));
+    }
+    return std::max(0.0, when - now_);
+}
+
 double TweenManager::nextEvent(const Item& it) const {
     if (!it.scheduled) return kNever;
     if (!it.started) return it.scheduleTime + it.delay;

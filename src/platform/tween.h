@@ -111,6 +111,11 @@ class TweenManager {
     // Whether anything is pending or running: the backend redraws while this holds.
     bool active() const { return live_ > 0; }
     std::size_t liveCount() const { return live_; }
+    // Whether a running tween changes a value on every step (pending ones only wait).
+    bool animating() const;
+    // Seconds until the next pending start or delayed call (0 while anything animates);
+    // infinity when nothing is pending.
+    double secondsToNextEvent() const;
     // The manager's clock: the total of every step so far; inside a callback, the exact
     // moment that callback stands for.
     double time() const { return creationTime(); }

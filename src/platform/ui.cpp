@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include <glm/gtc/matrix_transform.hpp>
+
 #include "platform/runtime.h"
 
 namespace lp {
@@ -183,10 +185,12 @@ void Selectable::OnPointerUp(PointerEventData&) {
 
 void Selectable::OnPointerEnter(PointerEventData&) {
     hovered_ = true;
+    if (held_) runtime().requestRedraw();  // the press shows again
 }
 
 void Selectable::OnPointerExit(PointerEventData&) {
     hovered_ = false;
+    if (held_) runtime().requestRedraw();
 }
 
 void Selectable::onDisable() {
@@ -234,8 +238,18 @@ void Toggle::OnPointerClick(PointerEventData&) {
 
 // ---- walking and hitting
 
+float pressScale(const View& v) {
+    for (const auto& c : v.components()) {
+        // The wheel's letters are toggles driven by the drag; they show selection instead.
+        if (auto* t = dynamic_cast<const Toggle*>(c.get()); t && !t->toggleOnClick()) continue;
+        auto* s = dynamic_cast<const Selectable*>(c.get());
+        if (s && s->pressed()) return kPressedScale;
+    }
+    return 1.0f;
+}
+
 namespace {
-void visitTree(View& v, const DrawVisit& parent, bool isRoot,
+void visitTree(View& v, const DrawVisit& parent, bool isRoot, const View* held,
                const std::function<void(const DrawVisit&)>& visit) {
     if (!v.activeSelf() || v.destroyPending()) return;
     DrawVisit here{&v,
@@ -243,17 +257,26 @@ void visitTree(View& v, const DrawVisit& parent, bool isRoot,
                    isRoot ? 1.0f : parent.opacity,
                    isRoot ? true : parent.interactable,
                    isRoot ? true : parent.blocksInput,
-                   isRoot ? 0 : parent.depth + 1};
+                   isRoot ? 0 : parent.depth + 1,
+                   isRoot ? v.localMatrix() : parent.drawn * v.localMatrix()};
+    here.shade = isRoot ? 1.0f : parent.shade;
+    if (const float s = &v == held ? pressScale(v) : 1.0f; s != 1.0f) {
+        here.drawn = here.drawn * glm::scale(Mat4(1.0f), Vec3(s, s, 1.0f));
+        here.shade *= kPressedShade;
+    }
     applyFaders(v, here.opacity, here.interactable, here.blocksInput);
     visit(here);
     // By index: a visitor may add children (they are visited too) but must not remove any.
-    for (std::size_t i = 0; i < v.childCount(); ++i) visitTree(*v.child(i), here, false, visit);
+    for (std::size_t i = 0; i < v.childCount(); ++i)
+        visitTree(*v.child(i), here, false, held, visit);
 }
 }  // namespace
 
 void visitDrawOrder(const Runtime& runtime, const std::function<void(const DrawVisit&)>& visit) {
     const DrawVisit none{nullptr, Mat4(1.0f), 1.0f, true, true, -1};
-    for (View* root : runtime.rootsInDrawOrder()) visitTree(*root, none, true, visit);
+    // Only the view a held press went to can be drawn pressed: one lookup per walk.
+    const View* held = runtime.resolve(runtime.input().pressTarget());
+    for (View* root : runtime.rootsInDrawOrder()) visitTree(*root, none, true, held, visit);
 }
 
 bool worldPointToLocal(const Mat4& world, Vec2 worldXY, Vec2& local) {
@@ -274,12 +297,27 @@ bool hitsRect(const Mat4& world, const Rect& localRect, Vec2 worldXY) {
 }
 
 namespace {
-bool isRaycastTarget(const View& v) {
+const Graphic* raycastGraphic(const View& v) {
     for (const auto& c : v.components()) {
         auto* g = dynamic_cast<const Graphic*>(c.get());
-        if (g && g->raycastTarget() && g->isActiveAndEnabled()) return true;
+        if (g && g->raycastTarget() && g->isActiveAndEnabled()) return g;
     }
-    return false;
+    return nullptr;
+}
+
+// A round image answers only inside the circle it draws: the largest one its rectangle
+// holds, about the rectangle's centre.
+bool hitsGraphic(const Mat4& world, const View& v, const Graphic& g, Vec2 worldXY) {
+    const auto* image = dynamic_cast<const Image*>(&g);
+    const bool round =
+        image && (image->shape() == ImageShape::Circle || image->shape() == ImageShape::Ring);
+    if (!round) return hitsRect(world, v.localRect(), worldXY);
+    Vec2 local;
+    if (!worldPointToLocal(world, worldXY, local)) return false;
+    const Rect r = v.localRect();
+    const float radius = std::min(std::fabs(r.width), std::fabs(r.height)) * 0.5f;
+    const Vec2 d = local - r.center();
+    return glm::dot(d, d) <= radius * radius;
 }
 }  // namespace
 
@@ -297,8 +335,10 @@ View* raycast(const Runtime& runtime, Vec2 worldXY) {
     // The last hit in drawing order is the one on top.
     View* top = nullptr;
     visitDrawOrder(runtime, [&](const DrawVisit& d) {
-        if (!d.blocksInput || !isRaycastTarget(*d.view)) return;
-        if (hitsRect(d.world, d.view->localRect(), worldXY) && insideMasks(*d.view, worldXY)) {
+        if (!d.blocksInput) return;
+        const Graphic* g = raycastGraphic(*d.view);
+        if (!g) return;
+        if (hitsGraphic(d.world, *d.view, *g, worldXY) && insideMasks(*d.view, worldXY)) {
             top = d.view;
         }
     });

@@ -204,7 +204,18 @@ struct DrawVisit {
     bool interactable;  // every group fader above allows interaction
     bool blocksInput;   // every group fader above lets hits through to it
     int depth;          // 0 for a root
+    // The world matrix as drawn: a held control and its subtree shrink slightly about its
+    // pivot. Hits keep using `world`, so the press does not slip off the shrunken edge.
+    Mat4 drawn{1.0f};
+    // Colour multiplier as drawn: a held control and its subtree darken a little.
+    float shade = 1.0f;
 };
+
+// How much a held button (or a toggle that flips on click) shrinks and darkens while pressed.
+constexpr float kPressedScale = 0.92f;
+constexpr float kPressedShade = 0.82f;
+// kPressedScale while the view carries a control that is pressed, else 1.
+float pressScale(const View& view);
 
 // Every active view that is not on its way out: roots by sort order, each view before its
 // children, children in tree order (later ones draw on top).

@@ -5,6 +5,9 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/euler_angles.hpp>
 
+#include <spdlog/spdlog.h>
+
+#include "platform/device.h"
 #include "platform/runtime.h"
 
 namespace lp {
@@ -30,6 +33,12 @@ void Component::setEnabled(bool value) {
         onDisable();
     }
     view_->runtime().requestRedraw();
+}
+
+void Component::setWantsUpdate(bool value) {
+    if (wantsUpdate_ == value) return;
+    wantsUpdate_ = value;
+    if (view_ && !destroyed_) view_->runtime().countUpdater(value);
 }
 
 View::View(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::move(name)) {
@@ -158,6 +167,16 @@ View& View::createChild(std::string name) {
 
 void View::setParent(View* parent, bool keepWorldPosition) {
     if (parent == parent_) return;
+    // Under itself or its own descendant the subtree would own itself and leave the tree.
+    for (const View* p = parent; p; p = p->parent_) {
+        if (p != this) continue;
+#ifndef NDEBUG
+        debugLog().error("view '{}' cannot move under '{}': it would make a cycle", name_,
+                         parent->name_);
+#endif
+        return;
+    }
+    const bool wasActive = activeInHierarchy();
     const Vec3 world = worldPosition();
     auto& from = parent_ ? parent_->children_ : runtime_->roots_;
     auto it = std::find_if(from.begin(), from.end(), [&](auto& p) { return p.get() == this; });
@@ -168,6 +187,7 @@ void View::setParent(View* parent, bool keepWorldPosition) {
     auto& to = parent ? parent->children_ : runtime_->roots_;
     to.push_back(std::move(self));
     if (keepWorldPosition) setWorldPosition(world);
+    if (active_ && activeInHierarchy() != wasActive) propagateActive(!wasActive);
     runtime_->requestRedraw();
 }
 
@@ -191,6 +211,7 @@ void View::destroy() {
 void View::attach(std::unique_ptr<Component> component) {
     Component* c = component.get();
     c->view_ = this;
+    if (c->wantsUpdate_) runtime_->countUpdater(true);
     components_.push_back(std::move(component));
     runtime_->queueAwake(c);
 }

@@ -52,7 +52,7 @@ class Component {
     virtual void onDestroy() {}
 
     // Components that need a per-frame update say so once (usually in their constructor).
-    void setWantsUpdate(bool value) { wantsUpdate_ = value; }
+    void setWantsUpdate(bool value);
 
   private:
     friend class View;

@@ -70,11 +70,17 @@ void LPGameSettings::setPlaycount(std::int32_t value) {
     Save();
 }
 
-void LPGameSettings::setCoins(std::int32_t value) {
-    if (data.coins == value) return;
-    data.coins = value;
+std::int32_t LPGameSettings::CoinsInRange(std::int64_t value) {
+    return static_cast<std::int32_t>(
+        std::clamp<std::int64_t>(value, 0, std::numeric_limits<std::int32_t>::max()));
+}
+
+void LPGameSettings::setCoins(std::int64_t value) {
+    const std::int32_t total = CoinsInRange(value);
+    if (data.coins == total) return;
+    data.coins = total;
     Save();
-    coinsChanged.raise(value);
+    coinsChanged.raise(total);
 }
 
 void LPGameSettings::replaceData(GameData fresh) {
@@ -148,8 +154,9 @@ void LPGameSettings::Load() {
     const FileRead read = fs->read(kFileName);
     std::string why = read.error;
     if (read) {
-        DecodeResult decoded = DecodeGameData(read.bytes);
+        DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
         if (decoded.data) {
+            for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
             replaceData(std::move(*decoded.data));
             return;
         }

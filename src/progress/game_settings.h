@@ -46,7 +46,11 @@ class LPGameSettings : public Component {
     std::int32_t playcount() const { return data.playcount; }
     void setPlaycount(std::int32_t value);
     std::int32_t coins() const { return data.coins; }
-    void setCoins(std::int32_t value);
+    // Every change of the total comes here: it saturates at 0 and at the int32 maximum.
+    void setCoins(std::int64_t value);
+    void addCoins(std::int64_t amount) { setCoins(std::int64_t{data.coins} + amount); }
+    // A total as setCoins stores it.
+    static std::int32_t CoinsInRange(std::int64_t value);
 
     // Writes the record through an atomic replace. On failure the record stays in memory
     // and the next save tries again; false then.

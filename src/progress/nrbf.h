@@ -37,9 +37,16 @@ struct DecodeResult {
     std::optional<GameData> data;  // empty when the bytes are not a save file
     std::string error;             // why, for the log
     std::string libraryName;       // the code-library name the file's record carries
+    // Values the stream lacks or cannot hold, each taken from the fresh record (for the log).
+    std::vector<std::string> notes;
 };
 
 // Reads one stream from the first byte up to its MessageEnd record; later bytes are ignored.
+// A member the stream lacks (a file of an older or newer game) keeps its value in `fresh`,
+// and so does a date past the last representable day; members the game does not know are
+// skipped. Only a damaged structure or a member of the wrong type refuses the stream.
+DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes, const GameData& fresh);
+// The same with GameData()'s values for what the stream lacks.
 DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes);
 
 }  // namespace lp

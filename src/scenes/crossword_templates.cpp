@@ -13,11 +13,12 @@ namespace lp {
 
 namespace {
 
-// Proportions of the tile's look, as fractions of the tile's shorter side.
-constexpr float kLetterSize = 0.62f;
+// Proportions of the tile's look, as fractions of the tile's shorter side. The letter's
+// capitals stand about 60 % of the tile: the display font's capitals are 0.7 of its size.
+constexpr float kLetterSize = 0.86f;
 constexpr float kCornerRadius = 0.18f;
-constexpr float kCoinSize = 0.34f;
-constexpr float kCoinInset = 0.06f;
+constexpr float kCoinSize = 0.4f;
+constexpr float kCoinInset = 0.05f;
 
 Text& addLetterText(View& v, const LPChapterStyle& style) {
     auto& text = v.addComponent<Text>(std::string(), style.tileLetter);

@@ -28,7 +28,7 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
 
 const std::vector<std::string>& SoundNames() {
     static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                                "swipe", "shuffle", "coin",    "letter"};
+                                                "swipe", "shuffle", "coin",    "letter",  "music"};
     return names;
 }
 
@@ -52,8 +52,10 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
             Sound s;
             s.clip = rt.audio().registerClip(
                 name, (content.assetsDir / "sounds" / (name + ".wav")).string());
+            s.loop = name == "music";  // the background loop; every other entry is an effect
             sounds.sounds.push_back(s);
         }
+        sounds.view().addComponent<LPMusicSwitch>();
     }
 
     auto& ads = rt.createRoot("AdMobManager").addComponent<LPAdMobManager>();

@@ -8,8 +8,11 @@
 #include <algorithm>
 #include <utility>
 
+#include "audio/sound_manager.h"
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
+#include "platform/drawing.h"
+#include "gameplay/tutorial_hand.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -18,11 +21,14 @@
 #include "scenes/game_content.h"
 #include "scenes/level_complete_overlay.h"
 #include "scenes/menu_scene.h"
+#include "scenes/outline.h"
 #include "scenes/wheel_templates.h"
-#include "screens/gameplay_action.h"
+#include "widgets/cues.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
+#include "screens/level_title.h"
 #include "screens/popups.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 
 namespace lp {
@@ -58,26 +64,44 @@ Text& label(View& v, std::string text, float size, Color color) {
 }
 
 // A round button with an icon; the transitions tint its disc with the theme's button colour.
-View& roundButton(View& parent, const char* name, Vec3 position, const char* icon,
-                  Button*& button) {
+View& roundButton(View& parent, const char* name, Vec3 position, const char* icon, Button*& button,
+                  bool tap = true) {
     View& v = place(parent, name, position, {kButtonSize, kButtonSize});
     v.addComponent<Image>(kWhite).setShape(ImageShape::Circle);
     button = &v.addComponent<Button>();
-    v.addComponent<LPButtonTap>();
+    if (tap) v.addComponent<LPButtonTap>();
     Image& image = place(v, "Image", {0, 0, 0}, {96, 96}).addComponent<Image>(kWhite);
     image.setSprite(icon);
     image.setRaycastTarget(false);
     return v;
 }
 
-// Gives a label the theme's tile colour on creation, as LPDynamicColor does for images: it
-// stands out on the light themes' backgrounds and on the dark ones alike.
+// Gives a label (and a frame drawn on its view) the theme's tile colour on creation, as
+// LPDynamicColor does for images: it stands out on the light themes' backgrounds and on
+// the dark ones alike.
 class LPThemeText : public Component {
   protected:
     void awake() override {
-        auto* text = view().getComponent<Text>();
-        if (text && LPGameManager::instance)
-            text->setColor(LPGameManager::instance->LevelTheme().style.tile);
+        if (!LPGameManager::instance) return;
+        const Color tile = LPGameManager::instance->LevelTheme().style.tile;
+        if (auto* text = view().getComponent<Text>()) text->setColor(tile);
+        if (auto* frame = view().getComponent<PolylineRenderer>())
+            frame->setColorGradient(ColorGradient::solid(tile.withAlpha(1.0f)));
+    }
+};
+
+// Picks the wrong-word tint that reads on the level's background: a deep red on the light
+// themes, a light one on the dark.
+class LPCueTint : public Component {
+  public:
+    LPWordCue* cue = nullptr;
+
+  protected:
+    void awake() override {
+        if (!cue || !LPGameManager::instance) return;
+        const Color bg = LPGameManager::instance->LevelTheme().backgroundColor;
+        const float light = 0.2126f * bg.r + 0.7152f * bg.g + 0.0722f * bg.b;
+        cue->tint = light > 0.5f ? Color{0.72f, 0.08f, 0.12f, 1.0f} : Color{1.0f, 0.5f, 0.5f, 1.0f};
     }
 };
 
@@ -154,15 +178,33 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // After the start level is chosen (its root wakes first), before the level loads.
     board.addComponent<LPCrosswordFit>().space = kCrosswordSize;
     auto& crossword = board.addComponent<LPCrossword>();
-    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {900, 200});
+    // The praise word pops over the middle of the grid, after the crossword in draw order,
+    // on a plate of the background colour: its letters read as the spelled word does, on
+    // the same colours, whatever tiles lie under them.
+    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {880, 210});
     praise.setLocalScale(Vec3(0.0f));
-    Text& praiseText = label(praise, "", 150, kWhite);
+    Image& plate = praise.addComponent<Image>(kWhite);
+    plate.setShape(ImageShape::RoundedRectangle);
+    plate.setCornerRadius(105);
+    plate.setRaycastTarget(false);
+    praise.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Background;
+    auto& frame = praise.addComponent<PolylineRenderer>();
+    frame.setUseWorldSpace(false);
+    frame.setPositions(RoundedOutline({440, 105}, 105));
+    frame.setWidth(10);
+    frame.setRoundJoins(true);
+    Text& praiseText = label(praise, "", 140, kWhite);
     praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
 
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
     Text& word = label(wordView, "", 100, kWhite);
     wordView.addComponent<LPThemeText>();
+    // The wrong-word cue's echo sits exactly over the label.
+    Text& rejected = label(place(wordView, "Rejected", {0, 0, 0}, {1000, 130}), "", 100, kWhite);
+    auto& wordCue = wordView.addComponent<LPWordCue>();
+    wordCue.echo = &rejected;
+    wordView.addComponent<LPCueTint>().cue = &wordCue;
 
     // The segments take each letter's own colour as they are drawn; the style only gives the
     // template its default.
@@ -180,7 +222,8 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     Button* hintButton = nullptr;
     View& shuffle =
         roundButton(screen, "Shuffle", {-kButtonX, kButtonY, 0}, "shuffle", shuffleButton);
-    View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", hintButton);
+    // The hint taps only when it can be bought; a refused hint shows on the coin counter.
+    View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", hintButton, false);
     hint.findChild("Image")->setLocalPosition({0, 14, 0});
     View& priceTag = place(hint, "Price", {0, -58, 0}, {160, 44});
     Text& price = label(priceTag, "", 36, kWhite);
@@ -198,7 +241,28 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     coins.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     Text& coinText = label(coins, "", 64, kWhite);
     coins.addComponent<LPCoinLabel>();
+    auto& coinCue = coins.addComponent<LPCoinCue>();
     s.coins = &coins;
+
+    // Where the player is, small, between the gear and the coin counter, above the grid.
+    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
+    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite);
+    chapterName.view().addComponent<LPThemeText>();
+    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite);
+    levelNumber.setBold(false);
+    levelNumber.view().addComponent<LPThemeText>();
+    auto& title = where.addComponent<LPLevelTitle>();
+    title.chapter = &chapterName;
+    title.level = &levelNumber;
+
+    // First-time help over the wheel; it removes itself on every other level. The image's
+    // pivot is the fingertip, so the hand's position is the point it touches.
+    View& hand = place(screen, "TutorialHand", kWheelAt, {230, 230});
+    hand.setPivot({44.0f / 128.0f, 1.0f - 12.0f / 128.0f});
+    Image& handImage = hand.addComponent<Image>(kWhite);
+    handImage.setSprite("hand");
+    handImage.setRaycastTarget(false);
+    auto& tutorial = hand.addComponent<LPTutorialHand>();
 
     // Settings: a gear at the top left, outside the screen's input switch, opening the same
     // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
@@ -225,13 +289,20 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gamePlay.levelCompleted = &overlay;
     gamePlay.coinLabel = &coinText;
     gamePlay.hintPrice = &price;
+    gamePlay.wordCue = &wordCue;
+    gamePlay.coinCue = &coinCue;
+    tutorial.gamePlay = &gamePlay;
     auto& action = screen.addComponent<LPGamePlayAction>();
     action._buttons = {&shuffle, &hint};
     action.boardImage = wheel.backdrop;
     s.gamePlay = &gamePlay;
     s.action = &action;
     shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); });
-    hintButton->onClick.subscribe([&gamePlay] { gamePlay.OnHint(); });
+    hintButton->onClick.subscribe([&gamePlay] {
+        // Asked before the purchase: the price may leave too few coins for the next one.
+        if (gamePlay.CanPurchase() && LPSoundManager::instance) LPSoundManager::instance->Tap();
+        gamePlay.OnHint();
+    });
 
     rt.endBatch();
     return s;

@@ -5,8 +5,9 @@
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
+#include "screens/chapter_celebration.h"
 #include "screens/level_completed.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -83,7 +84,32 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     play.setSprite("play");
     play.setRaycastTarget(false);
 
+    // The chapter's end: over everything, hidden until a chapter's last level moves on.
+    View& party = place(parent, "ChapterComplete", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    party.addComponent<GroupFader>(0.0f, false, false);
+    place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight})
+        .addComponent<Image>(kDim.withAlpha(0.5f));
+    // The confetti leaves from behind the panel, so it never covers the words.
+    View& burstAt = place(party, "Burst", {0, 120, 0}, {10, 10});
+    View& panel = place(party, "Panel", {0, 120, 0}, {940, 560});
+    Image& plate = panel.addComponent<Image>(kGold);
+    plate.setShape(ImageShape::RoundedRectangle);
+    plate.setCornerRadius(80.0f);
+    plate.setRaycastTarget(false);
+    panel.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
+    Image& star = place(panel, "Star", {0, 190, 0}, {150, 150}).addComponent<Image>(kWhite);
+    star.setSprite("star");
+    star.setRaycastTarget(false);
+    Text& chapterName = label(place(panel, "Name", {0, 30, 0}, {880, 150}), "", 96, kWhite, true);
+    Text& caption = label(place(panel, "Caption", {0, -140, 0}, {880, 110}), "", 70, kWhite);
+    auto& celebration = party.addComponent<LPChapterCelebration>();
+    celebration.chapterName = &chapterName;
+    celebration.caption = &caption;
+    celebration.panel = &panel;
+    celebration.burstAt = &burstAt;
+
     auto& overlay = root.addComponent<LPLevelCompleted>();
+    overlay.celebration = &celebration;
     overlay.diagramma = &diagramma;
     overlay.title = &title;
     overlay.completed = &completed;

@@ -4,16 +4,18 @@
 #include <string>
 #include <vector>
 
+#include "platform/camera.h"
 #include "platform/drawing.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
 #include "scenes/game_content.h"
+#include "scenes/outline.h"
 #include "screens/daily_reward.h"
 #include "screens/level_select.h"
 #include "screens/menu.h"
 #include "screens/popups.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -135,18 +137,44 @@ std::shared_ptr<const Template> levelButtonTemplate() {
     auto t = std::make_shared<Template>();
     t->name = "LevelButton";
     t->sprite = "lock";
-    t->build = [](View& root) {
+    // The level the player is at: a frame in the menu's main-action colour.
+    auto currentMark = std::make_shared<Template>();
+    currentMark->name = "Current";
+    currentMark->build = [](View& frame) {
+        frame.setSize({170, 170});
+        auto& line = frame.addComponent<PolylineRenderer>();
+        line.setUseWorldSpace(false);
+        line.setPositions(RoundedOutline({95, 95}, 46));
+        line.setWidth(9);
+        line.setRoundJoins(true);
+        line.setColorGradient(ColorGradient::solid(kAccent));
+    };
+    // A completed level: a check badge on the top-right corner.
+    auto completedMark = std::make_shared<Template>();
+    completedMark->name = "Check";
+    completedMark->build = [](View& check) {
+        check.setLocalPosition({72, 72, 0});
+        check.setSize({64, 64});
+        auto& image = check.addComponent<Image>(kWhite);
+        image.setSprite("check");
+        image.setRaycastTarget(false);
+    };
+    t->build = [currentMark, completedMark](View& root) {
         root.setSize({170, 170});
         rounded(root, kWhite, 36);
         // The locked look: lock drawn, button off, number hidden.
         auto& b = root.addComponent<Button>();
         b.setInteractable(false);
         root.addComponent<LPButtonTap>();
+        // Number and lock take the chapter's tile-letter colour when the button is set up.
         auto& number = label(root, "Text", "", Vec3(0.0f), {170, 170}, 72, kWhite, "display");
         number.setBold(true);
         number.setEnabled(false);
-        Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite.withAlpha(0.85f));
-        root.addComponent<LPLevelButton>().lockedImage = &lock;
+        Image& lock = icon(root, "Lock", "lock", Vec3(0.0f), {72, 72}, kWhite);
+        auto& button = root.addComponent<LPLevelButton>();
+        button.lockedImage = &lock;
+        button.currentMark = currentMark;
+        button.completedMark = completedMark;
     };
     return t;
 }
@@ -196,6 +224,7 @@ LPLevelSelect& buildLevelSelect(View& menu) {
 
     auto& select = screen.addComponent<LPLevelSelect>();
     select.content = &content;
+    select.scroll = &scroll;
     select.chapterTemplate = chapterTemplate(levelButtonTemplate());
     select.backButton = &back.view();
     return select;
@@ -296,6 +325,8 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
 
 void BuildMenuScene(Runtime& rt, const GameContent& content) {
     BuildManagers(rt, content);
+    // The letterbox bars take the menu's colour, not the last level's.
+    rt.camera().setClearColor(kBackground);
 
     View& background = rt.createCanvas("Background");
     background.setSortOrder(-20);

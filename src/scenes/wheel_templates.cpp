@@ -4,6 +4,7 @@
 #include <glm/glm.hpp>
 
 #include "platform/audio.h"
+#include "platform/contrast.h"
 #include "platform/drawing.h"
 #include "platform/ui.h"
 #include "wheel/letter_board.h"
@@ -15,10 +16,6 @@ namespace lp {
 
 namespace {
 
-Color mix(Color a, Color b, float t) {
-    return {a.r + (b.r - a.r) * t, a.g + (b.g - a.g) * t, a.b + (b.b - a.b) * t, 1.0f};
-}
-
 Image& circle(View& v, Color c, bool hit) {
     auto& img = v.addComponent<Image>(c);
     img.setShape(ImageShape::Circle);
@@ -27,6 +24,13 @@ Image& circle(View& v, Color c, bool hit) {
 }
 
 }  // namespace
+
+Color SelectedWheelLetterColor(const LPChapterStyle& style) {
+    const bool lightText =
+        RelativeLuminance(style.wheelText) > RelativeLuminance(style.wheelLetter);
+    return lightText ? Mix(style.wheelLetter, Color{0, 0, 0, 1}, 0.3f)
+                     : Mix(style.wheelLetter, Color{1, 1, 1, 1}, 0.5f);
+}
 
 std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& style) {
     auto t = std::make_shared<Template>();
@@ -40,15 +44,16 @@ std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& st
         background.setSize(size);
         circle(background, style.wheelLetter, true);
 
-        // The selected look: the circle lit up and ringed in the text colour.
+        // The selected look: a stronger disc, which only adds contrast to the letter, and a
+        // ring of the letter's colour around it, clear of the disc, on the wheel's board.
         View& on = root.createChild("On");
         on.setSize(size);
-        circle(on, mix(style.wheelLetter, Color{1, 1, 1, 1}, 0.35f), false);
+        circle(on, SelectedWheelLetterColor(style), false);
         View& ring = on.createChild("Ring");
-        ring.setSize(size * 1.12f);
-        auto& ringImage = ring.addComponent<Image>(style.wheelText);
+        ring.setSize(size * 1.2f);
+        auto& ringImage = ring.addComponent<Image>(style.wheelLetter.withAlpha(1.0f));
         ringImage.setShape(ImageShape::Ring);
-        ringImage.setRingThickness(8.0f);
+        ringImage.setRingThickness(7.0f);
         ringImage.setRaycastTarget(false);
 
         View& textView = root.createChild("Text");

@@ -21,6 +21,10 @@ inline constexpr float kWheelLetterSize = 160.0f;
 // The selection line's width: 24 canvas units.
 inline constexpr float kSelectionLineWidth = 24.0f / kCanvasUnitsPerWorldUnit;
 
+// The disc of a selected wheel letter: the letter's colour pushed away from its text colour
+// (darker under light text, lighter under dark text), so choosing only adds contrast.
+Color SelectedWheelLetterColor(const LPChapterStyle& style);
+
 // One segment of the selection line: a thick, round-jointed polyline in world space.
 std::shared_ptr<const Template> MakeLineSegmentTemplate(const LPChapterStyle& style);
 

@@ -59,7 +59,7 @@ void LPDailyReward::OnPresent(View& t) {
     Random* random = runtime().services().random;
     const int r = random ? random->range(rewardMin, rewardMax) : rewardMin;
     LPGameSettings* settings = LPGameSettings::instance;
-    if (settings) settings->setCoins(settings->coins() + r);
+    if (settings) settings->addCoins(r);
     if (View* picture = t.findChild("Image")) {
         if (auto* image = picture->getComponent<Image>()) CreateParticle(*image);
     }
@@ -67,8 +67,9 @@ void LPDailyReward::OnPresent(View& t) {
         if (auto* text = reward->getComponent<Text>()) text->setText(std::to_string(r));
     }
     if (settings) SetCoinLabel(settings->coins());
+    // The player may have closed it by hand meanwhile; hiding it again would bring it back.
     runtime().tweens().delayedCall(view(), 1.0f, [this] {
-        if (_popup) _popup->Disappear();
+        if (_popup && _popup->shown()) _popup->Disappear();
     });
 }
 

@@ -9,7 +9,7 @@
 #include "platform/event.h"
 #include "platform/runtime.h"
 #include "platform/view.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 

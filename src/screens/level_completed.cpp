@@ -10,6 +10,7 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "screens/chapter_celebration.h"
 
 namespace lp {
 
@@ -139,8 +140,15 @@ void LPLevelCompleted::ShowAd() {
     if (LPAdMobManager::instance) LPAdMobManager::instance->ShowAds(nullptr);
 }
 
-void LPLevelCompleted::Appear() {
+void LPLevelCompleted::RecordCompletion() {
+    if (_recorded) return;
+    _recorded = true;
     if (LPGameSettings::instance) LPGameSettings::instance->AddCompletedLevel();
+}
+
+void LPLevelCompleted::Appear() {
+    RecordCompletion();
+    _recorded = false;  // a later showing is a completion of its own
     setEnable(true);
     setShowButtons(true);
     DiagrammaAction(diagramma, true);
@@ -159,9 +167,19 @@ void LPLevelCompleted::OnNext() {
     if (_nextPressed) return;
     _nextPressed = true;
     Runtime& rt = runtime();
-    Disappear([&rt] {
-        const bool sameChapter = LPGameManager::instance && LPGameManager::instance->SetNextLevel();
-        rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+    Disappear([&rt, this] {
+        auto moveOn = [&rt] {
+            const bool sameChapter =
+                LPGameManager::instance && LPGameManager::instance->SetNextLevel();
+            rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+        };
+        LPGameManager* manager = LPGameManager::instance;
+        if (celebration && manager && LPChapterCelebration::IsChapterEnd(manager->selectedLevel)) {
+            const auto chapter = static_cast<std::size_t>(manager->selectedLevel.chapter);
+            celebration->Show(manager->chapters[chapter].chapterName, moveOn);
+        } else {
+            moveOn();
+        }
     });
 }
 

@@ -14,6 +14,7 @@ namespace lp {
 
 class GroupFader;
 class Image;
+class LPChapterCelebration;
 class Text;
 
 // The completion ring: a radially filled image and its percentage label.
@@ -40,8 +41,14 @@ class LPLevelCompleted : public Component {
     View* title = nullptr;
     View* completed = nullptr;
     View* next = nullptr;
+    // Shown before moving on from a chapter's last level (may be missing).
+    LPChapterCelebration* celebration = nullptr;
 
+    // Shows the overlay and records the completion, unless RecordCompletion already did.
     void Appear();
+    // Records the completion now (play count, completed list, unlock, save), so that a game
+    // ended before the overlay shows keeps it; the next Appear then records nothing more.
+    void RecordCompletion();
     void Disappear(std::function<void()> callback);
     // Bound to the next button. Only the first press of a completion counts.
     void OnNext();
@@ -74,6 +81,7 @@ class LPLevelCompleted : public Component {
     void SetLevelInfo();
     void ShowAd();
 
+    bool _recorded = false;  // by RecordCompletion, for the next Appear
     Vec3 _startNext{0.0f};
     Vec3 _startCompleted{0.0f};
     Vec3 _endNext{0.0f};

@@ -1,7 +1,9 @@
 #include "screens/level_select.h"
 
+#include <algorithm>
 #include <string>
 
+#include "platform/scroll_view.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -12,6 +14,15 @@
 namespace lp {
 
 // ---- LPLevelSelect
+
+namespace {
+
+// Local y of a block's top edge in the content.
+float blockTop(const View& v) {
+    return v.localPosition().y + (1.0f - v.pivot().y) * v.size().y;
+}
+
+}  // namespace
 
 void LPLevelSelect::awake() {
     _chapters.clear();
@@ -38,6 +49,40 @@ void LPLevelSelect::CreateChapters() {
         _chapters.push_back(chapter);
     }
     if (_sizeFitter) _sizeFitter->setEnabled(true);
+    ShowCurrentLevel();
+}
+
+std::optional<LPSelectedLevel> LPLevelSelect::CurrentLevel() {
+    const LPGameManager* manager = LPGameManager::instance;
+    const LPGameSettings* settings = LPGameSettings::instance;
+    if (!manager || !settings) return std::nullopt;
+    for (std::size_t c = 0; c < manager->chapters.size(); ++c) {
+        const auto count = manager->chapters[c].levels.size();
+        for (std::size_t l = 0; l < count; ++l) {
+            const LPSelectedLevel at{static_cast<std::int32_t>(c), static_cast<std::int32_t>(l)};
+            if (settings->IsLevelUnLocked(at) && !settings->IsLevelCompleted(at)) return at;
+        }
+    }
+    return std::nullopt;
+}
+
+void LPLevelSelect::ShowCurrentLevel() {
+    _current = CurrentLevel();
+    if (!_current) return;
+    LPChapter* chapter = nullptr;
+    for (LPChapter* c : _chapters)
+        if (c->chapterIdx() == _current->chapter) chapter = c;
+    if (!chapter) return;
+    if (View* levels = chapter->levels();
+        levels && static_cast<std::size_t>(_current->level) < levels->childCount()) {
+        if (auto* button = levels->child(static_cast<std::size_t>(_current->level))
+                               ->getComponent<LPLevelButton>())
+            button->setCurrent(true);
+    }
+    // The list is laid out by now: bring the chapter to where the first chapter sits when
+    // the list is at its top.
+    if (scroll && !_chapters.empty())
+        scroll->setScrollOffset(blockTop(_chapters.front()->view()) - blockTop(chapter->view()));
 }
 
 void LPLevelSelect::Appear() {
@@ -53,9 +98,24 @@ void LPLevelSelect::Disappear(float t) {
 }
 
 void LPLevelSelect::ChapterAction(float scale) {
+    // The wave of growing blocks starts at the block at the top of the viewport, so a list
+    // opened far down shows its chapter at once; blocks above it, out of sight, go first.
+    const int top = TopChapter();
     for (std::size_t idx = 0; idx < _chapters.size(); ++idx) {
-        _chapters[idx]->ScaleAction(scale, static_cast<int>(idx));
+        _chapters[idx]->ScaleAction(scale, std::max(0, static_cast<int>(idx) - top));
     }
+}
+
+int LPLevelSelect::TopChapter() const {
+    if (!scroll || _chapters.empty()) return 0;
+    const float offset = scroll->scrollOffset();
+    const float first = blockTop(_chapters.front()->view());
+    int top = 0;
+    for (std::size_t idx = 1; idx < _chapters.size(); ++idx) {
+        if (first - blockTop(_chapters[idx]->view()) > offset + 0.5f) break;
+        top = static_cast<int>(idx);
+    }
+    return top;
 }
 
 void LPLevelSelect::setBackButtonEnable(bool value) {
@@ -81,6 +141,8 @@ void LPChapter::LoadChapter(const LPChapterData& data, int idx) {
     // The chapter's colour is its tiles' colour; a chapter without a tile template gets white.
     const Color colour =
         data.chapterTheme.crosswordLetter ? data.chapterTheme.crosswordLetter->color : Color{};
+    _ink =
+        data.chapterTheme.crosswordLetter ? data.chapterTheme.style.tileLetter : Color{0, 0, 0, 1};
     if (levelButton) CreateLevels(data.levels, *levelButton, colour);
     view().setLocalScale(Vec3(0.0f));
 }
@@ -98,7 +160,10 @@ void LPChapter::CreateLevels(const std::vector<LPLevelData>& levels, const Templ
 void LPChapter::CreateLevelButton(const Template& tmpl, Color colour, View& parent,
                                   LPSelectedLevel level) {
     View& v = runtime().instantiate(tmpl, &parent);
-    if (auto* button = v.getComponent<LPLevelButton>()) button->SetButton(level, colour);
+    if (auto* button = v.getComponent<LPLevelButton>()) {
+        button->SetInk(_ink);
+        button->SetButton(level, colour);
+    }
 }
 
 void LPChapter::ScaleAction(float scale, int idx) {
@@ -122,6 +187,12 @@ void LPLevelButton::SetButton(LPSelectedLevel level, Color colour) {
     if (_button) _button->onClick.subscribe([this] { OnLevel(); });
     if (auto* image = view().getComponent<Image>()) image->setColor(colour);
     setUnlocked(LPGameSettings::instance && LPGameSettings::instance->IsLevelUnLocked(level));
+    setCompleted(LPGameSettings::instance && LPGameSettings::instance->IsLevelCompleted(level));
+}
+
+void LPLevelButton::SetInk(Color ink) {
+    if (_text) _text->setColor(ink);
+    if (lockedImage) lockedImage->setColor(ink);
 }
 
 void LPLevelButton::SetLevelText(int level) {
@@ -136,12 +207,31 @@ void LPLevelButton::setUnlocked(bool value) {
     if (_text) _text->setEnabled(value);
 }
 
+void LPLevelButton::setCompleted(bool value) {
+    if (value == _completed) return;
+    _completed = value;
+    ShowMark(completedMark, _completedMark, value);
+}
+
+void LPLevelButton::setCurrent(bool value) {
+    if (value == _current) return;
+    _current = value;
+    ShowMark(currentMark, _currentMark, value);
+}
+
+void LPLevelButton::ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value) {
+    if (!mark && value && tmpl) mark = &runtime().instantiate(*tmpl, &view());
+    if (mark) mark->setActive(value);
+}
+
 void LPLevelButton::OnLevel() {
-    if (LPGameManager::instance) LPGameManager::instance->selectedLevel = _level;
     Runtime& rt = runtime();
-    auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
     View* menu = rt.find("Menu");
     LPMenuAction* action = menu ? menu->getComponent<LPMenuAction>() : nullptr;
+    // The buttons stay live while the menu leaves; a later press must not change the level.
+    if (action && action->leaving()) return;
+    if (LPGameManager::instance) LPGameManager::instance->selectedLevel = _level;
+    auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
     if (!action) {
         // No menu to animate away: start the level straight away rather than not at all.
         loadGamePlay();

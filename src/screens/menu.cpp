@@ -95,7 +95,8 @@ void LPMenuAction::TitleAction(View& obj, Vec3 moveFrom, Vec3 moveTo, float scal
     rise.append(
         tweens.moveLocal(obj, moveFrom, 1.2f).setEase(Ease::easeInOutBack).setOvershoot(1.0f));
     rise.append(tweens.moveLocal(obj, moveTo, 0.5f).setEase(Ease::easeOutBounce));
-    Scale(obj, scaleFrom, scaleTo, 1.2f).setEase(Ease::easeOutSine);
+    _titleMove = rise;
+    _titleScale = Scale(obj, scaleFrom, scaleTo, 1.2f).setEase(Ease::easeOutSine);
     // One full turn about the title's own x axis.
     View* title = &obj;
     tweens
@@ -110,8 +111,9 @@ void LPMenuAction::LevelSelect() {
     setShowButtons(false);
     TweenManager& tweens = runtime().tweens();
     if (_title && TitlePosition) {
-        tweens.moveLocal(*_title, TitlePosition->localPosition(), 0.5f)
-            .setEase(Ease::easeInOutSine);
+        _titleMove.cancel();
+        _titleMove = tweens.moveLocal(*_title, TitlePosition->localPosition(), 0.5f)
+                         .setEase(Ease::easeInOutSine);
     }
     if (wave && TitlePosition) {
         const Vec3 to = GetWorldPositionOnPlane(TitlePosition->worldPosition(), kCanvasPlaneZ);
@@ -123,7 +125,10 @@ void LPMenuAction::LevelSelect() {
 void LPMenuAction::OnBackToMenu() {
     setShowButtons(true);
     TweenManager& tweens = runtime().tweens();
-    if (_title) tweens.moveLocal(*_title, _startTitle, 0.5f).setEase(Ease::easeInOutSine);
+    if (_title) {
+        _titleMove.cancel();
+        _titleMove = tweens.moveLocal(*_title, _startTitle, 0.5f).setEase(Ease::easeInOutSine);
+    }
     if (wave) {
         const Vec3 to = GetWorldPositionOnPlane(_startWorldTitle, kCanvasPlaneZ);
         tweens.moveLocal(*wave, to, 0.5f).setEase(Ease::easeInOutSine);
@@ -132,8 +137,13 @@ void LPMenuAction::OnBackToMenu() {
 }
 
 void LPMenuAction::Disappear(Callback callback) {
+    if (_leaving) return;
+    _leaving = true;
     setShowButtons(false);
-    if (_title) Scale(*_title, 1.0f, 0.0f, 0.8f);
+    if (_title) {
+        _titleScale.cancel();
+        _titleScale = Scale(*_title, 1.0f, 0.0f, 0.8f);
+    }
     if (wave) {
         Scale(*wave, 1.0f, 0.0f, 0.8f);
         if (wave->childCount() > 0) Scale(*wave->child(0), 1.0f, 0.0f, 0.8f);

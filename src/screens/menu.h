@@ -30,8 +30,10 @@ class LPMenuAction : public Component {
 
     void LevelSelect();
     void OnBackToMenu();
-    // Shrinks the menu away; `callback` (may be empty) runs 0.8 s later.
+    // Shrinks the menu away; `callback` (may be empty) runs 0.8 s later. Only the first
+    // call counts: the menu leaves once.
     void Disappear(Callback callback);
+    bool leaving() const { return _leaving; }
 
   protected:
     void awake() override;
@@ -52,6 +54,10 @@ class LPMenuAction : public Component {
     Vec3 _startWorldTitle{0.0f};
     Vec3 _endLeaderboard{0.0f}, _endPlay{0.0f}, _endTitle{0.0f};
     bool _showButtons = false;
+    bool _leaving = false;
+    // The title's running move and scale, so that a new one takes over from the intro's.
+    Tween _titleMove;
+    Tween _titleScale;
 };
 
 class LPGameMenu : public Component {

@@ -9,7 +9,7 @@
 #include "platform/ui.h"
 #include "platform/ui_tweens.h"
 #include "progress/game_settings.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -48,6 +48,7 @@ Tween LPPopup::Scale(View& obj, float from, float to, float duration) {
 
 void LPPopup::Appear() {
     stopRunning();
+    _shown = true;
     setEnable(true);
     _alphaTween = Alpha(view(), 0.0f, 0.7f, 0.5f);
     if (board) _scaleTween = Scale(*board, 0.0f, 1.0f, 0.5f).setEase(Ease::easeOutBack);
@@ -55,6 +56,7 @@ void LPPopup::Appear() {
 
 void LPPopup::Disappear() {
     stopRunning();
+    _shown = false;
     _alphaTween = Alpha(view(), 0.7f, 0.0f, 0.5f);
     if (!board) {
         setEnable(false);
@@ -169,7 +171,7 @@ void LPPopupStore::OnFreeCoins() {
 void LPPopupStore::Reward() {
     if (!a || !LPGameSettings::instance || !LPAdMobManager::instance) return;
     LPGameSettings& settings = *LPGameSettings::instance;
-    settings.setCoins(settings.coins() + LPAdMobManager::instance->freeCoinsReward);
+    settings.addCoins(LPAdMobManager::instance->freeCoinsReward);
     const int total = settings.coins();
     SetCoinLabel(total);
     if (coinObject) {

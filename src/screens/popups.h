@@ -26,6 +26,8 @@ class LPPopup : public Component {
 
     bool enable() const { return _enable; }
     void setEnable(bool value);
+    // Shown and not on its way out: from Appear until the next Disappear.
+    bool shown() const { return _shown; }
 
     void Appear();
     void Disappear();
@@ -47,6 +49,7 @@ class LPPopup : public Component {
     GroupFader* _canvas = nullptr;
     Image* _image = nullptr;
     bool _enable = false;
+    bool _shown = false;
     Tween _alphaTween;
     Tween _scaleTween;
 };

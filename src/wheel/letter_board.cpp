@@ -169,6 +169,13 @@ void LPLetterBoard::Deactivate(LPLetterCircle* letter) {
     EventClearLetter.raise(letter);
 }
 
+void LPLetterBoard::CancelGesture() {
+    LPLetterCircle::CancelGesture();
+    for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
+    _selectedLetters.clear();
+    if (LPLineDrawer* d = drawer()) d->ResetLines();
+}
+
 // ---- shuffle
 
 void LPLetterBoard::Shuffle(float duration) {
@@ -198,7 +205,9 @@ void LPLetterBoard::Shuffle(float duration) {
 
 Tween LPLetterBoard::MoveTo(View& obj, Vec3 to, float height, float time) {
     const Vec3 from = obj.worldPosition();
-    const float d = std::abs(from.y - to.y) > 1e-7f ? from.y - to.y : from.x - to.x;
+    // Heights within a thousandth of a world unit count as level: mirrored places differ by
+    // float noise alone, which must not pick the side.
+    const float d = std::abs(from.y - to.y) > 1e-3f ? from.y - to.y : from.x - to.x;
     // A button moving down bulges further down, one moving up further up; two buttons that
     // trade places at the same height pass on opposite sides.
     const Vec3 direction = d > 0 ? Vec3{0.0f, -1.0f, 0.0f} : Vec3{0.0f, 1.0f, 0.0f};

@@ -35,6 +35,9 @@ class LPLetterBoard : public Component {
 
     // Builds the buttons for a level; once per board.
     void LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme);
+    // Drops a gesture in progress without reporting it: the selection, the lit letters and
+    // the line go, and the finger picks nothing more until it is lifted.
+    void CancelGesture();
     // Moves the buttons to new places on the wheel; ignored while a shuffle runs.
     void Shuffle(float duration);
 

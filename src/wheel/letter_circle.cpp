@@ -19,6 +19,12 @@ void LPLetterCircle::awake() {
     if (View* text = view().findChild("Text")) _letter = text->getComponent<Text>();
 }
 
+void LPLetterCircle::CancelGesture() {
+    _down = false;
+    _drag = false;
+    _pressOwner = nullptr;
+}
+
 void LPLetterCircle::onDestroy() {
     if (_pressOwner == this) {
         _pressOwner = nullptr;

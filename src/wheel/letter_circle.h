@@ -53,6 +53,8 @@ class LPLetterCircle : public Component,
     // The wheel-wide gesture flags: a press that began on a letter is held / has begun to drag.
     static bool down() { return _down; }
     static bool dragging() { return _drag; }
+    // Forgets the held gesture: later drags and hovers of the same press pick nothing.
+    static void CancelGesture();
 
   protected:
     void awake() override;

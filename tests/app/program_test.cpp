@@ -4,7 +4,11 @@
 #include <SDL.h>
 #include <SDL_image.h>
 
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
+#include <unistd.h>
 #include <array>
 #include <cstdlib>
 #include <filesystem>
@@ -184,6 +188,55 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
     }
 }
 
+TEST_F(Program, AHeadlessRunWithoutADataDirLeavesThePlayersSaveAlone) {
+    for (const char* d : {"xdg", "home", "tmp"}) fs::create_directories(at(d));
+    const std::string env = "XDG_DATA_HOME='" + at("xdg").string() + "' HOME='" +
+                            at("home").string() + "' TMPDIR='" + at("tmp").string() + "'";
+    const Outcome r = run("--seed 7 --at 0.5 --dump-tree '" + at("t.json").string() + "'", env);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_TRUE(fs::exists(at("t.json")));
+    // Nothing in the player's folders, and the scratch folder went with the run.
+    EXPECT_TRUE(fs::is_empty(at("xdg")));
+    EXPECT_TRUE(fs::is_empty(at("home")));
+    EXPECT_TRUE(fs::is_empty(at("tmp")));
+}
+
+// A SIGTERM while the program is still reading its input files ends it the clean way. The
+// replay is a pipe, so the signal comes exactly while the program waits on it.
+TEST_F(Program, ASigtermEarlyInStartUpStillEndsItCleanly) {
+    const fs::path fifo = at("replay.fifo");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const std::string data = at("data").string(), dump = at("t.json").string();
+    const std::string out = at("stdout.txt").string(), err = at("stderr.txt").string();
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+        ::dup2(o, 1);
+        ::dup2(e, 2);
+        ::execl(kProgram.c_str(), kProgram.c_str(), "--seed", "7", "--at", "3", "--data-dir",
+                data.c_str(), "--dump-tree", dump.c_str(), "--replay", fifo.c_str(),
+                static_cast<char*>(nullptr));
+        ::_exit(127);
+    }
+    // A program that died leaves the pipe without a reader: writing then must not kill us.
+    ::signal(SIGPIPE, SIG_IGN);
+    // Opening the writing end waits until the program opened the reading end.
+    const int w = ::open(fifo.c_str(), O_WRONLY);
+    ASSERT_GE(w, 0);
+    ASSERT_EQ(::kill(child, SIGTERM), 0);
+    ::usleep(20000);
+    const std::string line = "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n";
+    EXPECT_EQ(::write(w, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+    ::close(w);
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+    EXPECT_TRUE(fs::exists(fs::path(data) / "settings.dat"));
+}
+
 TEST_F(Program, HelpListsTheFlags) {
     const Outcome r = run("--help");
     EXPECT_EQ(r.code, 0);
@@ -192,6 +245,9 @@ TEST_F(Program, HelpListsTheFlags) {
          {"--screenshot", "--at", "--dump-tree", "--replay", "--record", "--seed", "--data-dir",
           "--assets", "--window", "--fullscreen", "--level"})
         EXPECT_NE(help.find(flag), std::string::npos) << flag;
+    // Where a save goes when no folder is given.
+    EXPECT_NE(help.find("~/.local/share/lumopath/"), std::string::npos) << help;
+    EXPECT_NE(help.find("temporary folder"), std::string::npos) << help;
 }
 
 }  // namespace

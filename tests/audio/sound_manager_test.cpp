@@ -20,6 +20,7 @@ TEST(SoundManager, PitchForIdxWalksTheScaleAndWraps) {
 
 class SoundManagerTest : public ::testing::Test {
   protected:
+    SoundManagerTest() { f.game().audio().clearCalls(); }  // the game's music has started
     testing::GameFixture f;
     LPSoundManager& sm = *LPSoundManager::instance;
     std::vector<RecordingAudioDevice::Call> plays() { return f.game().audio().plays(); }

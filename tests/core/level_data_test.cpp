@@ -173,9 +173,16 @@ TEST(TextTest, ConvertsBetweenUtf8And16BitUnits) {
               u"A\uFFFDB");
     EXPECT_EQ(Utf16("\xC3"), u"\uFFFD");
     EXPECT_EQ(Utf8(std::u16string(1, char16_t(0xD800))), "\xEF\xBF\xBD");
-    const char* bad[] = {"\xC0\xAF", "\xED\xA0\x80", "\xF4\x90\x80\x80", "\x80", "\xE2\x82"};
+    const char* bad[] = {"\xC0\xAF", "\xC0\x80", "\xED\xA0\x80", "\xF4\x90\x80\x80",
+                         "\x80",     "\xE2\x82", "\xC3",         "\xFF",
+                         "A\x80"};
     for (const char* b : bad) EXPECT_FALSE(DecodeUtf8(b)) << b;
     EXPECT_EQ(DecodeUtf8("Я€"), std::u32string(U"Я€"));
+    EXPECT_EQ(DecodeUtf8("AÄŞЯ\xF0\x9F\x98\x80"), std::u32string(U"AÄŞЯ\U0001F600"));
+    EXPECT_EQ(Utf8(u"A\xDC00"
+                   u"B"),
+              "A\xEF\xBF\xBD"
+              "B");  // a low surrogate alone
 }
 
 }  // namespace

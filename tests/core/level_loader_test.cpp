@@ -93,7 +93,7 @@ TEST_F(LevelDirTest, LoadsTheSampleChaptersIntoRecords) {
     const LPLevelData& cyrillic = first.levels[1];
     EXPECT_EQ(cyrillic.board.board(3, 0)->letter, Utf16("А"));
     EXPECT_EQ(LPLevelData::UnscrambledLetters(cyrillic.words), Utf16("ДОМА"));
-    EXPECT_EQ(load.chapters[1].levels[0].words[0].word, Utf16("ÖL"));
+    EXPECT_EQ(load.chapters[1].levels[0].words[0].word, Utf16("ÖLE"));
 }
 
 TEST_F(LevelDirTest, WithoutATemplateMakerTheTemplatesStayNull) {
@@ -142,6 +142,21 @@ TEST_F(LevelDirTest, IndexProblemsNameTheIndexFile) {
         {"missing chapter file",
          [&] { writeFile(dir / "index.json", R"({"chapters": ["chapter-07.json"]})"); },
          "chapter-07.json", "cannot be opened"},
+        {"chapter file that is a directory",
+         [&] {
+             fs::create_directories(dir / "chapter-07.json");
+             writeFile(dir / "index.json", R"({"chapters": ["chapter-07.json"]})");
+         },
+         "chapter-07.json", "is not a file"},
+        {"index that is a directory", [&] { fs::create_directories(dir / "index.json"); },
+         "index.json", "is not a file"},
+        {"too many chapters",
+         [&] {
+             json list = json::array();
+             for (int i = 1; i <= 100; ++i) list.push_back("c" + std::to_string(i) + ".json");
+             writeFile(dir / "index.json", json{{"chapters", list}}.dump());
+         },
+         "index.json", "\"chapters\" lists 100 files, at most 99"},
     };
     for (const Case& c : cases) {
         fs::remove_all(dir);
@@ -204,12 +219,45 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
          [&](json& c) {
              lvl(c)["grid"] = {0, 4};
          },
-         nullptr, 1, "\"grid\" must be"},
+         nullptr, 1, "\"grid\" columns is 0, must be a whole number from 1 to 16"},
+        {"board beyond the largest",
+         [&](json& c) {
+             lvl(c)["grid"] = {200, 200};
+         },
+         nullptr, 1, "\"grid\" columns is 200, must be a whole number from 1 to 16"},
+        {"grid rows beyond 32 bits, printed as written",
+         [&](json& c) { lvl(c)["grid"] = json::parse("[5, 99999999999]"); }, nullptr, 1,
+         "\"grid\" rows is 99999999999, must be"},
+        {"grid wrapping to a small number",
+         [&](json& c) { lvl(c)["grid"] = json::parse("[4294967301, 4]"); }, nullptr, 1,
+         "\"grid\" columns is 4294967301, must be"},
+        {"grid not whole", [&](json& c) { lvl(c)["grid"] = json::parse("[1e30, 4]"); }, nullptr, 1,
+         "\"grid\" columns is 1e+30, must be a whole number"},
         {"spacing",
+         [&](json& c) {
+             lvl(c)["spacing"] = {12, 12};
+         },
+         nullptr, 1, "\"spacing\" must be three numbers"},
+        {"spacing not a number",
          [&](json& c) {
              lvl(c)["spacing"] = {12, "x", 0};
          },
-         nullptr, 1, "\"spacing\" must be three numbers"},
+         nullptr, 1, "\"spacing\" y is \"x\", must be a number from 0 to 50"},
+        {"negative spacing",
+         [&](json& c) {
+             lvl(c)["spacing"] = {-4, 12, 0};
+         },
+         nullptr, 1, "\"spacing\" x is -4, must be a number from 0 to 50"},
+        {"spacing beyond a float",
+         [&](json& c) { lvl(c)["spacing"] = json::parse("[12, 12, 1e300]"); }, nullptr, 1,
+         "\"spacing\" z is 1e+300, must be"},
+        {"too many levels",
+         [&](json& c) {
+             const json one = lvl(c);
+             c["levels"] = json::array();
+             for (int i = 0; i < 10000; ++i) c["levels"].push_back(one);
+         },
+         nullptr, 0, "\"levels\" lists 10000 levels, at most 200"},
         {"too few rows", [&](json& c) { lvl(c)["board"].erase(3); }, nullptr, 1,
          "board has 3 rows, grid says 4"},
         {"short row", [&](json& c) { lvl(c)["board"][1] = "..E."; }, nullptr, 1,
@@ -219,7 +267,7 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
              lvl(c)["grid"] = {2000000000, 1};
              lvl(c)["board"] = {"AB"};
          },
-         nullptr, 1, "board row 1 \"AB\" has 2 characters, grid says 2000000000"},
+         nullptr, 1, "\"grid\" columns is 2000000000, must be"},
         {"row outside the plane", [&](json& c) { lvl(c)["board"][1] = "..E.\xF0\x9F\x98\x80"; },
          nullptr, 1, "board row 2 has a character outside the Basic Multilingual Plane"},
         {"coin off the board",
@@ -227,6 +275,14 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
              lvl(c)["coins"] = {{5, 0}};
          },
          nullptr, 1, "coin 1 [5, 0] is off the board"},
+        {"coin far off the board",
+         [&](json& c) { lvl(c)["coins"] = json::parse("[[99999999999, 0]]"); }, nullptr, 1,
+         "coin 1 [99999999999, 0] is off the board"},
+        {"coin twice",
+         [&](json& c) {
+             lvl(c)["coins"] = {{2, 3}, {2, 3}};
+         },
+         nullptr, 1, "coin 2 [2, 3] is listed twice"},
         {"coin on no tile",
          [&](json& c) {
              lvl(c)["coins"] = {{4, 0}};
@@ -269,12 +325,62 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
          nullptr, 1,
          "word \"TOOL\" cannot be spelled from the wheel letters \"BALLOT\": it needs 2 x \"O\", "
          "the wheel has 1"},
-        {"one-letter wheel",
+        {"one-letter word",
          [&](json& c) {
              lvl(c) = json::parse(R"({"grid": [1, 1], "spacing": [0, 0, 0], "board": ["A"],
                "words": [{"word": "A", "cells": [[0, 0]]}]})");
          },
-         nullptr, 1, "the wheel would have 1 letter, it needs at least 2"},
+         nullptr, 1, "word 1 \"A\" has 1 letters, must be from 3 to 16"},
+        {"two-letter word",
+         [&](json& c) {
+             lvl(c)["words"][0] = json::parse(R"({"word": "AN", "cells": [[0, 0], [1, 0]]})");
+         },
+         nullptr, 1, "word 1 \"AN\" has 2 letters, must be from 3 to 16"},
+        {"forty-letter word", [&](json& c) { lvl(c)["words"][0]["word"] = std::string(40, 'A'); },
+         nullptr, 1, "has 40 letters, must be from 3 to 16"},
+        {"wheel too large",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [16, 16], "spacing": [0, 0, 0],
+               "board": ["ABCDEFGHIJKLMNOP", "Q...............", "R...............",
+                         "................", "................", "................",
+                         "................", "................", "................",
+                         "................", "................", "................",
+                         "................", "................", "................",
+                         "................"],
+               "words": [{"word": "ABCDEFGHIJKLMNOP", "cells": [[0,0],[1,0],[2,0],[3,0],[4,0],
+                          [5,0],[6,0],[7,0],[8,0],[9,0],[10,0],[11,0],[12,0],[13,0],[14,0],[15,0]]},
+                         {"word": "AQR", "cells": [[0,0],[0,1],[0,2]]}]})");
+         },
+         nullptr, 1, "the wheel would have 18 letters"},
+        {"tile in no word", [&](json& c) { lvl(c)["board"][3] = "..N.X"; }, nullptr, 1,
+         "tile [4, 3] \"X\" belongs to no word"},
+        {"bent word",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [2, 2], "spacing": [0, 0, 0], "board": ["AN", ".T"],
+               "words": [{"word": "ANT", "cells": [[0, 0], [1, 0], [1, 1]]}]})");
+         },
+         nullptr, 1, "word \"ANT\" does not run straight across or down"},
+        {"words side by side",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [3, 2], "spacing": [0, 0, 0], "board": ["ANT", "TAN"],
+               "words": [{"word": "ANT", "cells": [[0, 0], [1, 0], [2, 0]]},
+                         {"word": "TAN", "cells": [[0, 1], [1, 1], [2, 1]]}]})");
+         },
+         nullptr, 1, "tiles [0, 0] and [0, 1] touch without being letters of one word"},
+        {"words along one line",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [4, 1], "spacing": [0, 0, 0], "board": ["ANTS"],
+               "words": [{"word": "ANTS", "cells": [[0, 0], [1, 0], [2, 0], [3, 0]]},
+                         {"word": "ANT", "cells": [[0, 0], [1, 0], [2, 0]]}]})");
+         },
+         nullptr, 1, "words \"ANTS\" and \"ANT\" overlap at [0, 0]"},
+        {"apart",
+         [&](json& c) {
+             lvl(c) = json::parse(R"({"grid": [7, 1], "spacing": [0, 0, 0], "board": ["ANT.EAT"],
+               "words": [{"word": "ANT", "cells": [[0, 0], [1, 0], [2, 0]]},
+                         {"word": "EAT", "cells": [[4, 0], [5, 0], [6, 0]]}]})");
+         },
+         nullptr, 1, "word \"ANT\" crosses no other word"},
     };
     for (const Case& c : cases) {
         std::string text;

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <glm/geometric.hpp>
 
+#include <limits>
+
 #include "audio/sound_manager.h"
 #include "crossword/crossword_fixture.h"
 
@@ -48,6 +50,17 @@ TEST_F(CoinTest, TheCoinFliesToTheCounterAndCountsWhenItLands) {
     run(1.0);
     EXPECT_EQ(LPGameSettings::instance->coins(), start + 1);
     EXPECT_EQ(count("coin"), 1);
+}
+
+TEST_F(CoinTest, ACoinLandingOnAFullPurseKeepsTheMaximum) {
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    LPGameSettings::instance->setCoins(kMax);
+    load(CoinLevel());
+    LPCube& b = tile({1, 0});
+    b.Appear();
+    run(2.0);
+    EXPECT_EQ(LPGameSettings::instance->coins(), kMax);
+    EXPECT_EQ(coinsView.getComponent<Text>()->text(), CoinText(kMax));
 }
 
 TEST_F(CoinTest, CoinsOfOneWordPlayRisingNotesInRevealOrder) {

@@ -14,7 +14,7 @@
 #include "platform/ui.h"
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 #include "support/game_fixture.h"
 
 namespace lp::testing {

@@ -76,11 +76,19 @@ TEST_F(HintTest, HintsSkipTilesAFoundWordOpened) {
     const LPLevelData level =
         MakeLevel({4, 3}, {"CAT.", "O..I", "W..T"},
                   {{"CAT", Across({0, 0}, 3)}, {"COW", Down({0, 0}, 3)}, {"IT", Down({3, 1}, 2)}});
-    load(level);
-    board.WordFounded(level.words[0], 3, {});
-    run(0.5);
-    const std::vector<Opened> want{{2, 0}, {1, 1}, {2, 1}, {1, 2}};
-    EXPECT_EQ(hintUntilNothing(board, level), want);
+    // Bought after the reveal, or while the word's tiles are still opening one by one: the
+    // tiles the reveal is about to open are never sold.
+    for (double wait : {0.5, 0.0, 0.05, 0.15}) {
+        SCOPED_TRACE(wait);
+        View& v = canvas.createChild("wait " + std::to_string(wait));
+        v.setSize({500, 300});
+        auto& grid = v.addComponent<LPCrossword>();
+        grid.LoadLevel(level, theme);
+        grid.WordFounded(level.words[0], 3, {});
+        run(wait);
+        const std::vector<Opened> want{{2, 0}, {1, 1}, {2, 1}, {1, 2}};
+        EXPECT_EQ(hintUntilNothing(grid, level), want);
+    }
 }
 
 TEST_F(HintTest, AHintedTilePopsItsLetterWithTheHintSound) {

@@ -8,7 +8,7 @@
 #include "audio/sound_manager.h"
 #include "crossword/crossword_fixture.h"
 #include "gameplay/gameplay_rig.h"
-#include "screens/gameplay_action.h"
+#include "gameplay/gameplay_action.h"
 
 namespace lp {
 namespace {

@@ -203,6 +203,50 @@ TEST_F(InputTest, HitTestFollowsDrawOrderAndTransforms) {
     EXPECT_EQ(tap({900, 1600}), "");
 }
 
+TEST_F(InputTest, RoundImagesAreHitOnlyInsideTheirCircle) {
+    // A disc of radius 100 at (300, 300); a ring of radius 50 inside a 100 x 160 rectangle at
+    // (700, 300) (drawn as the largest circle the rectangle holds); a plain square around
+    // (300, 800) for comparison.
+    View& disc = box("Disc", {300, 300}, {200, 200});
+    disc.getComponent<Image>()->setShape(ImageShape::Circle);
+    disc.addComponent<TapProbe>(log, "disc");
+    View& ring = box("Ring", {700, 300}, {100, 160});
+    ring.getComponent<Image>()->setShape(ImageShape::Ring);
+    ring.addComponent<TapProbe>(log, "ring");
+    View& square = box("Square", {300, 800}, {200, 200});
+    square.addComponent<TapProbe>(log, "square");
+    View& turned = box("Scaled", {700, 800}, {100, 100});
+    turned.getComponent<Image>()->setShape(ImageShape::Circle);
+    turned.setLocalScale({2, 2, 1});
+    turned.addComponent<TapProbe>(log, "scaled");
+
+    const struct {
+        Vec2 at;
+        const char* hit;
+    } cases[] = {
+        {{300, 300}, "disc.down"},
+        {{395, 300}, "disc.down"},
+        {{300, 205}, "disc.down"},
+        {{368, 368}, "disc.down"},  // just inside the circle on the diagonal
+        {{375, 375}, ""},           // just outside the circle, well inside the square
+        {{395, 395}, ""},           // the corner
+        {{700, 300}, "ring.down"},
+        {{700, 345}, "ring.down"},
+        {{700, 360}, ""},
+        {{745, 300}, "ring.down"},
+        {{395, 895}, "square.down"},
+        {{700 + 69, 800 + 69}, "scaled.down"},
+        {{700 + 74, 800 + 74}, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.at.x << ", " << c.at.y);
+        down(c.at);
+        up(c.at);
+        auto got = take();
+        EXPECT_EQ(got.empty() ? std::string() : got.front(), c.hit);
+    }
+}
+
 TEST_F(InputTest, ScreenPositionsFollowTheWindowSize) {
     rt.camera().setScreenSize(540, 960);  // half size: one pixel is two canvas units
     box("A", {200, 200}, {100, 100}).addComponent<TapProbe>(log, "A");

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,23 @@ class RuntimeTest : public ::testing::Test {
     Services services;
     Runtime rt{services};
 };
+
+TEST_F(RuntimeTest, ASceneIsStartedInTheStepThatLoadsIt) {
+    // The frame drawn after the switch must show what start() set up (an intro's first pose),
+    // not the layout the builder left.
+    rt.registerScene("Intro", [](Runtime& r) {
+        View& title = r.createRoot("Title");
+        title.setLocalPosition({0, 0, 0});
+        title.addComponent<Probe>("t").onStart = [](Probe& p) {
+            p.view().setLocalPosition({0, -500, 0});
+        };
+    });
+    rt.loadScene("Intro");
+    rt.step(0.016f);
+    ASSERT_NE(rt.find("Title"), nullptr);
+    EXPECT_EQ(rt.find("Title")->localPosition(), Vec3(0, -500, 0));
+    EXPECT_EQ(gLog, (std::vector<std::string>{"t.awake", "t.enable", "t.start"}));
+}
 
 TEST_F(RuntimeTest, LifeCycleRunsInFixedOrder) {
     Template t{"T", [](View& root) {
@@ -153,6 +171,68 @@ TEST_F(RuntimeTest, LastSiblingMovesToTheEnd) {
     EXPECT_EQ(r.child(0)->name(), "b");
     EXPECT_EQ(r.child(2)->name(), "a");
     EXPECT_EQ(a.siblingIndex(), 2u);
+}
+
+// Moves through a small tree: "on" (active) holds a > a1; "off" (inactive) holds o; "lone" is
+// a root that is inactive itself. Each move logs the enable/disable calls it causes.
+TEST_F(RuntimeTest, SetParentRunsEnableAndDisableAndRefusesCycles) {
+    struct Move {
+        const char* view;
+        const char* to;  // null: become a root
+        std::vector<std::string> log;
+        const char* parentAfter;  // null: a root
+    };
+    const std::vector<Move> moves = {
+        {"a", "off", {"a.disable", "a1.disable"}, "off"},  // into an inactive parent
+        {"o", "on", {"o.enable", "o.start"}, "on"},        // out of one
+        {"o", nullptr, {"o.enable", "o.start"}, nullptr},  // inactive parent to the roots
+        {"a", nullptr, {}, nullptr},                       // active stays active
+        {"a1", "off", {"a1.disable"}, "off"},
+        {"lone", "on", {}, "on"},   // inactive itself: nothing changes
+        {"a", "a1", {}, "on"},      // under its own child: refused
+        {"on", "a1", {}, nullptr},  // under its grandchild: refused
+        {"a", "a", {}, "on"},       // under itself: refused
+        {"a1", "a", {}, "a"},       // the same parent: nothing
+    };
+    for (const Move& m : moves) {
+        SCOPED_TRACE(std::string(m.view) + " -> " + (m.to ? m.to : "root"));
+        gLog.clear();
+        Services s;
+        Runtime r{s};
+        View& on = r.createRoot("on");
+        View& a = on.createChild("a");
+        a.addComponent<Probe>("a");
+        a.createChild("a1").addComponent<Probe>("a1");
+        View& off = r.createRoot("off");
+        off.createChild("o").addComponent<Probe>("o");
+        off.setActive(false);
+        View& lone = r.createRoot("lone");
+        lone.addComponent<Probe>("lone");
+        lone.setActive(false);
+        r.step(0);
+        gLog.clear();
+        auto named = [&](const char* name) -> View* {
+            if (!name) return nullptr;
+            for (View* v : {&on, &a, a.findChild("a1"), &off, off.findChild("o"), &lone})
+                if (v && v->name() == name) return v;
+            return nullptr;
+        };
+        View* view = named(m.view);
+        ASSERT_TRUE(view);
+        view->setParent(named(m.to));
+        r.step(0);
+        EXPECT_EQ(gLog, m.log);
+        ASSERT_EQ(view->parent() ? view->parent()->name() : std::string("root"),
+                  m.parentAfter ? m.parentAfter : "root");
+        // Every view still hangs off one of the roots.
+        std::size_t reachable = 0;
+        std::function<void(const View&)> count = [&](const View& v) {
+            ++reachable;
+            for (const auto& c : v.children()) count(*c);
+        };
+        for (const auto& root : r.roots()) count(*root);
+        EXPECT_EQ(reachable, 6u);
+    }
 }
 
 // A singleton in the manner of the game's services: the first survives scene changes,

@@ -62,6 +62,58 @@ TEST_F(UiTest, ButtonShowsItsPressWhileHeldOverIt) {
     EXPECT_FALSE(button.pressed());
 }
 
+TEST_F(UiTest, HeldControlsAreDrawnShrunkUntilReleasedWhileHitsKeepTheirSize) {
+    View& play = box("Play", {300, 960}, {200, 100});
+    play.addComponent<Button>();
+    box(play, "Icon", {340, 960}, {40, 40}, false);
+    View& music = box("Music", {700, 960}, {200, 100});
+    music.addComponent<Toggle>();
+    // A toggle the drag drives (a wheel letter) shows selection, not a press.
+    View& letter = box("Letter", {540, 1400}, {150, 150});
+    letter.addComponent<Toggle>().setToggleOnClick(false);
+
+    auto drawnScale = [&](const char* name) {
+        float scale = 0;
+        visitDrawOrder(rt, [&](const DrawVisit& d) {
+            if (d.view->name() != name) return;
+            const Mat4 shrink = glm::inverse(d.world) * d.drawn;
+            scale = shrink[0][0];
+            EXPECT_NEAR(shrink[1][1], scale, 1e-5f);
+            // Darkened exactly while shrunk.
+            EXPECT_FLOAT_EQ(d.shade, scale == 1.0f ? 1.0f : kPressedShade);
+        });
+        return scale;
+    };
+    struct Case {
+        Vec2 at;
+        const char* held;
+    };
+    for (const Case& c :
+         {Case{{300, 960}, "Play"}, Case{{700, 960}, "Music"}, Case{{540, 1400}, nullptr}}) {
+        down(c.at);
+        for (const char* name : {"Play", "Music", "Letter"}) {
+            const bool held = c.held && std::string(name) == c.held;
+            EXPECT_FLOAT_EQ(drawnScale(name), held ? kPressedScale : 1.0f) << name;
+        }
+        if (c.held && std::string(c.held) == "Play") {
+            EXPECT_FLOAT_EQ(drawnScale("Icon"), kPressedScale);
+            // Dragged off the button: drawn at full size again, and back on: pressed again.
+            move({300, 1300});
+            EXPECT_FLOAT_EQ(drawnScale("Play"), 1.0f);
+            move({300, 960});
+            EXPECT_FLOAT_EQ(drawnScale("Play"), kPressedScale);
+        }
+        up(c.at);
+        for (const char* name : {"Play", "Music", "Letter", "Icon"})
+            EXPECT_FLOAT_EQ(drawnScale(name), 1.0f) << name;
+    }
+    // Hits are not shrunk: a press just inside the edge holds the button and stays on it.
+    down({396, 960});
+    move({395, 961});
+    EXPECT_TRUE(play.getComponent<Button>()->pressed());
+    up({395, 961});
+}
+
 TEST_F(UiTest, ToggleNotifiesChangesAndKeepsItsLooksInStep) {
     View& v = box("Sound", {540, 960}, {200, 100});
     View& onLook = v.createChild("On");

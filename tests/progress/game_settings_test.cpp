@@ -2,6 +2,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <limits>
 
 #include "progress/game_manager.h"
 #include "progress/nrbf.h"
@@ -115,6 +116,32 @@ TEST_F(GameSettingsTest, ChangeSignalsFollowEveryWriterOfCoinsAndSwitches) {
     s.Reset();  // back to 100 coins, switches on
     EXPECT_EQ(coins, (std::vector<int>{130, 100}));
     EXPECT_EQ(switches, 3);
+}
+
+TEST_F(GameSettingsTest, CoinsSaturateAtTheEndsOfTheirRange) {
+    LPGameSettings& s = start();
+    constexpr std::int64_t kMax = std::numeric_limits<std::int32_t>::max();
+    struct Case {
+        std::int64_t from, add, want;
+    } cases[] = {
+        {kMax - 1, 1, kMax}, {kMax - 1, 5, kMax}, {kMax, 1, kMax},    {kMax, kMax, kMax},
+        {10, -25, 0},        {0, -1, 0},          {5, -kMax - 10, 0}, {kMax - 3, 2, kMax - 1},
+    };
+    for (const Case& c : cases) {
+        s.setCoins(c.from);
+        s.addCoins(c.add);
+        EXPECT_EQ(s.coins(), c.want) << c.from << " + " << c.add;
+        EXPECT_EQ(onDisk().coins, c.want) << c.from << " + " << c.add;
+    }
+    // Past the maximum nothing changes, so nothing is saved or signalled.
+    s.setCoins(kMax);
+    const int writes = files->writes;
+    int raised = 0;
+    s.coinsChanged.subscribe([&](int) { ++raised; });
+    s.addCoins(100);
+    s.setCoins(kMax + 1);
+    EXPECT_EQ(files->writes, writes);
+    EXPECT_EQ(raised, 0);
 }
 
 TEST_F(GameSettingsTest, CompletingALevelTwice) {

@@ -337,6 +337,137 @@ TEST(Nrbf, ExtraMembersOfOtherTypesAreSkipped) {
     EXPECT_EQ(*r.data, handRecord());
 }
 
+// A record unlike handRecord() in every member: what a member the stream lacks takes.
+GameData freshRecord() {
+    GameData d(250, timestamp::makeLocal(987654321));
+    d.sound = false;
+    d.music = true;
+    d.ads = false;
+    d.playcount = 40;
+    return d;
+}
+
+TEST(Nrbf, MissingMembersTakeTheirFreshValues) {
+    // The record written without one member at a time, as by an older or newer game.
+    for (int missing = 0; missing < 8; ++missing) {
+        std::vector<int> order;
+        for (int m : kDeclared)
+            if (m != missing) order.push_back(m);
+        Stream s;
+        s.header().library().record(order).listWithLayout(5, 1).listReusing(6, 2);
+        const DecodeResult r = DecodeGameData(handArrays(s).end().b, freshRecord());
+        ASSERT_TRUE(r.data) << "without member " << missing << ": " << r.error;
+
+        GameData want = handRecord();
+        const GameData fresh = freshRecord();
+        switch (missing) {
+            case 0:
+                want.sound = fresh.sound;
+                break;
+            case 1:
+                want.music = fresh.music;
+                break;
+            case 2:
+                want.ads = fresh.ads;
+                break;
+            case 3:
+                want.playcount = fresh.playcount;
+                break;
+            case 4:
+                want.coins = fresh.coins;
+                break;
+            case 5:
+                want.completedLevels = fresh.completedLevels;
+                break;
+            case 6:
+                want.unlockedLevels = fresh.unlockedLevels;
+                break;
+            default:
+                want.lastPlayedDate = fresh.lastPlayedDate;
+                break;
+        }
+        EXPECT_EQ(*r.data, want) << "without member " << missing;
+        ASSERT_EQ(r.notes.size(), 1u) << "without member " << missing;
+        EXPECT_NE(r.notes[0].find("GameData has no member"), std::string::npos) << r.notes[0];
+    }
+}
+
+TEST(Nrbf, LevelWithoutAMemberReadsItAsZero) {
+    Stream s;
+    s.header().library().record(kDeclared).listWithLayout(5, 1).listReusing(6, 2);
+    // A level class of another shape: only its chapter, and a member the game does not know.
+    s.arrayHeader(5, 1).u8(5).i32(-7).str("LPSelectedLevel").i32(2).str("stars").str("chapter");
+    s.u8(0).u8(0).u8(8).u8(8).i32(2).i32(3).i32(2);
+    s.arrayHeader(6, 2).levelWithLayout(-8, 0, 0).levelReusing(-9, -8, 0, 1).end();
+    const DecodeResult r = DecodeGameData(s.b);
+    ASSERT_TRUE(r.data) << r.error;
+    GameData want = handRecord();
+    want.completedLevels.items = {{2, 0}};
+    EXPECT_EQ(*r.data, want);
+    EXPECT_EQ(r.notes.size(), 1u);  // once per class record, not per element
+}
+
+TEST(Nrbf, UnknownMemberOfAClassOfItsOwnIsSkipped) {
+    Stream s;
+    s.header().library();
+    s.u8(5).i32(1).str("GameData").i32(9);
+    for (auto n : {"sound", "music", "ads", "playcount", "coins", "completedLevels",
+                   "unlockedLevels", "lastPlayedDate", "stats"})
+        s.str(n);
+    for (std::uint8_t b : {0, 0, 0, 0, 0, 3, 3, 0, 4}) s.u8(b);
+    s.u8(1).u8(1).u8(1).u8(8).u8(8).str(Stream::kList).str(Stream::kList).u8(13);
+    s.str("Stats").i32(2).i32(2);
+    s.u8(1).u8(0).u8(1).i32(3).i32(7).ref(3).ref(4).u64(Stream::kDate).ref(30);
+    // The unknown object, with a list of its own that refers back to the record.
+    s.u8(5).i32(30).str("Stats").i32(2).str("best").str("owner");
+    s.u8(0).u8(2).u8(8).i32(2).i32(99).ref(1);
+    s.listWithLayout(5, 1).listReusing(6, 2);
+    const DecodeResult r = DecodeGameData(handArrays(s).end().b);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(*r.data, handRecord());
+    EXPECT_TRUE(r.notes.empty());
+}
+
+TEST(Nrbf, ElementRunsBrokenByOtherRecordsReadTheSame) {
+    // Array 6: an element reusing the layout, one of a second layout of the same class
+    // (members swapped), a reference to an element of array 5, then the first layout again.
+    Stream s;
+    s.header().library().record(kDeclared).listWithLayout(5, 1).listReusing(6, 4);
+    s.arrayHeader(5, 1).levelWithLayout(-7, 2, 5);
+    s.arrayHeader(6, 4).levelReusing(-8, -7, 0, 0);
+    s.u8(5).i32(-9).str("LPSelectedLevel").i32(2).str("level").str("chapter");
+    s.u8(0).u8(0).u8(8).u8(8).i32(2).i32(1).i32(0);
+    s.ref(-7).levelReusing(-10, -7, 3, 4).end();
+    const DecodeResult r = DecodeGameData(s.b);
+    ASSERT_TRUE(r.data) << r.error;
+    EXPECT_EQ(r.data->unlockedLevels.items,
+              (std::vector<LPSelectedLevel>{{0, 0}, {0, 1}, {2, 5}, {3, 4}}));
+    EXPECT_EQ(r.data->completedLevels.items, (std::vector<LPSelectedLevel>{{2, 5}}));
+
+    // The same array cut inside its last element is refused, not read short.
+    Bytes cut = s.b;
+    cut.resize(cut.size() - 4);
+    EXPECT_FALSE(DecodeGameData(cut).data);
+}
+
+TEST(Nrbf, DatePastTheLastDayKeepsTheRecordAndTakesTheFreshDate) {
+    Bytes b = fileBytes("completed-5");
+    const GameData stored = recordFromJson(dataPath("completed-5.json"));
+    const Bytes date = Stream().u64(stored.lastPlayedDate).b;
+    const auto at = std::search(b.begin(), b.end(), date.begin(), date.end());
+    ASSERT_NE(at, b.end());
+    const Bytes past = Stream().u64(timestamp::makeLocal(3'155'378'976'000'000'000)).b;
+    std::copy(past.begin(), past.end(), at);
+
+    const DecodeResult r = DecodeGameData(b, freshRecord());
+    ASSERT_TRUE(r.data) << r.error;
+    GameData want = stored;
+    want.lastPlayedDate = freshRecord().lastPlayedDate;
+    EXPECT_EQ(*r.data, want);
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("lastPlayedDate"), std::string::npos);
+}
+
 // Byte surgery on the fresh reference file: the bytes `skip` past the first match of
 // `pattern` are replaced by `with`; `remove` bytes go (by default as many as come in).
 Bytes patched(const Bytes& pattern, std::size_t skip, const Bytes& with, int remove = -1) {
@@ -379,7 +510,6 @@ std::vector<BadStream> badStreams() {
     // Landmarks of the fresh file.
     const Bytes library = {12, 2, 0, 0, 0};        // the library record
     const Bytes completedRef = {9, 3, 0, 0, 0};    // the record's first list reference
-    const Bytes unlockedRef = {9, 4, 0, 0, 0};     // followed by the date
     const Bytes types = {0, 0, 0, 0, 0, 3, 3, 0};  // the record's member types
     const Bytes primitives = {1, 1, 1, 8, 8};      // their additional information
     const Bytes recordLibrary = {13, 2, 0, 0, 0};  // DateTime, then the LibraryId
@@ -389,7 +519,6 @@ std::vector<BadStream> badStreams() {
     const Bytes firstElement = {5, 0xf9, 0xff, 0xff, 0xff};
     const Bytes coins = {5, 'c', 'o', 'i', 'n', 's'};
     const Bytes end = {0x0b};
-    const auto pastLastDay = Stream().u64(timestamp::makeLocal(3'155'378'976'000'000'000)).b;
 
     Stream cycle;
     cycle.header().library().record(kDeclared).listWithLayout(3, 1).listReusing(6, 2);
@@ -439,14 +568,15 @@ std::vector<BadStream> badStreams() {
         {"null array slot", nullSlot.b, "element is null"},
         {"null list", patched(completedRef, 0, {10}, 5), "completedLevels is null"},
         {"_size beyond the array", oversize.b, "does not fit its array"},
-        {"missing member", patched(coins, 1, {'x'}), "GameData has no member \"coins\""},
+        {"list without its size", patched({5, '_', 's', 'i', 'z', 'e'}, 1, {'x'}),
+         "has no member \"_size\""},
+        {"list without its items", patched({6, '_', 'i', 't', 'e', 'm', 's'}, 1, {'x'}),
+         "has no member \"_items\""},
         {"duplicate member name", patched(coins, 1, {'s', 'o', 'u', 'n', 'd'}),
          "duplicate member name"},
         {"Byte for a Boolean", patched(primitives, 0, {2}), "\"sound\" is not a Boolean"},
         {"UInt32 for an Int32", patched(primitives, 3, {15}), "\"playcount\" is not an Int32"},
         {"UInt64 for the date", patched(recordLibrary, 0, {16}), "not a DateTime"},
-        {"date past the last day", patched(unlockedRef, 5, pastLastDay),
-         "past the last representable date"},
         {"unknown library", patched(recordLibrary, 1, {9}), "unknown library id 9"},
         {"duplicate library", patched({5, 1, 0, 0, 0, 8}, 0, Stream().u8(12).i32(2).str("X").b, 0),
          "duplicate library id 2"},

@@ -5,13 +5,21 @@
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdio>
+#include <filesystem>
 #include <set>
 
 #include "gameplay/gameplay_rig.h"
 #include "platform/camera.h"
-#include "screens/gameplay_action.h"
+#include "screens/chapter_celebration.h"
+#include "gameplay/gameplay_action.h"
 #include "screens/popups.h"
+#include "wheel/line_drawer.h"
 
 namespace lp {
 namespace {
@@ -122,8 +130,8 @@ TEST(GamePlayScene, AWholeLevelFromTheFirstLetterToTheNextLevel) {
     EXPECT_EQ(g.openTiles(), 6);
     EXPECT_TRUE(g.play().enable());
     game.run(0.2);
-    EXPECT_FALSE(g.play().enable());  // the exit has begun
-    EXPECT_EQ(g.settings().playcount(), 0);
+    EXPECT_FALSE(g.play().enable());         // the exit has begun
+    EXPECT_EQ(g.settings().playcount(), 1);  // recorded with the last word, once
     auto* overlayFader = g.named("LevelCompleted").getComponent<GroupFader>();
     EXPECT_EQ(overlayFader->alpha(), 0.0f);
     game.run(1.0);  // the exit's 1 s: the overlay takes over
@@ -163,8 +171,12 @@ TEST(GamePlayScene, AdsOnEverySecondCompletionAndTheMenuAtTheChapterEnd) {
         g.solve();
         game.run(5.0);  // completion, exit, overlay
         shownAfter.push_back(adShows(game).size());
+        // The chapter's last level is celebrated before the menu.
+        const float party =
+            level < 2 ? 0.0f
+                      : g.named("ChapterComplete").getComponent<LPChapterCelebration>()->seconds;
         game.tap(g.named("Next"));
-        game.run(1.1);
+        game.run(1.1 + party);
         if (level < 2) game.frame();
     }
     // Completions 1, 2, 3: an ad after the second only (every 2 completions).
@@ -209,6 +221,77 @@ TEST(GamePlayScene, TheFirstLoadStartsAtTheGivenOrTheFirstOpenLevel) {
         g.open();
         EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 1}));
     }
+}
+
+TEST(GamePlayScene, AGestureHeldAcrossTheCompletionEndsSilently) {
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.1);
+    HeadlessRuntime& game = g.game();
+    g.spell("ANT");
+    game.run(0.5);
+    g.spell("TEEN");
+    // The level is complete; a new gesture begins and is still held when the input goes off.
+    const std::vector<Vec2> places = g.placesOf(g.buttonsFor("NET"));
+    game.press(places[0]);
+    for (int i = 1; i <= 6; ++i) game.move(places[0] + (places[1] - places[0]) * (i / 6.0f));
+    ASSERT_EQ(g.board().selectedLetters().size(), 2u);
+    EXPECT_EQ(g.label(), "NE");
+    game.run(1.5);
+    ASSERT_FALSE(g.play().enable());
+    EXPECT_EQ(g.label(), "");
+    EXPECT_TRUE(g.board().selectedLetters().empty());
+    for (LPLetterCircle* l : g.board().letters()) EXPECT_FALSE(l->active());
+    EXPECT_TRUE(g.board().view().getComponent<LPLineDrawer>()->lines().empty());
+
+    // Moving on and letting go during the exit: no line comes back, no sound.
+    game.audio().clearCalls();
+    for (int i = 1; i <= 6; ++i) game.move(places[1] + (places[2] - places[1]) * (i / 6.0f));
+    EXPECT_TRUE(g.board().view().getComponent<LPLineDrawer>()->lines().empty());
+    game.release(places[2]);
+    EXPECT_TRUE(g.clips().empty());
+    EXPECT_EQ(g.label(), "");
+    game.run(2.0);
+    EXPECT_TRUE(g.named("LevelCompleted").getComponent<GroupFader>()->interactable());
+}
+
+// The process dies (SIGKILL, so nothing runs on the way out) in the frame right after the
+// last word: the save file already has the level completed.
+TEST(GamePlayScene, AKillRightAfterTheLastWordKeepsTheCompletion) {
+    const auto dir = std::filesystem::temp_directory_path() /
+                     ("lp_kill_after_last_word_" + std::to_string(::getpid()));
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        HeadlessOptions options;
+        options.dataDir = dir;
+        GamePlayRig g(testing::SampleContent(), options);
+        g.open();
+        g.game().run(1.1);
+        g.spell("ANT");
+        g.game().run(0.5);
+        g.spell("TEEN");  // the release frame ends the level
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+
+    HeadlessOptions options;
+    options.dataDir = dir;
+    HeadlessRuntime reader(options);
+    FileRead file = reader.files().read(LPGameSettings::kFileName);
+    ASSERT_TRUE(file.ok) << file.error;
+    DecodeResult decoded = DecodeGameData(file.bytes);
+    ASSERT_TRUE(decoded.data) << decoded.error;
+    EXPECT_TRUE(decoded.data->completedLevels.Contains({0, 0}));
+    EXPECT_TRUE(decoded.data->unlockedLevels.Contains({0, 1}));
+    EXPECT_EQ(decoded.data->playcount, 1);
+    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

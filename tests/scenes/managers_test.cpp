@@ -34,6 +34,45 @@ TEST(Managers, SingletonsSurviveASceneReloadAndDuplicatesGo) {
     EXPECT_EQ(inits, 1);
 }
 
+TEST(Managers, MusicLoopsWhileMusicAndSoundAreOnAndStopsOtherwise) {
+    testing::GameFixture f;
+    LPGameSettings& settings = *LPGameSettings::instance;
+    Sound* music = nullptr;
+    LPSoundManager::instance->ClipForName("music", [&](Sound& s) { music = &s; });
+    ASSERT_NE(music, nullptr);
+    EXPECT_TRUE(music->loop);
+    EXPECT_TRUE(music->isPlaying()) << "a fresh game starts with its music";
+    auto starts = [&] {
+        int n = 0;
+        for (const auto& p : f.game().audio().plays()) n += p.clip == "music";
+        return n;
+    };
+    EXPECT_EQ(starts(), 1);
+
+    struct Case {
+        bool music, sound, playing;
+        int starts;  // since the game began
+    };
+    const Case cases[] = {{false, true, false, 1},  {true, true, true, 2},
+                          {true, false, false, 2},  {true, true, true, 3},
+                          {false, false, false, 3}, {true, false, false, 3},
+                          {true, true, true, 4}};
+    for (const Case& c : cases) {
+        settings.setMusic(c.music);
+        settings.setSound(c.sound);
+        f.game().frame();
+        EXPECT_EQ(music->isPlaying(), c.playing) << c.music << c.sound;
+        EXPECT_EQ(starts(), c.starts) << c.music << c.sound;
+    }
+    // Other switches and a new scene leave the playing loop alone.
+    settings.setAds(!settings.ads());
+    f.rt().registerScene("Again", [&](Runtime& rt) { BuildManagers(rt, f.content()); });
+    f.rt().loadScene("Again");
+    f.game().run(0.5);
+    EXPECT_TRUE(music->isPlaying());
+    EXPECT_EQ(starts(), 4);
+}
+
 TEST(Managers, ClearedWhenTheRuntimeGoes) {
     { testing::GameFixture f; }
     EXPECT_EQ(LPGameSettings::instance, nullptr);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/camera.h"
 #include "platform/ui.h"
 #include "screens/level_select.h"
 #include "screens/menu_fixture.h"
@@ -21,7 +22,7 @@ TEST(MenuScene, BuildsEveryViewInItsStartingState) {
     HeadlessRuntime game;
     RegisterMenuScene(game.runtime(), content);
     game.runtime().loadScene(kMenuSceneName);
-    game.frame();  // built and awake, nothing started yet
+    game.frame();  // built, awake and started; no time has passed for it yet
     Runtime& rt = game.runtime();
 
     for (const char* name : {"Store", "Settings", "DailyReward"}) {
@@ -70,6 +71,19 @@ TEST(MenuScene, AfterTheIntroOnlyTheMenuTakesPresses) {
         }
     }
     EXPECT_GT(popupViews, 0);
+}
+
+TEST(MenuScene, LoadingItResetsTheLetterboxColour) {
+    auto content = testing::SampleContent();
+    HeadlessRuntime game;
+    RegisterMenuScene(game.runtime(), content);
+    const Color lastLevel{0.9f, 0.2f, 0.1f};
+    game.runtime().camera().setClearColor(lastLevel);
+    game.runtime().loadScene(kMenuSceneName);
+    game.frame();
+    const Color bars = game.runtime().camera().clearColor();
+    const Color background = game.runtime().find("background")->getComponent<Image>()->color();
+    EXPECT_EQ(bars, background);
 }
 
 TEST(MenuScene, ABuildWithoutChaptersStillOpens) {

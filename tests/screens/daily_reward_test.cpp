@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <limits>
 #include <string>
 
 #include "platform/drawing.h"
@@ -107,6 +108,48 @@ TEST_F(DailyRewardShown, TwoQuickPressesGrantOneRewardThenThePopupClosesItself) 
     EXPECT_FALSE(offered(f));
     f.game().run(2.0);
     EXPECT_EQ(f.rt().find("RewardBurst"), nullptr);  // the burst removed itself
+}
+
+// Closed by hand before the popup's own hide comes: it shrinks once and stays away.
+TEST(DailyReward, ClosedSoonAfterAPickStaysClosed) {
+    for (double closeAfter : {0.2, 0.7, 0.95}) {
+        SCOPED_TRACE(closeAfter);
+        MenuFixture f;
+        f.runUntil(1.0);
+        f.game().clock().advanceSeconds(25 * kHour);
+        f.loadMenu();
+        f.runUntil(1.2);
+        ASSERT_TRUE(offered(f));
+        f.game().tap(f.at("Popups/DailyReward/Board/Choice1"));
+        f.game().run(closeAfter);
+        f.game().tap(f.at("Popups/DailyReward/Board/Close"));
+        View& board = f.at("Popups/DailyReward/Board");
+        const Image& backdrop = *f.at("Popups/DailyReward").getComponent<Image>();
+        // The backdrop only ever fades from here; once hidden the popup stays hidden.
+        float last = backdrop.color().a;
+        bool hidden = false;
+        for (int i = 0; i < 150; ++i) {
+            f.game().frame();
+            EXPECT_LE(backdrop.color().a, last + 1e-6f) << "frame " << i;
+            last = backdrop.color().a;
+            if (hidden) {
+                EXPECT_FALSE(offered(f)) << "frame " << i;
+            }
+            hidden = hidden || !offered(f);
+        }
+        EXPECT_FALSE(offered(f));
+        EXPECT_EQ(board.localScale().x, 0.0f);
+        EXPECT_EQ(f.at("Popups/DailyReward").getComponent<Image>()->color().a, 0.0f);
+    }
+}
+
+TEST_F(DailyRewardShown, ARewardOnAFullPurseKeepsTheMaximum) {
+    ASSERT_TRUE(offered(f));
+    constexpr int kMax = std::numeric_limits<std::int32_t>::max();
+    LPGameSettings::instance->setCoins(kMax - 1);
+    f.game().tap(f.at("Popups/DailyReward/Board/Choice1"));
+    EXPECT_EQ(LPGameSettings::instance->coins(), kMax);
+    EXPECT_EQ(f.saved().coins, kMax);
 }
 
 TEST_F(DailyRewardShown, ClosingWithoutChoosingGivesNothing) {

@@ -15,6 +15,7 @@
 #include "progress/nrbf.h"
 #include "scenes/ads_layer.h"
 #include "scenes/level_complete_overlay.h"
+#include "screens/chapter_celebration.h"
 #include "support/game_fixture.h"
 
 namespace lp {
@@ -253,6 +254,12 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
         EXPECT_TRUE(seen.empty());
         EXPECT_EQ(LPGameManager::instance->selectedLevel, c.from);
         g.game().run(0.3);
+        if (o.celebration && LPChapterCelebration::IsChapterEnd(c.from)) {
+            // A chapter's end is celebrated first, on the overlay, before anything loads.
+            EXPECT_TRUE(o.celebration->showing());
+            EXPECT_TRUE(seen.empty());
+            g.game().run(o.celebration->seconds);
+        }
         const std::vector<std::string> want =
             c.scene ? std::vector<std::string>{c.scene} : std::vector<std::string>{};
         EXPECT_EQ(seen, want);

@@ -126,6 +126,80 @@ TEST(LevelSelect, WritingTheCurrentValueChangesNothing) {
     EXPECT_TRUE(locked.lockedImage->enabled());
 }
 
+struct Marks {
+    bool completed, current, lock;
+};
+
+Marks marksOf(const View& button) {
+    const auto& b = *button.getComponent<LPLevelButton>();
+    auto shown = [](const View* mark) { return mark && mark->activeSelf(); };
+    return {shown(b.completedMarkView()), shown(b.currentMarkView()), b.lockedImage->enabled()};
+}
+
+TEST(LevelSelect, CompletedCurrentAndLockedLevelsEachHaveTheirOwnLook) {
+    MenuFixture f;
+    // Levels 1 and 2 done; level 3 is where the player is.
+    for (int level : {0, 1}) {
+        LPGameManager::instance->selectedLevel = {0, level};
+        LPGameSettings::instance->AddCompletedLevel();
+    }
+    f.loadMenu();
+    auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    EXPECT_EQ(select.currentLevel(), (LPSelectedLevel{0, 2}));
+    const struct {
+        int chapter, level;
+        Marks want;
+    } cases[] = {
+        {0, 0, {true, false, false}},
+        {0, 1, {true, false, false}},
+        {0, 2, {false, true, false}},
+        {1, 0, {false, false, true}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.chapter) + "/" + std::to_string(c.level));
+        const Marks got =
+            marksOf(*select.chapters()[static_cast<std::size_t>(c.chapter)]->levels()->child(
+                static_cast<std::size_t>(c.level)));
+        EXPECT_EQ(got.completed, c.want.completed);
+        EXPECT_EQ(got.current, c.want.current);
+        EXPECT_EQ(got.lock, c.want.lock);
+    }
+    // The number and the lock take the chapter's tile-letter colour, not white.
+    const View& done = *select.chapters()[0]->levels()->child(0);
+    const Color ink = f.content().chapters[0].chapterTheme.style.tileLetter;
+    EXPECT_EQ(done.child(0)->getComponent<Text>()->color(), ink);
+    EXPECT_EQ(done.getComponent<LPLevelButton>()->lockedImage->color(), ink);
+}
+
+TEST(LevelSelect, SavedLevelsTheChaptersDoNotHaveMarkNothing) {
+    MenuFixture f;
+    GameData& data = LPGameSettings::instance->data;
+    for (LPSelectedLevel stray : {LPSelectedLevel{0, 99}, LPSelectedLevel{7, 0},
+                                  LPSelectedLevel{-1, 0}, LPSelectedLevel{0, -3}}) {
+        data.unlockedLevels.Add(stray);
+        data.completedLevels.Add(stray);
+    }
+    f.loadMenu();
+    auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    EXPECT_EQ(select.currentLevel(), (LPSelectedLevel{0, 0}));
+    int completed = 0, current = 0;
+    for (LPChapter* chapter : select.chapters())
+        for (std::size_t i = 0; i < chapter->levels()->childCount(); ++i) {
+            const Marks m = marksOf(*chapter->levels()->child(i));
+            completed += m.completed;
+            current += m.current;
+        }
+    EXPECT_EQ(completed, 0);
+    EXPECT_EQ(current, 1);
+
+    // Every unlocked level completed: no level is current, the list stays at its top.
+    data.completedLevels.Add({0, 0});
+    f.loadMenu();
+    auto& again = f.get<LPLevelSelect>("Menu/LevelSelect");
+    EXPECT_FALSE(again.currentLevel());
+    EXPECT_FLOAT_EQ(f.get<ScrollView>("Menu/LevelSelect/Viewport").scrollOffset(), 0.0f);
+}
+
 // The shipped game: 40 chapters, 1,000 buttons.
 class FullLevelSelect : public ::testing::Test {
   protected:
@@ -158,6 +232,37 @@ TEST_F(FullLevelSelect, ChaptersGrowOneAfterAnotherAndTheLevelStartsAfterEightTe
     EXPECT_EQ(f.gamePlayLoads, 0);
     f.game().run(2.0 / 60);
     EXPECT_EQ(f.gamePlayLoads, 1);
+}
+
+TEST_F(FullLevelSelect, OpensWithTheCurrentLevelsChapterAtTheTopOfTheList) {
+    // Four chapters done and seven levels of the fifth: the player is at level 5-8.
+    GameData& data = LPGameSettings::instance->data;
+    for (int c = 0; c < 5; ++c)
+        for (int l = 0; l < (c < 4 ? 25 : 7); ++l) {
+            data.completedLevels.Add({c, l});
+            data.unlockedLevels.Add({c, l});
+        }
+    data.unlockedLevels.Add({4, 7});
+    f.loadMenu();
+    f.runUntil(2.0);
+    f.game().tap(f.at("Menu/Play"));
+    auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    // Its block grows first, with the slide, not after the 24 blocks above it.
+    f.game().run(0.8);
+    EXPECT_NEAR(select.chapters()[4]->view().localScale().x, 1.0f, 1e-4f);
+    EXPECT_LT(select.chapters()[6]->view().localScale().x, 1.0f);
+    f.game().run(2.7);
+    EXPECT_EQ(select.currentLevel(), (LPSelectedLevel{4, 7}));
+    // The fifth block's top is where the first block's top is in a list at rest at its top.
+    const View& viewport = f.at("Menu/LevelSelect/Viewport");
+    const float first = f.game().canvasCenter(*select.chapters()[0]->levels()->child(0)).y;
+    const float fifth = f.game().canvasCenter(*select.chapters()[4]->levels()->child(0)).y;
+    EXPECT_GT(f.get<ScrollView>("Menu/LevelSelect/Viewport").scrollOffset(), 4000.0f);
+    const Vec2 top = f.game().canvasCenter(viewport) - Vec2{0, viewport.size().y * 0.5f};
+    EXPECT_GT(fifth, top.y);  // inside the viewport, near its top
+    EXPECT_LT(fifth, top.y + 400.0f);
+    EXPECT_LT(first, top.y);  // the first chapter scrolled away above
+    EXPECT_TRUE(marksOf(*select.chapters()[4]->levels()->child(7)).current);
 }
 
 TEST_F(FullLevelSelect, DraggingTheListScrollsItWithoutPressingAButton) {

@@ -6,6 +6,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "progress/game_settings.h"
 #include "screens/level_select.h"
 #include "screens/menu_fixture.h"
 #include "screens/popups.h"
@@ -15,7 +16,7 @@ namespace {
 
 using testing::MenuFixture;
 
-constexpr Vec3 kTitle{0, 480, 0};  // as the scene lays it out
+constexpr Vec3 kTitle{0, 480, 0};          // as the scene lays it out
 constexpr Vec3 kTitlePosition{0, 660, 0};  // the scene's marker
 constexpr Vec3 kPlay{0, -170, 0};
 constexpr Vec3 kFreeCoins{0, -520, 0};
@@ -102,17 +103,31 @@ TEST(MainMenu, PlayThenBack) {
     expectNear(f.at("Wave").localPosition(), {0, 4.8f, 90}, 1e-3f);
 }
 
-TEST(MainMenu, PlayDuringTheIntroMovesTheTitleTogetherWithTheIntro) {
-    // Nothing is cancelled: the intro's rise and the move to the marker both act on the title,
-    // and the intro's bounce, which ends last, has the final word.
-    MenuFixture f;
-    f.runUntil(0.3);
-    f.get<LPGameMenu>("Menu").OnPlay();
-    View& title = f.at("Menu/Title");
-    f.runUntil(1.0);
-    EXPECT_TRUE(f.rt().tweens().hasTweens(title));
-    f.runUntil(1.8);
-    expectNear(title.localPosition(), kTitle);
+TEST(MainMenu, LeavingOrReturningDuringTheIntroEndsOnTheNewPlace) {
+    // The intro's bounce ends last; it must not put the title back over the level list.
+    const struct {
+        double play, back;  // seconds after the menu started; back < 0: never
+        Vec3 title;
+    } cases[] = {
+        {0.2, -1, kTitlePosition}, {0.6, -1, kTitlePosition}, {1.0, -1, kTitlePosition},
+        {1.2, -1, kTitlePosition}, {1.5, -1, kTitlePosition}, {0.3, 0.6, kTitle},
+        {0.3, 1.1, kTitle},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::Message() << "play " << c.play << " back " << c.back);
+        MenuFixture f;
+        View& title = f.at("Menu/Title");
+        f.runUntil(c.play);
+        f.get<LPGameMenu>("Menu").OnPlay();
+        if (c.back >= 0) {
+            f.runUntil(c.back);
+            f.get<LPMenuAction>("Menu").OnBackToMenu();
+        }
+        f.runUntil(3.0);
+        expectNear(title.localPosition(), c.title);
+        EXPECT_NEAR(title.localScale().x, 1.0f, 1e-4f);
+        EXPECT_FALSE(f.rt().tweens().hasTweens(title));
+    }
 }
 
 TEST(MainMenu, ChoosingALevelShrinksTheMenuAndLoadsGamePlayAfterEightTenths) {
@@ -136,6 +151,33 @@ TEST(MainMenu, ChoosingALevelShrinksTheMenuAndLoadsGamePlayAfterEightTenths) {
     EXPECT_EQ(f.gamePlayLoads, 1);
     EXPECT_EQ(f.rt().find("Menu"), nullptr);
     EXPECT_NE(f.rt().find("GamePlayScene"), nullptr);
+}
+
+TEST(MainMenu, OnlyTheFirstLevelPressCountsWhileTheMenuLeaves) {
+    MenuFixture f;
+    LPGameSettings::instance->UnlockNextLevel({0, 1});
+    f.loadMenu();
+    f.runUntil(2.0);
+    f.game().tap(f.at("Menu/Play"));
+    f.game().run(1.5);
+    auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    View& first = *select.chapters()[0]->levels()->child(0);
+    View& second = *select.chapters()[0]->levels()->child(1);
+    ASSERT_TRUE(second.getComponent<Button>()->interactable());
+
+    f.game().tap(first);
+    const double clicked = f.game().time();
+    f.game().run(0.1);
+    const float shrinking = f.at("Menu/Title").localScale().x;
+    f.game().tap(second);
+    // Neither the level nor the menu's exit changed: the title keeps shrinking.
+    EXPECT_LT(f.at("Menu/Title").localScale().x, shrinking);
+    EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 0}));
+    // The exit was not restarted: the level loads 0.8 s after the first press.
+    f.game().run(clicked + 0.8 + 1.0 / 60 - f.game().time());
+    EXPECT_EQ(f.gamePlayLoads, 1);
+    f.game().run(1.0);
+    EXPECT_EQ(f.gamePlayLoads, 1);
 }
 
 TEST(MainMenu, FreeCoinsOpensTheStoreAndTheBannerShowsWhenAdsAreOn) {

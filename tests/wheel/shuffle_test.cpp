@@ -1,5 +1,6 @@
 // The shuffle: buttons trade places along arcs and land exactly where the others were.
 #include <algorithm>
+#include <cmath>
 
 #include <gtest/gtest.h>
 
@@ -52,6 +53,36 @@ TEST(WheelShuffle, TwoLettersAlwaysTradePlacesOnOppositeArcs) {
         EXPECT_EQ(rig.log.front(), "+" + rig.board().letters()[1]->letter());
         ExpectNear(rig.board().letters()[1]->view().worldPosition(), before[0], 1e-5f);
     }
+}
+
+TEST(WheelShuffle, AMoveAlongAFlatLineBulgesDownGoingLeftAndUpGoingRight) {
+    // Wheels with mirrored places: a button trading with its mirror image moves at one
+    // height, where only float noise tells the two ends' heights apart.
+    int flat = 0;
+    for (const char* word : {"ABCD", "ABCDEF", "ABCDEFGH"}) {
+        for (std::uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(::testing::Message() << word << " seed " << seed);
+            WheelRig rig({word}, seeded(seed));
+            // Later shuffles start from places written back through the world transform.
+            for (int round = 0; round < 4; ++round) {
+                const auto before = places(rig.board());
+                rig.board().Shuffle(0.5f);
+                rig.game().run(0.25);
+                const auto half = places(rig.board());
+                rig.game().run(0.3);
+                const auto after = places(rig.board());
+                for (std::size_t i = 0; i < before.size(); ++i) {
+                    if (std::abs(after[i].y - before[i].y) > 1e-3f) continue;
+                    if (std::abs(after[i].x - before[i].x) < 0.1f) continue;
+                    ++flat;
+                    const float bulge = after[i].x < before[i].x ? -2.0f : 2.0f;
+                    EXPECT_NEAR(half[i].y, before[i].y + bulge, 1e-3f)
+                        << "round " << round << " button " << i;
+                }
+            }
+        }
+    }
+    EXPECT_GT(flat, 10);
 }
 
 TEST(WheelShuffle, ManyLettersExchangeTheirPlaces) {

@@ -2,17 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
 
 namespace lp::levels {
 namespace {
-
-int hexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 double linear(std::uint8_t v) {
     const double c = v / 255.0;
@@ -22,20 +14,26 @@ double linear(std::uint8_t v) {
 }  // namespace
 
 std::optional<Rgba> parseColor(std::string_view s) {
-    if (s.size() != 9 || s[0] != '#') return std::nullopt;
-    std::uint8_t v[4];
-    for (int i = 0; i < 4; ++i) {
-        const int hi = hexDigit(s[1 + 2 * i]), lo = hexDigit(s[2 + 2 * i]);
-        if (hi < 0 || lo < 0) return std::nullopt;
-        v[i] = static_cast<std::uint8_t>(hi * 16 + lo);
-    }
-    return Rgba{v[0], v[1], v[2], v[3]};
+    Color c;
+    if (!Color::parse(std::string(s), c)) return std::nullopt;
+    return toRgba(c);
 }
 
 std::string formatColor(Rgba c) {
-    char buf[10];
-    std::snprintf(buf, sizeof buf, "#%02X%02X%02X%02X", c.r, c.g, c.b, c.a);
-    return buf;
+    return toColor(c).toHex();
+}
+
+Rgba toRgba(const Color& c) {
+    auto byte = [](float v) {
+        return static_cast<std::uint8_t>(std::lround(std::clamp(v, 0.0f, 1.0f) * 255.0f));
+    };
+    return {byte(c.r), byte(c.g), byte(c.b), byte(c.a)};
+}
+
+Color toColor(Rgba c) {
+    return Color::hex(static_cast<std::uint32_t>(c.r) << 24 |
+                      static_cast<std::uint32_t>(c.g) << 16 | static_cast<std::uint32_t>(c.b) << 8 |
+                      c.a);
 }
 
 double relativeLuminance(Rgba c) {

@@ -1,10 +1,13 @@
-// Theme colours as written in chapter files ("#RRGGBBAA") and the WCAG contrast ratio.
+// Theme colours as 8-bit channels (what the contrast rules work on) and the WCAG contrast
+// ratio. Parsing and writing go through the game's own colour (platform/types.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
+
+#include "platform/types.h"
 
 namespace lp::levels {
 
@@ -13,9 +16,13 @@ struct Rgba {
     bool operator==(const Rgba&) const = default;
 };
 
-// "#RRGGBBAA" (upper or lower case hex); nothing for any other form.
+// What the game reads: "#RRGGBBAA" or "#RRGGBB" (upper or lower case hex); nothing for any
+// other form.
 std::optional<Rgba> parseColor(std::string_view s);
-std::string formatColor(Rgba c);
+std::string formatColor(Rgba c);  // "#RRGGBBAA"
+
+Rgba toRgba(const Color& c);
+Color toColor(Rgba c);
 
 // WCAG 2 relative luminance of the colour's RGB (alpha ignored).
 double relativeLuminance(Rgba c);

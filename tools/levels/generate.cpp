@@ -47,7 +47,7 @@ std::string sortedLetters(std::string s) {
     return s;
 }
 
-std::u32string widen(const std::string& s) {
+std::u16string widen(const std::string& s) {
     return {s.begin(), s.end()};
 }
 
@@ -100,8 +100,8 @@ class Generator {
         for (const DictWord& w : _dict.words) _byLength[w.text.size()].push_back(&w);
     }
 
-    std::optional<Level> makeLevel(int chapter, int level, LevelStats& stats,
-                                   std::vector<std::string>& warnings) {
+    std::optional<LPLevelData> makeLevel(int chapter, int level, LevelStats& stats,
+                                         std::vector<std::string>& warnings) {
         const Target target = targetFor(chapter, level, _opt.chapters, _opt.levelsPerChapter);
         const double g = progressOf(chapter, level, _opt.chapters, _opt.levelsPerChapter);
         Rng rng(mix(_opt.seed, static_cast<std::uint64_t>(chapter) * 1000 + level));
@@ -153,8 +153,8 @@ class Generator {
         return out;
     }
 
-    std::optional<Level> tryLevel(int wheel, int words, double g, bool allowRepeatSet, Rng& rng,
-                                  LevelStats& stats) {
+    std::optional<LPLevelData> tryLevel(int wheel, int words, double g, bool allowRepeatSet,
+                                        Rng& rng, LevelStats& stats) {
         const int subTier = wordTierFor(g), baseTier = baseTierFor(g);
         int basesTried = 0;
         for (Candidate* c : basesFor(wheel)) {
@@ -192,12 +192,11 @@ class Generator {
         return std::nullopt;
     }
 
-    Level toLevel(const Layout& layout, int words, Rng& rng, LevelStats& stats) {
-        Level l;
-        l.cols = layout.cols;
-        l.rows = layout.rows;
-        l.board.assign(static_cast<std::size_t>(l.rows),
-                       std::u32string(static_cast<std::size_t>(l.cols), kNoTile));
+    LPLevelData toLevel(const Layout& layout, int words, Rng& rng, LevelStats& stats) {
+        LPLevelData l;
+        l.gridSize = LPCell(layout.cols, layout.rows);
+        l.spacing = Vec3(12, 12, 0);
+        l.board = LPLevelBoardData(layout.cols, layout.rows);
         std::vector<PlacedWord> placed = layout.words;
         std::stable_sort(placed.begin(), placed.end(),
                          [](const PlacedWord& a, const PlacedWord& b) {
@@ -205,34 +204,30 @@ class Generator {
                                                                    : a.text < b.text;
                          });
         for (const PlacedWord& p : placed) {
-            WordEntry e;
+            LPWordData e;
             e.word = widen(p.text);
             for (int i = 0; i < static_cast<int>(p.text.size()); ++i) {
-                const Cell cell{p.col + (p.vertical ? 0 : i), p.row + (p.vertical ? i : 0)};
-                e.cells.push_back(cell);
-                l.board[static_cast<std::size_t>(cell.row)][static_cast<std::size_t>(cell.col)] =
-                    static_cast<char32_t>(p.text[static_cast<std::size_t>(i)]);
+                const LPCell cell(p.col + (p.vertical ? 0 : i), p.row + (p.vertical ? i : 0));
+                e.coordinates.push_back(cell);
+                l.board.board(cell.column, cell.row) = LPCubeData(
+                    std::u16string(1, e.word[static_cast<std::size_t>(i)]), LPCubeFeature::None);
             }
             l.words.push_back(std::move(e));
         }
-        std::vector<Cell> squares;
-        for (int r = 0; r < l.rows; ++r)
-            for (int col = 0; col < l.cols; ++col)
-                if (l.board[static_cast<std::size_t>(r)][static_cast<std::size_t>(col)] != kNoTile)
-                    squares.push_back({col, r});
+        std::vector<LPCell> squares;  // in reading order
+        for (int r = 0; r < layout.rows; ++r)
+            for (int col = 0; col < layout.cols; ++col)
+                if (l.board.board(col, r)) squares.emplace_back(col, r);
         const int coins = words >= 6 ? 2 : 1;
         for (int k = 0; k < coins && !squares.empty(); ++k) {
             const std::size_t at = rng.below(squares.size());
-            l.coins.push_back(squares[at]);
+            l.board.board(squares[at].column, squares[at].row)->feature = LPCubeFeature::Coin;
             squares.erase(squares.begin() + static_cast<std::ptrdiff_t>(at));
         }
-        std::sort(l.coins.begin(), l.coins.end(), [](const Cell& a, const Cell& b) {
-            return a.row != b.row ? a.row < b.row : a.col < b.col;
-        });
         stats.wheel = static_cast<int>(layout.words.front().text.size());
         stats.words = static_cast<int>(l.words.size());
-        stats.cols = l.cols;
-        stats.rows = l.rows;
+        stats.cols = layout.cols;
+        stats.rows = layout.rows;
         stats.fill = layout.fillRatio();
         return l;
     }
@@ -269,9 +264,11 @@ GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
     const int total = options.chapters * options.levelsPerChapter;
     int done = 0;
     for (int c = 0; c < options.chapters; ++c) {
-        Chapter ch;
-        ch.name = chapterName(c);
-        ch.theme = chapterTheme(c);
+        LPChapterData ch;
+        ch.chapterName = chapterName(c);
+        ch.chapterTheme = toChapterTheme(chapterTheme(c));
+        ch.chapterTheme.style.tileTemplate = "rounded";
+        ch.chapterTheme.style.letterTemplate = "round";
         std::vector<LevelStats> stats;
         for (int i = 0; i < options.levelsPerChapter; ++i) {
             LevelStats s;
@@ -292,7 +289,7 @@ GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
     return result;
 }
 
-bool writeLevelFiles(const std::vector<Chapter>& chapters, const std::string& dir,
+bool writeLevelFiles(const std::vector<LPChapterData>& chapters, const std::string& dir,
                      std::string& error) {
     namespace fs = std::filesystem;
     std::error_code ec;

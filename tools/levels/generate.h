@@ -28,7 +28,7 @@ struct Target {
 Target targetFor(int chapter, int level, int chapters, int levelsPerChapter);
 
 struct GenerateResult {
-    std::vector<Chapter> chapters;
+    std::vector<LPChapterData> chapters;
     std::vector<std::vector<LevelStats>> stats;  // per chapter, per level
     std::vector<std::string> warnings;
     std::string error;  // set when a level could not be made at all
@@ -40,7 +40,7 @@ GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
                         const std::function<void(int, int)>& progress);
 
 // Writes index.json and chapter-NN.json into `dir` (created if missing).
-bool writeLevelFiles(const std::vector<Chapter>& chapters, const std::string& dir,
+bool writeLevelFiles(const std::vector<LPChapterData>& chapters, const std::string& dir,
                      std::string& error);
 
 }  // namespace lp::levels

@@ -7,32 +7,43 @@
 
 #include <nlohmann/json.hpp>
 
-#include "utf8.h"
+#include "core/text.h"
 
 namespace lp::levels {
 
-std::u32string wheelLetters(const std::vector<std::u32string>& words) {
-    if (words.empty()) return {};
-    std::vector<const std::u32string*> sorted;
-    for (const auto& w : words) sorted.push_back(&w);
-    std::stable_sort(sorted.begin(), sorted.end(),
-                     [](const auto* a, const auto* b) { return a->size() > b->size(); });
-    std::u32string letters = *sorted.front();
-    for (std::size_t i = 1; i < sorted.size(); ++i) {
-        for (char32_t c : *sorted[i]) {
-            if (letters.find(c) == std::u32string::npos) letters.push_back(c);
-        }
-    }
-    return letters;
+LPChapterTheme toChapterTheme(const Theme& theme) {
+    LPChapterTheme t;
+    const auto c = [&](std::size_t i) { return toColor(theme.colors[i]); };
+    t.backgroundColor = c(0);
+    t.buttonColor = c(1);
+    t.letterBoardColor = c(2);
+    t.style.tile = c(3);
+    t.style.tileLetter = c(4);
+    t.style.wheelLetter = c(5);
+    t.style.wheelText = c(6);
+    return t;
 }
 
-bool canSpell(const std::u32string& wheel, const std::u32string& word) {
-    std::map<char32_t, int> counts;
-    for (char32_t c : wheel) ++counts[c];
-    for (char32_t c : word) {
-        if (--counts[c] < 0) return false;
-    }
-    return true;
+Theme fromChapterTheme(const LPChapterTheme& t) {
+    Theme theme;
+    const Color colors[] = {t.backgroundColor, t.buttonColor,      t.letterBoardColor,
+                            t.style.tile,      t.style.tileLetter, t.style.wheelLetter,
+                            t.style.wheelText};
+    for (std::size_t i = 0; i < theme.colors.size(); ++i) theme.colors[i] = toRgba(colors[i]);
+    return theme;
+}
+
+LevelStats statsOf(const LPLevelData& level) {
+    LevelStats s;
+    s.wheel = static_cast<int>(LPLevelData::UnscrambledLetters(level.words).size());
+    s.words = static_cast<int>(level.words.size());
+    s.cols = level.gridSize.column;
+    s.rows = level.gridSize.row;
+    int filled = 0;
+    for (int x = 0; x < s.cols; ++x)
+        for (int y = 0; y < s.rows; ++y) filled += level.board.board(x, y).has_value();
+    s.fill = s.cols > 0 && s.rows > 0 ? double(filled) / (s.cols * s.rows) : 0.0;
+    return s;
 }
 
 namespace {
@@ -48,49 +59,70 @@ std::string number(double v) {
     return buf;
 }
 
-std::string cellList(const std::vector<Cell>& cells) {
+std::string cellList(const std::vector<LPCell>& cells) {
     std::string out = "[";
     for (std::size_t i = 0; i < cells.size(); ++i) {
         if (i) out += ", ";
-        out += "[" + std::to_string(cells[i].col) + ", " + std::to_string(cells[i].row) + "]";
+        out += "[" + std::to_string(cells[i].column) + ", " + std::to_string(cells[i].row) + "]";
     }
     return out + "]";
+}
+
+// Board rows from the top, '.' for a square without a tile, and the coin cells in reading
+// order.
+std::vector<std::u16string> boardRows(const LPLevelData& l, std::vector<LPCell>& coins) {
+    std::vector<std::u16string> rows;
+    for (int y = 0; y < l.gridSize.row; ++y) {
+        std::u16string row;
+        for (int x = 0; x < l.gridSize.column; ++x) {
+            const auto& square = l.board.board(x, y);
+            row += square ? square->letter : u".";
+            if (square && square->feature == LPCubeFeature::Coin) coins.emplace_back(x, y);
+        }
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 }  // namespace
 
 // Hand-written layout: one line per board row group and per word keeps the files small and
 // easy to diff, while staying plain JSON.
-std::string writeChapterJson(const Chapter& chapter) {
+std::string writeChapterJson(const LPChapterData& chapter) {
+    const Theme theme = fromChapterTheme(chapter.chapterTheme);
     std::string o = "{\n";
-    o += "  \"name\": " + quoted(chapter.name) + ",\n";
+    o += "  \"name\": " + quoted(chapter.chapterName) + ",\n";
     o += "  \"theme\": {\n";
     for (std::size_t i = 0; i < kThemeKeys.size(); ++i) {
-        o += "    " + quoted(kThemeKeys[i]) + ": " + quoted(formatColor(chapter.theme.colors[i]));
+        o += "    " + quoted(kThemeKeys[i]) + ": " + quoted(formatColor(theme.colors[i]));
         o += i + 1 < kThemeKeys.size() ? ",\n" : "\n";
     }
     o += "  },\n";
-    o += "  \"templates\": {\"tile\": " + quoted(chapter.tileTemplate) +
-         ", \"letter\": " + quoted(chapter.letterTemplate) + "},\n";
+    const LPChapterStyle& style = chapter.chapterTheme.style;
+    o += "  \"templates\": {\"tile\": " + quoted(style.tileTemplate) +
+         ", \"letter\": " + quoted(style.letterTemplate) + "},\n";
     o += "  \"levels\": [";
     for (std::size_t li = 0; li < chapter.levels.size(); ++li) {
-        const Level& l = chapter.levels[li];
+        const LPLevelData& l = chapter.levels[li];
+        std::vector<LPCell> coins;
+        const std::vector<std::u16string> rows = boardRows(l, coins);
         o += li ? ",\n" : "\n";
         o += "    {\n";
-        o += "      \"grid\": [" + std::to_string(l.cols) + ", " + std::to_string(l.rows) + "],\n";
-        o += "      \"spacing\": [" + number(l.spacing[0]) + ", " + number(l.spacing[1]) + ", " +
-             number(l.spacing[2]) + "],\n";
+        o += "      \"grid\": [" + std::to_string(l.gridSize.column) + ", " +
+             std::to_string(l.gridSize.row) + "],\n";
+        o += "      \"spacing\": [" + number(l.spacing.x) + ", " + number(l.spacing.y) + ", " +
+             number(l.spacing.z) + "],\n";
         o += "      \"board\": [";
-        for (std::size_t r = 0; r < l.board.size(); ++r) {
+        for (std::size_t r = 0; r < rows.size(); ++r) {
             if (r) o += ", ";
-            o += quoted(encodeUtf8(l.board[r]));
+            o += quoted(Utf8(rows[r]));
         }
         o += "],\n";
-        o += "      \"coins\": " + cellList(l.coins) + ",\n";
+        o += "      \"coins\": " + cellList(coins) + ",\n";
         o += "      \"words\": [\n";
         for (std::size_t w = 0; w < l.words.size(); ++w) {
-            o += "        {\"word\": " + quoted(encodeUtf8(l.words[w].word)) +
-                 ", \"cells\": " + cellList(l.words[w].cells) + "}";
+            o += "        {\"word\": " + quoted(Utf8(l.words[w].word)) +
+                 ", \"cells\": " + cellList(l.words[w].coordinates) + "}";
             o += w + 1 < l.words.size() ? ",\n" : "\n";
         }
         o += "      ]\n";

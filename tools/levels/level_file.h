@@ -1,8 +1,10 @@
-// The level-data records as the chapter files carry them, and their JSON writer.
+// Writing the game's level model (core/level_data.h) as chapter files, the tool's colour
+// themes, and the per-chapter summaries.
 //
 // assets/levels/index.json lists the chapter files in play order; each chapter file holds a
 // name, a colour theme, template style names and the levels. Board rows are written from the
-// top; word cells and coins are [column, row-from-top].
+// top; word cells and coins are [column, row-from-top]. The game's loader
+// (core/level_loader.h) is the one reader of these files.
 #pragma once
 
 #include <array>
@@ -10,30 +12,9 @@
 #include <vector>
 
 #include "color.h"
+#include "core/level_data.h"
 
 namespace lp::levels {
-
-struct Cell {
-    int col = 0;
-    int row = 0;  // from the top
-    bool operator==(const Cell&) const = default;
-};
-
-struct WordEntry {
-    std::u32string word;
-    std::vector<Cell> cells;
-};
-
-constexpr char32_t kNoTile = U'.';
-
-struct Level {
-    int cols = 0;
-    int rows = 0;
-    std::array<double, 3> spacing{12, 12, 0};
-    std::vector<std::u32string> board;  // `rows` strings of `cols` characters
-    std::vector<Cell> coins;
-    std::vector<WordEntry> words;
-};
 
 // Theme colours in file order.
 constexpr std::array<const char*, 7> kThemeKeys = {
@@ -48,13 +29,9 @@ struct Theme {
     Rgba wheelText() const { return colors[6]; }
 };
 
-struct Chapter {
-    std::string name;
-    Theme theme;
-    std::string tileTemplate = "rounded";
-    std::string letterTemplate = "round";
-    std::vector<Level> levels;
-};
+// The chapter theme the game reads, and back.
+LPChapterTheme toChapterTheme(const Theme& theme);
+Theme fromChapterTheme(const LPChapterTheme& theme);
 
 // Shape of one level, for the per-chapter summaries.
 struct LevelStats {
@@ -65,19 +42,13 @@ struct LevelStats {
     int rows = 0;
     double fill = 0.0;  // letter squares / board squares
 };
+LevelStats statsOf(const LPLevelData& level);
 
 // One line per chapter: wheel sizes, words per level and fill ratio (min, mean, max).
 std::string formatSummary(const std::vector<std::string>& chapterNames,
                           const std::vector<std::vector<LevelStats>>& stats);
 
-// The wheel before its scramble: words sorted longest first (stable), the longest word
-// whole, then each further word's distinct characters not yet in the string.
-std::u32string wheelLetters(const std::vector<std::u32string>& words);
-
-// True when `word` can be spelled using each wheel letter at most once.
-bool canSpell(const std::u32string& wheel, const std::u32string& word);
-
-std::string writeChapterJson(const Chapter& chapter);
+std::string writeChapterJson(const LPChapterData& chapter);
 std::string writeIndexJson(const std::vector<std::string>& files);
 
 }  // namespace lp::levels

@@ -9,7 +9,6 @@
 
 #include "dictionary.h"
 #include "generate.h"
-#include "core/level_loader.h"
 #include "validate.h"
 
 namespace {
@@ -75,7 +74,7 @@ int main(int argc, char** argv) {
         const double seconds =
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         std::vector<std::string> names;
-        for (const auto& c : result.chapters) names.push_back(c.name);
+        for (const auto& c : result.chapters) names.push_back(c.chapterName);
         std::cout << lp::levels::formatSummary(names, result.stats);
         for (const auto& w : result.warnings) std::cout << "note: " << w << "\n";
         std::printf("%zu words in the pool; %d levels in %zu chapters written to %s in %.1f s\n",
@@ -85,11 +84,8 @@ int main(int argc, char** argv) {
     }
 
     const auto result = lp::levels::validateFolder(dir);
-    for (const auto& p : result.problems) std::cout << lp::levels::describe(p) << "\n";
-    // The game's own loader must accept the same files; it lists its problems too.
-    const auto gameProblems = lp::ValidateLevels(dir);
-    for (const auto& p : gameProblems) std::cout << "game loader: " << p.describe() << "\n";
-    const std::size_t total = result.problems.size() + gameProblems.size();
+    for (const auto& p : result.problems) std::cout << p.describe() << "\n";
+    const std::size_t total = result.problems.size();
     if (total != 0) {
         std::cout << total << (total == 1 ? " problem" : " problems") << " in " << dir << "\n";
         return 1;

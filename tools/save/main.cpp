@@ -43,6 +43,9 @@ int write(const std::string& jsonPath, const std::string& outPath, const std::st
     // Refuse to write what the game could not read back (a date past the last day, say).
     const lp::DecodeResult check = lp::DecodeGameData(bytes);
     if (!check.data) return failWith(jsonPath + ": the record would not read back: " + check.error);
+    if (!check.notes.empty())
+        return failWith(jsonPath +
+                        ": the record would not read back as written: " + check.notes.front());
 
     std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char*>(bytes.data()),

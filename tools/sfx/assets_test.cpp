@@ -2,6 +2,7 @@
 // drawn with features the desktop SVG loader understands.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <filesystem>
@@ -50,10 +51,23 @@ TEST(ShippedSounds, EveryEffectIsMono16BitAt44kWithPeaksNearMinus3dB) {
     }
 }
 
+TEST(ShippedSounds, TheMusicIsTheToolsLoopUnderAMegabyte) {
+    const std::string b =
+        readFile(fs::path(LP_SOUNDS_DIR) / (std::string(lp::sfx::kMusicName) + ".wav"));
+    EXPECT_LT(b.size(), 1'000'000u);
+    const std::vector<std::uint8_t> made =
+        lp::sfx::encodeWav(lp::sfx::synthesiseMusic(), lp::sfx::kMusicRate);
+    EXPECT_TRUE(b.size() == made.size() && std::equal(made.begin(), made.end(), b.begin(),
+                                                      [](std::uint8_t m, char c) {
+                                                          return m == static_cast<std::uint8_t>(c);
+                                                      }))
+        << "assets/sounds/music.wav is not what lumopath-sfx makes: render it again";
+}
+
 TEST(ShippedImages, AreSquareSvgsInTheLoadersSubset) {
     const char* icons[] = {"lock", "hint",  "shuffle", "settings", "back", "play",
                            "gift", "close", "star",    "ring",     "wave"};
-    const char* coloured[] = {"coin", "icon"};
+    const char* coloured[] = {"coin", "icon", "hand"};
     const std::regex colour(R"re((fill|stroke|stop-color)="(#[0-9A-Fa-f]{6})")re");
     auto check = [&](const std::string& name, bool tinted) {
         SCOPED_TRACE(name);

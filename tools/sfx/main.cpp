@@ -11,10 +11,14 @@ int main(int argc, char** argv) {
     std::string out = "assets/sounds";
     std::vector<std::string> names;
     app.add_option("--out", out, "Folder for the WAV files")->capture_default_str();
-    app.add_option("names", names, "Effects to render (default: all)");
+    app.add_option("names", names,
+                   "Effects to render, or \"music\" for the music loop (default: all)");
     CLI11_PARSE(app, argc, argv);
 
-    if (names.empty()) names = lp::sfx::effectNames();
+    if (names.empty()) {
+        names = lp::sfx::effectNames();
+        names.emplace_back(lp::sfx::kMusicName);
+    }
     std::error_code ec;
     std::filesystem::create_directories(out, ec);
     if (ec) {
@@ -23,7 +27,9 @@ int main(int argc, char** argv) {
     }
     int failures = 0;
     for (const std::string& name : names) {
-        const lp::sfx::Samples s = lp::sfx::synthesise(name);
+        const bool music = name == lp::sfx::kMusicName;
+        const int rate = music ? lp::sfx::kMusicRate : lp::sfx::kSampleRate;
+        const lp::sfx::Samples s = music ? lp::sfx::synthesiseMusic() : lp::sfx::synthesise(name);
         if (s.empty()) {
             std::cerr << "lumopath-sfx: unknown effect \"" << name << "\"\n";
             ++failures;
@@ -31,12 +37,12 @@ int main(int argc, char** argv) {
         }
         const std::string path = (std::filesystem::path(out) / (name + ".wav")).string();
         std::string error;
-        if (!lp::sfx::writeWav(path, s, error)) {
+        if (!lp::sfx::writeWav(path, s, error, rate)) {
             std::cerr << "lumopath-sfx: " << error << "\n";
             ++failures;
             continue;
         }
-        std::cout << path << "  " << static_cast<double>(s.size()) / lp::sfx::kSampleRate << " s\n";
+        std::cout << path << "  " << static_cast<double>(s.size()) / rate << " s\n";
     }
     return failures == 0 ? 0 : 1;
 }

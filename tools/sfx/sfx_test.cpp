@@ -71,6 +71,29 @@ TEST(Sfx, WavHeaderAndSamplesAreLittleEndianPcm) {
     EXPECT_EQ(i16(50), 32767);  // out-of-range input is clamped, not wrapped
 }
 
+TEST(Sfx, TheMusicLoopsWithoutASeamAndStaysQuiet) {
+    const Samples s = synthesiseMusic();
+    ASSERT_EQ(s.size(), static_cast<std::size_t>(std::lround(kMusicSeconds * kMusicRate)));
+    EXPECT_NEAR(peakOf(s), kMusicPeak, 1e-9);
+    double sum = 0.0, biggestStep = 0.0, biggestBend = 0.0;
+    const std::size_t n = s.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        sum += s[i] * s[i];
+        if (i + 1 < n) biggestStep = std::max(biggestStep, std::abs(s[i + 1] - s[i]));
+        if (i + 2 < n)
+            biggestBend = std::max(biggestBend, std::abs(s[i] - 2 * s[i + 1] + s[i + 2]));
+    }
+    const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(n));
+    EXPECT_LT(rmsDb, -20.0) << "background, under the effects";
+    EXPECT_GT(rmsDb, -34.0) << "but still heard";
+    // Across the seam the wave goes on as it does inside the loop: no step, no kink.
+    EXPECT_LT(std::abs(s.front() - s.back()), 0.5 * biggestStep);
+    EXPECT_LT(std::abs(s[n - 2] - 2 * s[n - 1] + s[0]), 0.25 * biggestBend);
+    EXPECT_LT(std::abs(s[n - 1] - 2 * s[0] + s[1]), 0.25 * biggestBend);
+    // Small enough to ship: 16-bit mono at its own rate.
+    EXPECT_LT(encodeWav(s, kMusicRate).size(), 1'000'000u);
+}
+
 TEST(Sfx, RenderingIsDeterministic) {
     EXPECT_EQ(encodeWav(synthesise("shuffle")), encodeWav(synthesise("shuffle")));
 }

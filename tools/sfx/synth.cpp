@@ -243,7 +243,7 @@ void finish(Samples& s, double fadeInSeconds, double fadeOutSeconds) {
     for (double& v : s) v *= g;
 }
 
-std::vector<std::uint8_t> encodeWav(const Samples& s) {
+std::vector<std::uint8_t> encodeWav(const Samples& s, int sampleRate) {
     std::vector<std::uint8_t> out;
     out.reserve(44 + s.size() * 2);
     auto u32 = [&](std::uint32_t v) {
@@ -264,8 +264,8 @@ std::vector<std::uint8_t> encodeWav(const Samples& s) {
     u32(16);
     u16(1);  // PCM
     u16(1);  // mono
-    u32(kSampleRate);
-    u32(kSampleRate * 2);
+    u32(static_cast<std::uint32_t>(sampleRate));
+    u32(static_cast<std::uint32_t>(sampleRate) * 2);
     u16(2);
     u16(16);
     tag("data");
@@ -277,8 +277,8 @@ std::vector<std::uint8_t> encodeWav(const Samples& s) {
     return out;
 }
 
-bool writeWav(const std::string& path, const Samples& s, std::string& error) {
-    const std::vector<std::uint8_t> bytes = encodeWav(s);
+bool writeWav(const std::string& path, const Samples& s, std::string& error, int sampleRate) {
+    const std::vector<std::uint8_t> bytes = encodeWav(s, sampleRate);
     std::ofstream f(path, std::ios::binary | std::ios::trunc);
     if (!f) {
         error = "cannot open " + path + " for writing";
@@ -291,6 +291,107 @@ bool writeWav(const std::string& path, const Samples& s, std::string& error) {
         return false;
     }
     return true;
+}
+
+// ---- music
+
+namespace {
+
+// Adds one voice into a loop buffer, wrapping past the end to the start, so every voice is
+// periodic with the loop and the seam cannot be heard.
+class Loop {
+  public:
+    explicit Loop(double seconds)
+        : _s(static_cast<std::size_t>(std::lround(seconds * kMusicRate))) {}
+    std::size_t size() const { return _s.size(); }
+    void add(std::size_t i, double v) { _s[i % _s.size()] += v; }
+    Samples take() { return std::move(_s); }
+
+  private:
+    Samples _s;
+};
+
+double midi(double note) {
+    return 440.0 * std::pow(2.0, (note - 69.0) / 12.0);
+}
+
+// A pad note: a few soft harmonics and a slightly detuned twin for warmth, under a slow
+// raised-cosine swell that starts `fade` before its chord and ends `fade` after it.
+void pad(Loop& loop, double start, double length, double fade, double freq, double gain) {
+    const double total = length + 2.0 * fade;
+    const auto n = static_cast<std::size_t>(std::lround(total * kMusicRate));
+    const double t0 = start - fade;
+    const auto first = static_cast<std::ptrdiff_t>(std::lround(t0 * kMusicRate));
+    const double loopLen = static_cast<double>(loop.size());
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = static_cast<double>(k) / kMusicRate;
+        const double u = t / total;
+        const double env = 0.5 - 0.5 * std::cos(kTwoPi * u);
+        // The phase follows the loop's own clock so a note crossing the seam stays in phase.
+        const double lt = static_cast<double>(first + static_cast<std::ptrdiff_t>(k)) / kMusicRate;
+        double v = std::sin(kTwoPi * freq * lt) + 0.8 * std::sin(kTwoPi * freq * 1.003 * lt) +
+                   0.18 * std::sin(kTwoPi * freq * 2.0 * lt) +
+                   0.05 * std::sin(kTwoPi * freq * 3.0 * lt);
+        const auto at = static_cast<std::ptrdiff_t>(first) + static_cast<std::ptrdiff_t>(k);
+        const auto wrapped = static_cast<std::size_t>(
+            ((at % static_cast<std::ptrdiff_t>(loopLen)) + static_cast<std::ptrdiff_t>(loopLen)) %
+            static_cast<std::ptrdiff_t>(loopLen));
+        loop.add(wrapped, gain * env * v);
+    }
+}
+
+// A soft bell note, struck at `start` and left to ring; its tail wraps into the loop's start.
+void chime(Loop& loop, double start, double freq, double gain, double decay) {
+    const Partial partials[] = {{1.0, 1.0, decay},
+                                {2.0, 0.25, decay * 0.5},
+                                {3.0, 0.06, decay * 0.3},
+                                {4.07, 0.03, decay * 0.2}};
+    const auto n = static_cast<std::size_t>(std::lround(decay * 6.0 * kMusicRate));
+    const auto first = static_cast<std::size_t>(std::lround(start * kMusicRate));
+    for (std::size_t k = 0; k < n; ++k) {
+        const double t = static_cast<double>(k) / kMusicRate;
+        const double attack = 1.0 - std::exp(-t / 0.012);
+        double v = 0.0;
+        for (const Partial& p : partials) {
+            if (freq * p.ratio > 9000.0) continue;
+            v += p.gain * std::exp(-t / p.decay) * std::sin(kTwoPi * freq * p.ratio * t);
+        }
+        loop.add(first + k, gain * attack * v);
+    }
+}
+
+}  // namespace
+
+Samples synthesiseMusic() {
+    Loop loop(kMusicSeconds);
+    constexpr double kChord = kMusicSeconds / 8.0;
+    constexpr double kBeat = kChord / 4.0;
+    // C, Am, F, G, C, Em, F, Gsus: MIDI notes of each chord's pad, root first.
+    const std::vector<std::vector<int>> chords = {
+        {48, 64, 67, 71}, {45, 60, 64, 69}, {41, 60, 65, 69}, {43, 62, 67, 71},
+        {48, 64, 67, 72}, {40, 59, 64, 67}, {41, 57, 60, 65}, {43, 60, 62, 67}};
+    // A slow bell line on the chord tones, one note on some beats: sparse enough to stay
+    // in the background. -1 rests.
+    const std::vector<std::vector<int>> bells = {
+        {76, -1, 79, -1}, {72, -1, -1, 76}, {77, -1, 76, -1}, {74, -1, 71, -1},
+        {79, -1, 76, -1}, {71, -1, -1, 74}, {72, -1, 69, -1}, {74, -1, -1, -1}};
+    for (std::size_t c = 0; c < chords.size(); ++c) {
+        const double at = static_cast<double>(c) * kChord;
+        const std::vector<int>& chord = chords[c];
+        pad(loop, at, kChord, 0.8, midi(chord[0]), 0.55);  // bass
+        for (std::size_t i = 1; i < chord.size(); ++i)
+            pad(loop, at, kChord, 0.8, midi(chord[i]), 0.22);
+        for (std::size_t b = 0; b < bells[c].size(); ++b) {
+            if (bells[c][b] < 0) continue;
+            chime(loop, at + static_cast<double>(b) * kBeat, midi(bells[c][b]), 0.35, 0.9);
+        }
+    }
+    Samples s = loop.take();
+    double peak = 0.0;
+    for (double v : s) peak = std::max(peak, std::abs(v));
+    if (peak > 0.0)
+        for (double& v : s) v *= kMusicPeak / peak;
+    return s;
 }
 
 double dominantFrequency(const Samples& s, double lo, double hi) {

@@ -29,11 +29,22 @@ Samples synthesise(std::string_view name);
 // stays silent.
 void finish(Samples& s, double fadeInSeconds, double fadeOutSeconds);
 
-// A complete RIFF/WAVE file, 16-bit signed little-endian, mono, kSampleRate.
-std::vector<std::uint8_t> encodeWav(const Samples& s);
+// The background music: a calm loop of soft pads, a low bass and sparse bell notes in C
+// major. Rendered at half the effects' rate (nothing in it sounds above 9 kHz) so the loop
+// stays small. Every voice wraps around the end, so the last sample leads straight into the
+// first: the loop has no seam. Quiet on purpose: it peaks at kMusicPeak.
+constexpr int kMusicRate = 22050;
+constexpr double kMusicPeak = 0.2;      // about -14 dBFS, well under the effects
+constexpr double kMusicSeconds = 19.2;  // eight chords of 2.4 s
+constexpr const char* kMusicName = "music";
+Samples synthesiseMusic();
+
+// A complete RIFF/WAVE file, 16-bit signed little-endian, mono.
+std::vector<std::uint8_t> encodeWav(const Samples& s, int sampleRate = kSampleRate);
 
 // Writes encodeWav(s) to path; false with a message in error when the file cannot be written.
-bool writeWav(const std::string& path, const Samples& s, std::string& error);
+bool writeWav(const std::string& path, const Samples& s, std::string& error,
+              int sampleRate = kSampleRate);
 
 // The frequency in [lo, hi] Hz with the most energy (Goertzel scan with parabolic refinement).
 double dominantFrequency(const Samples& s, double lo, double hi);

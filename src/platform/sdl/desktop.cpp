@@ -93,25 +93,32 @@ void Desktop::draw() {
     if (runtime_) tree_->render(*runtime_);
 }
 
+namespace {
+
+void feedRecord(Runtime& runtime, const PointerRecord& r) {
+    const Vec2 px = runtime.camera().canvasToScreen(r.canvas);
+    // Replayed input is the mouse's, like a recorded desktop session.
+    switch (r.kind) {
+        case PointerKind::Press:
+            runtime.input().pointerDown(SdlInput::kMousePointer, px);
+            break;
+        case PointerKind::Move:
+            runtime.input().pointerMove(SdlInput::kMousePointer, px);
+            break;
+        case PointerKind::Release:
+            runtime.input().pointerUp(SdlInput::kMousePointer, px);
+            break;
+    }
+}
+
+}  // namespace
+
 void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
-    const Camera& camera = runtime.camera();
     std::size_t next = 0;
     auto feed = [&](double upTo) {
         while (next < run.replay.size() && run.replay[next].t <= upTo + 1e-9) {
             const PointerRecord& r = run.replay[next++];
-            const Vec2 px = camera.canvasToScreen(r.canvas);
-            // Replayed input is the mouse's, like a recorded desktop session.
-            switch (r.kind) {
-                case PointerKind::Press:
-                    runtime.input().pointerDown(SdlInput::kMousePointer, px);
-                    break;
-                case PointerKind::Move:
-                    runtime.input().pointerMove(SdlInput::kMousePointer, px);
-                    break;
-                case PointerKind::Release:
-                    runtime.input().pointerUp(SdlInput::kMousePointer, px);
-                    break;
-            }
+            feedRecord(runtime, r);
             if (run.record) run.record->write({runtime.time(), r.kind, r.canvas});
         }
     };
@@ -129,40 +136,65 @@ void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
     desktop.draw();
 }
 
-LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& options) {
-    LoopStats stats;
-    SdlInput* input = desktop.input();
-    if (input && options.record) {
-        input->setListener([&runtime, &options](PointerKind kind, Vec2 canvas) {
-            options.record->write({runtime.time(), kind, canvas});
-        });
-    }
-    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    auto now = [&] { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency; };
-    const double began = now();
-    double last = began;
-    bool dirty = true;  // the first frame, resizes and exposes draw even without a change
-    bool running = true;
+namespace {
 
-    auto handle = [&](const SDL_Event& e) {
+// The SDL side of the frame loop: the performance counter, the event queue and the window.
+class SdlLoopHost final : public LoopHost {
+  public:
+    SdlLoopHost(Runtime& runtime, Desktop& desktop)
+        : runtime_(runtime),
+          desktop_(desktop),
+          frequency_(static_cast<double>(SDL_GetPerformanceFrequency())) {}
+
+    double now() override { return static_cast<double>(SDL_GetPerformanceCounter()) / frequency_; }
+
+    void waitForEvent(double seconds) override {
+        // Long waits go in slices only to look at the quit signals; the runtime sleeps on.
+        constexpr double kSignalSlice = 1.0;
+        const double until = now() + seconds;
+        while (!quitRequested()) {
+            const double left = std::min(until - now(), kSignalSlice);
+            if (left <= 0) return;
+            const int ms = static_cast<int>(std::ceil(left * 1000.0));
+            if (SDL_WaitEventTimeout(nullptr, ms)) return;  // the event stays queued
+        }
+    }
+
+    void sleep(double seconds) override { SDL_Delay(static_cast<Uint32>(seconds * 1000.0)); }
+
+    bool pumpEvents() override {
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) handle(e);
+        return running_ && !quitRequested();
+    }
+
+    void draw() override {
+        desktop_.draw();
+        desktop_.present();
+        if (afterPresent) afterPresent();
+    }
+
+    std::function<void()> afterPresent;
+
+  private:
+    void handle(const SDL_Event& e) {
         if (e.type == SDL_QUIT) {
-            running = false;
+            running_ = false;
             return;
         }
         if (e.type == SDL_WINDOWEVENT) {
             switch (e.window.event) {
                 case SDL_WINDOWEVENT_SIZE_CHANGED:
                 case SDL_WINDOWEVENT_RESIZED:
-                    desktop.syncSize();
-                    dirty = true;
+                    desktop_.syncSize();
                     break;
                 case SDL_WINDOWEVENT_EXPOSED:
                 case SDL_WINDOWEVENT_RESTORED:
                 case SDL_WINDOWEVENT_SHOWN:
-                    dirty = true;
+                    runtime_.requestRedraw();
                     break;
                 case SDL_WINDOWEVENT_CLOSE:
-                    running = false;
+                    running_ = false;
                     break;
                 default:
                     break;
@@ -170,52 +202,49 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
             return;
         }
         if (e.type == SDL_RENDER_TARGETS_RESET || e.type == SDL_RENDER_DEVICE_RESET) {
-            dirty = true;
+            runtime_.requestRedraw();
             return;
         }
-        if (input) input->handle(e);
-    };
-
-    while (running && !quitRequested()) {
-        if (options.maxSeconds > 0 && now() - began >= options.maxSeconds) break;
-        bool waited = false;
-        SDL_Event e;
-        if (!dirty && !runtime.needsRedraw()) {
-            // Nothing moves: sleep until something happens (or to look at signals again).
-            int wait = options.idleWaitMs;
-            if (options.maxSeconds > 0)
-                wait = std::clamp(
-                    static_cast<int>((options.maxSeconds - (now() - began)) * 1000.0) + 1, 1, wait);
-            if (SDL_WaitEventTimeout(&e, wait)) handle(e);
-            waited = true;
-        }
-        while (SDL_PollEvent(&e)) handle(e);
-        if (!running) break;
-
-        const double frameStart = now();
-        double dt = frameStart - last;
-        last = frameStart;
-        // Idle time is no animation time; a long stall (a dragged window, a sleeping machine)
-        // is clamped so animations carry on instead of jumping to their ends.
-        const int fps = std::max(runtime.targetFrameRate(), 1);
-        if (waited) dt = std::min(dt, 1.0 / fps);
-        dt = std::clamp(dt, 0.0, static_cast<double>(options.longestFrame));
-        runtime.step(static_cast<float>(dt));
-        if (options.afterStep) options.afterStep(dt);
-        ++stats.steps;
-
-        if (dirty || runtime.needsRedraw()) {
-            desktop.draw();
-            desktop.present();
-            runtime.clearRedraw();
-            dirty = false;
-            ++stats.draws;
-            // Vsync paces most displays; the target frame rate caps the rest.
-            const double spent = now() - frameStart;
-            const double budget = 1.0 / fps;
-            if (spent < budget) SDL_Delay(static_cast<Uint32>((budget - spent) * 1000.0));
-        }
+        if (SdlInput* input = desktop_.input()) input->handle(e);
     }
+
+    Runtime& runtime_;
+    Desktop& desktop_;
+    double frequency_;
+    bool running_ = true;
+};
+
+}  // namespace
+
+LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& options) {
+    SdlInput* input = desktop.input();
+    if (input && options.record) {
+        input->setListener([&runtime, &options](PointerKind kind, Vec2 canvas) {
+            options.record->write({runtime.time(), kind, canvas});
+        });
+    }
+    SdlLoopHost host(runtime, desktop);
+    host.afterPresent = options.afterPresent;
+    FrameLoopOptions loop;
+    loop.maxSeconds = options.maxSeconds;
+    loop.longestFrame = options.longestFrame;
+    loop.housekeeping = options.housekeeping;
+    if (!options.replay.empty()) {
+        // The script's input is due at its times from the start; the loop sleeps no longer.
+        const double began = host.now();
+        std::size_t next = 0;
+        loop.housekeeping = [&runtime, &options, began, next,
+                             chained = options.housekeeping](double now) mutable {
+            double wait = chained ? chained(now) : FrameLoop::kForever;
+            const auto& script = options.replay;
+            while (next < script.size() && script[next].t <= now - began + 1e-9)
+                feedRecord(runtime, script[next++]);
+            if (next < script.size()) wait = std::min(wait, script[next].t - (now - began));
+            return wait;
+        };
+    }
+    loop.afterStep = options.afterStep;
+    const LoopStats stats = runFrameLoop(runtime, host, loop);
     if (input) input->setListener({});
     return stats;
 }

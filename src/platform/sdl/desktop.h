@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/frame_loop.h"
 #include "platform/sdl/image.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/pointer_log.h"
@@ -80,18 +81,20 @@ struct VirtualRun {
 void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run);
 
 struct LoopOptions {
-    double maxSeconds = 0;      // real seconds before the loop ends by itself; 0: never
-    float longestFrame = 0.1f;  // a longer gap (a dragged window, a sleep) counts as this
-    int idleWaitMs = 250;       // how long an idle wait sleeps before looking at signals
+    double maxSeconds = 0;  // real seconds before the loop ends by itself; 0: never
+    // A gap longer than a planned sleep by more than this (a dragged window, a sleeping
+    // machine) is clamped, so animations carry on instead of jumping to their ends.
+    double longestFrame = 0.1;
     PointerLogWriter* record = nullptr;
+    // Pointer input fed at its times, in seconds from the loop's start (a scripted session).
+    std::vector<PointerRecord> replay;
+    std::function<double(double now)> housekeeping;  // see FrameLoopOptions
+    std::function<void()> afterPresent;              // after every frame shown
     std::function<void(double)> afterStep;
 };
-struct LoopStats {
-    long steps = 0;
-    long draws = 0;
-};
-// The real-time loop: until the window closes, SIGINT/SIGTERM arrives or maxSeconds pass.
-// Draws only when something changed; otherwise sleeps on the event queue.
+// The real-time loop (runFrameLoop on SDL): until the window closes, SIGINT/SIGTERM arrives or
+// maxSeconds pass. Draws only when something changed; otherwise sleeps on the event queue
+// until the runtime's next deadline.
 LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& options);
 
 // SIGINT and SIGTERM end the loops at the next frame, so everything is torn down normally.

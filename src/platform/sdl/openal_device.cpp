@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace lp {
 
@@ -128,8 +129,36 @@ void OpenAlDevice::destroyVoice(VoiceId voice) {
     heldByGlobalPause_.erase(voice);
 }
 
+void OpenAlDevice::wakeFromIdle() {
+    silentSince_ = -1;
+    if (!idleSuspended_) return;
+    idleSuspended_ = false;
+    // Under the global pause the device stays paused until resumeAll.
+    if (!globalPause_ && deviceResume_) deviceResume_(device_);
+}
+
+double OpenAlDevice::settle(double now) {
+    // Long enough that a burst of short sounds keeps the device awake between them.
+    constexpr double kQuietBeforePause = 1.0;
+    constexpr double kLookAgain = 0.25;
+    if (idleSuspended_ || !devicePause_) return std::numeric_limits<double>::infinity();
+    for (const auto& [source, buffer] : voices_) {
+        if (sourceState(source) == AL_PLAYING || heldByGlobalPause_.count(source)) {
+            silentSince_ = -1;
+            return kLookAgain;
+        }
+    }
+    if (silentSince_ < 0) silentSince_ = now;
+    const double quiet = now - silentSince_;
+    if (quiet < kQuietBeforePause) return kQuietBeforePause - quiet;
+    idleSuspended_ = true;
+    if (!globalPause_) devicePause_(device_);
+    return std::numeric_limits<double>::infinity();
+}
+
 void OpenAlDevice::play(VoiceId voice, ClipId clip, const VoiceParams& params) {
     if (!knownVoice(voice) || !clips_.count(clip)) return;
+    wakeFromIdle();
     alSourceStop(voice);  // rewinds, so play always starts from the beginning
     alSourcei(voice, AL_BUFFER, static_cast<ALint>(clip));
     voices_[voice] = clip;
@@ -159,6 +188,7 @@ void OpenAlDevice::pause(VoiceId voice) {
 void OpenAlDevice::resume(VoiceId voice) {
     if (!knownVoice(voice) || heldByGlobalPause_.count(voice)) return;
     if (sourceState(voice) != AL_PAUSED) return;
+    wakeFromIdle();
     if (globalPause_ && !devicePause_) {
         heldByGlobalPause_.insert(voice);  // resumes with everything else
         return;
@@ -188,7 +218,7 @@ void OpenAlDevice::pauseAll() {
     if (globalPause_) return;
     globalPause_ = true;
     if (devicePause_) {
-        devicePause_(device_);
+        if (!idleSuspended_) devicePause_(device_);
         return;
     }
     for (auto& [source, buffer] : voices_) {
@@ -202,7 +232,7 @@ void OpenAlDevice::resumeAll() {
     if (!globalPause_) return;
     globalPause_ = false;
     if (deviceResume_) {
-        deviceResume_(device_);
+        if (!idleSuspended_) deviceResume_(device_);  // an idle device sleeps on
         return;
     }
     for (VoiceId source : heldByGlobalPause_) alSourcePlay(source);

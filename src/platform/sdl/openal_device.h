@@ -39,6 +39,12 @@ class OpenAlDevice final : public AudioDevice {
     void pauseAll() override;
     void resumeAll() override;
 
+    // Pauses the whole device (its mixer thread sleeps) once no source has played for a
+    // moment; the next play or resume wakes it. Call with a monotonic time in seconds on each
+    // frame; returns the seconds until it wants to look again (infinity: not before a play).
+    double settle(double now);
+    bool idleSuspended() const { return idleSuspended_; }
+
     // What the source has now, for tests: AL_GAIN, AL_PITCH, AL_LOOPING and its buffer.
     VoiceParams sourceParams(VoiceId voice) const;
     ClipId sourceClip(VoiceId voice) const;
@@ -58,6 +64,9 @@ class OpenAlDevice final : public AudioDevice {
     std::map<ClipId, float> clips_;     // buffer -> seconds
     std::map<VoiceId, ClipId> voices_;  // source -> buffer it holds
     bool globalPause_ = false;
+    bool idleSuspended_ = false;
+    double silentSince_ = -1;  // when the last source stopped; negative while one plays
+    void wakeFromIdle();
     std::set<VoiceId> heldByGlobalPause_;  // the fallback: sources paused by pauseAll
 };
 

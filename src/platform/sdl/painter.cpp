@@ -62,6 +62,77 @@ int Painter::addVertex(Vec2 p, Color c, Vec2 uv) {
     return static_cast<int>(vertices_.size()) - 1;
 }
 
+void Painter::setBatching(bool on) {
+    if (batching_ && !on) flush();
+    batching_ = on;
+}
+
+void Painter::shapeDone() {
+    cacheOwner_ = nullptr;
+    if (!batching_) flush();
+}
+
+bool Painter::reuse(const ShapeKey& key) {
+    const void* owner = cacheOwner_;
+    if (!owner || !batching_) return false;
+    auto it = cache_.find(owner);
+    if (it == cache_.end() || !(it->second.key == key)) return false;
+    CachedShape& c = it->second;
+    c.used = frame_;
+    const int base = static_cast<int>(vertices_.size());
+    const Vec2 shift = full_.t - c.offset;
+    if (shift == Vec2{0, 0}) {
+        vertices_.insert(vertices_.end(), c.vertices.begin(), c.vertices.end());
+    } else {
+        for (SDL_Vertex v : c.vertices) {
+            v.position.x += shift.x;
+            v.position.y += shift.y;
+            vertices_.push_back(v);
+        }
+    }
+    for (int i : c.indices) indices_.push_back(base + i);
+    shapeDone();
+    return true;
+}
+
+void Painter::remember(const ShapeKey& key, std::size_t firstVertex, std::size_t firstIndex) {
+    const void* owner = cacheOwner_;
+    if (!owner || !batching_) return;
+    CachedShape& c = cache_[owner];
+    c.key = key;
+    c.offset = full_.t;
+    c.used = frame_;
+    c.vertices.assign(vertices_.begin() + static_cast<std::ptrdiff_t>(firstVertex),
+                      vertices_.end());
+    c.indices.clear();
+    const int base = static_cast<int>(firstVertex);
+    for (std::size_t i = firstIndex; i < indices_.size(); ++i)
+        c.indices.push_back(indices_[i] - base);
+}
+
+void Painter::endFrame() {
+    flush();
+    // Shapes that did not draw for a few seconds' worth of frames are gone or off screen.
+    constexpr std::uint64_t kKeepFrames = 300;
+    ++frame_;
+    std::erase_if(cache_, [&](const auto& e) { return frame_ - e.second.used > kKeepFrames; });
+}
+
+const std::vector<Vec2>& Painter::unitCorner(int segments) {
+    auto& dirs = corners_[segments];
+    if (dirs.empty()) {
+        // Directions from "up", clockwise, over all four corners.
+        dirs.reserve(static_cast<size_t>(segments + 1) * 4);
+        for (int corner = 0; corner < 4; ++corner) {
+            for (int i = 0; i <= segments; ++i) {
+                const float turn = (corner + static_cast<float>(i) / segments) * 0.25f;
+                dirs.push_back({std::sin(turn * kTau), -std::cos(turn * kTau)});
+            }
+        }
+    }
+    return dirs;
+}
+
 void Painter::flush(SDL_Texture* texture) {
     if (!indices_.empty())
         SDL_RenderGeometry(renderer_, texture, vertices_.data(), static_cast<int>(vertices_.size()),
@@ -131,6 +202,7 @@ void Painter::fillRect(const Box& box, Color color) {
                    b = toOutput({box.x + box.width, box.y + box.height});
         const SDL_Color c = toSdl(apply(color));
         if (c.a == 0) return;
+        flush();
         const SDL_FRect r{std::min(a.x, b.x), std::min(a.y, b.y), std::fabs(b.x - a.x),
                           std::fabs(b.y - a.y)};
         SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
@@ -142,51 +214,63 @@ void Painter::fillRect(const Box& box, Color color) {
                              toOutput({box.x + box.width, box.y + box.height}),
                              toOutput({box.x, box.y + box.height})};
     fillConvexOutput(outline, apply(color));
-    flush();
+    shapeDone();
 }
 
 void Painter::fillRoundedRect(const Box& box, float radius, Color color) {
     const float r =
         std::clamp(radius, 0.0f, std::min(std::fabs(box.width), std::fabs(box.height)) * 0.5f);
     if (r * full_.maxScale() < 0.25f) {
+        cacheOwner_ = nullptr;
         fillRect(box, color);
         return;
     }
+    const ShapeKey key{1,       {box.x, box.y}, {box.width, box.height}, r, 0, apply(color),
+                       full_.x, full_.y};
+    if (reuse(key)) return;
+    const std::size_t firstVertex = vertices_.size(), firstIndex = indices_.size();
     const int per = std::max(2, segmentsFor(r * full_.maxScale(), 0.25f));
-    std::vector<Vec2> outline;
-    outline.reserve(static_cast<size_t>(per + 1) * 4);
+    const std::vector<Vec2>& dirs = unitCorner(per);
+    std::vector<Vec2>& outline = outline_;
+    outline.clear();
     // Corner centres in drawing order (clockwise on screen), each sweeping a quarter turn.
     const Vec2 centres[4] = {{box.x + box.width - r, box.y + r},
                              {box.x + box.width - r, box.y + box.height - r},
                              {box.x + r, box.y + box.height - r},
                              {box.x + r, box.y + r}};
     for (int corner = 0; corner < 4; ++corner) {
-        for (int i = 0; i <= per; ++i) {
-            // Angle from "up", clockwise: 0 at the top, a quarter at the right.
-            const float turn = (corner + static_cast<float>(i) / per) * 0.25f;
-            const Vec2 dir{std::sin(turn * kTau), -std::cos(turn * kTau)};
-            outline.push_back(toOutput(centres[corner] + dir * r));
-        }
+        for (int i = 0; i <= per; ++i)
+            outline.push_back(toOutput(centres[corner] + dirs[corner * (per + 1) + i] * r));
     }
     fillConvexOutput(outline, apply(color));
-    flush();
+    remember(key, firstVertex, firstIndex);
+    shapeDone();
 }
 
 void Painter::fillCircle(Vec2 center, float radius, Color color) {
+    const ShapeKey key{2, center, {0, 0}, radius, 0, apply(color), full_.x, full_.y};
+    if (reuse(key)) return;
+    const std::size_t firstVertex = vertices_.size(), firstIndex = indices_.size();
     arcBand(center, radius, 0, 0, 1, apply(color));
-    flush();
+    remember(key, firstVertex, firstIndex);
+    shapeDone();
 }
 
 void Painter::ring(Vec2 center, float outerRadius, float innerRadius, Color color) {
+    const ShapeKey key{3, center, {0, 0}, outerRadius, innerRadius, apply(color), full_.x, full_.y};
+    if (reuse(key)) return;
+    const std::size_t firstVertex = vertices_.size(), firstIndex = indices_.size();
     arcBand(center, outerRadius, innerRadius, 0, 1, apply(color));
-    flush();
+    remember(key, firstVertex, firstIndex);
+    shapeDone();
 }
 
 void Painter::radialFill(Vec2 center, float outerRadius, float innerRadius, float fraction,
                          Color color) {
     if (!(fraction > 0)) return;
+    cacheOwner_ = nullptr;
     arcBand(center, outerRadius, innerRadius, 0, std::min(fraction, 1.0f), apply(color));
-    flush();
+    shapeDone();
 }
 
 void Painter::arcBand(Vec2 center, float outerRadius, float innerRadius, float startTurn,
@@ -239,6 +323,7 @@ void Painter::drawSprite(SpriteId sprite, const Box& box, Color tint) {
 void Painter::drawTexture(SDL_Texture* texture, const Box& box, Color tint) {
     const Color c = apply(tint);
     if (!texture || c.a <= 0) return;
+    flush();
     if (full_.x.y == 0 && full_.y.x == 0) {
         // Unrotated: a plain copy, which the software renderer blits far faster than
         // two textured triangles.
@@ -311,7 +396,7 @@ void Painter::polyline(std::span<const LinePoint> points, float width) {
     // Round joins and caps: a disc at every point.
     for (size_t i = 0; i < points.size(); ++i)
         discOutput(toOutput(points[i].position), half, col(i));
-    flush();
+    shapeDone();
 }
 
 SDL_Texture* Painter::discTexture() {
@@ -343,6 +428,7 @@ void Painter::drawParticles(std::span<const Particle> particles, SpriteId sprite
         texture = images_->texture(sprite, px, px);
     }
     if (!texture) texture = discTexture();
+    flush();
     vertices_.reserve(particles.size() * 4);
     indices_.reserve(particles.size() * 6);
     for (const Particle& p : particles) {

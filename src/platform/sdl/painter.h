@@ -3,7 +3,9 @@
 // transform and opacity, mapped through the letterbox to output pixels. Curved edges get a
 // feathered rim of one output pixel, so shapes stay smooth without multisampling.
 
+#include <cstdint>
 #include <span>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/affine.h"
@@ -54,6 +56,19 @@ class Painter {
     float pixelScale() const { return full_.meanScale(); }
     Vec2 toOutput(Vec2 local) const { return full_.apply(local); }
 
+    // While batching, consecutive untextured shapes go to the renderer in one geometry call,
+    // sent before anything else draws and by submit(); otherwise every shape goes at once.
+    // A caller that changes the renderer's state itself (a clip) calls submit() first.
+    void setBatching(bool on);
+    void submit() { flush(); }
+
+    // The next rounded rectangle, circle or ring keeps its geometry under `owner` and reuses it
+    // while its box, radius, colour and transform stay the same (a moved shape is shifted).
+    // Entries not used for a while are dropped by endFrame().
+    void cacheNextShape(const void* owner) { cacheOwner_ = owner; }
+    void endFrame();
+    std::size_t cachedShapes() const { return cache_.size(); }
+
     void fillRect(const Box& box, Color color);
     void fillRoundedRect(const Box& box, float radius, Color color);
     void fillCircle(Vec2 center, float radius, Color color);
@@ -84,6 +99,30 @@ class Painter {
     void flush(SDL_Texture* texture = nullptr);
     Color apply(Color c) const { return {c.r, c.g, c.b, c.a * opacity_}; }
     SDL_Texture* discTexture();
+    void shapeDone();
+    // The geometry cache of one owner's shape.
+    struct ShapeKey {
+        int kind = 0;
+        Vec2 corner{0, 0};
+        Vec2 size{0, 0};
+        float radius = 0;
+        float inner = 0;
+        Color color;
+        Vec2 ax{0, 0};
+        Vec2 ay{0, 0};
+        bool operator==(const ShapeKey&) const = default;
+    };
+    struct CachedShape {
+        ShapeKey key;
+        Vec2 offset{0, 0};
+        std::vector<SDL_Vertex> vertices;
+        std::vector<int> indices;  // from 0
+        std::uint64_t used = 0;
+    };
+    // Appends the owner's cached geometry when it matches `key`; true if it did.
+    bool reuse(const ShapeKey& key);
+    void remember(const ShapeKey& key, std::size_t firstVertex, std::size_t firstIndex);
+    const std::vector<Vec2>& unitCorner(int segments);
 
     SDL_Renderer* renderer_;
     ImageLibrary* images_;
@@ -94,7 +133,13 @@ class Painter {
     std::vector<SDL_Vertex> vertices_;
     std::vector<int> indices_;
     std::vector<Vec2> scratch_;
+    std::vector<Vec2> outline_;
     SDL_Texture* disc_ = nullptr;
+    bool batching_ = false;
+    const void* cacheOwner_ = nullptr;
+    std::unordered_map<const void*, CachedShape> cache_;
+    std::uint64_t frame_ = 0;
+    std::unordered_map<int, std::vector<Vec2>> corners_;  // quarter-turn directions by count
 };
 
 }  // namespace lp

@@ -22,8 +22,15 @@ class LoggingUrlOpener final : public UrlOpener {
 };
 
 // The per-user data directory SDL picks ("~/.local/share/lumopath/" on Linux); empty when SDL
-// cannot name one.
+// cannot name one. A save left in the folder earlier versions used is moved in first.
 std::filesystem::path defaultDataDir();
+// Where earlier versions kept their files, below the per-user data directory.
+inline constexpr const char* kLegacyDataFolder = "lumopath";
+// Moves the files of `legacy` into `dir` when `dir` holds no save file yet, then removes
+// `legacy` once it is empty. Returns what it did for the log (empty: nothing to do).
+std::string MoveLegacySave(const std::filesystem::path& legacy, const std::filesystem::path& dir);
+// A new private folder for one headless run's save file.
+std::filesystem::path makeScratchDataDir();
 // "assets" next to the program; the working directory's "assets" when SDL cannot tell.
 std::filesystem::path defaultAssetsDir();
 

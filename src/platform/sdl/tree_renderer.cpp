@@ -76,25 +76,56 @@ SpriteId TreeRenderer::sprite(const std::string& name) {
     return id;
 }
 
+namespace {
+
+// Output pixels of a text's reach beyond its rectangle: text may overflow its box, but never
+// by more than a font size per character.
+float textReach(const Text& text) {
+    return text.fontSize() * static_cast<float>(text.text().size() + 1);
+}
+
+bool overlaps(Vec2 lo, Vec2 hi, const Rect& r) {
+    return hi.x > r.x && lo.x < r.x + r.width && hi.y > r.y && lo.y < r.y + r.height;
+}
+
+}  // namespace
+
 void TreeRenderer::render(const Runtime& runtime) {
     drawn_ = 0;
+    culled_ = 0;
     deferred_.clear();
     clips_.clear();
     SDL_Renderer* renderer = painter_.renderer();
-    SDL_RenderSetClipRect(renderer, nullptr);
+    painter_.setBatching(true);
+    // Nothing draws outside the canvas: the bars keep the clear colour.
+    const Rect viewport = painter_.letterbox().viewport();
+    auto pixelRect = [](const Rect& p) {
+        return SDL_Rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+                        std::max(0, static_cast<int>(std::ceil(p.x + p.width)) -
+                                        static_cast<int>(std::floor(p.x))),
+                        std::max(0, static_cast<int>(std::ceil(p.y + p.height)) -
+                                        static_cast<int>(std::floor(p.y)))};
+    };
+    const SDL_Rect canvasClip = pixelRect(viewport);
+    SDL_RenderSetClipRect(renderer, &canvasClip);
 
     auto setClip = [&] {
+        painter_.submit();  // what is batched belongs to the old clip
         if (clips_.empty()) {
-            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_RenderSetClipRect(renderer, &canvasClip);
             return;
         }
-        const Rect& p = clips_.back().pixels;
-        const SDL_Rect rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
-                            std::max(0, static_cast<int>(std::ceil(p.x + p.width)) -
-                                            static_cast<int>(std::floor(p.x))),
-                            std::max(0, static_cast<int>(std::ceil(p.y + p.height)) -
-                                            static_cast<int>(std::floor(p.y)))};
+        const SDL_Rect rect = pixelRect(clips_.back().pixels);
         SDL_RenderSetClipRect(renderer, &rect);
+    };
+    // Where anything drawn now can show, in output pixels.
+    auto visibleArea = [&]() -> Rect {
+        if (clips_.empty()) return viewport;
+        const Rect& c = clips_.back().pixels;
+        const float x0 = std::max(c.x, viewport.x), y0 = std::max(c.y, viewport.y);
+        const float x1 = std::min(c.x + c.width, viewport.x + viewport.width);
+        const float y1 = std::min(c.y + c.height, viewport.y + viewport.height);
+        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
     };
 
     visitDrawOrder(runtime, [&](const DrawVisit& d) {
@@ -107,13 +138,29 @@ void TreeRenderer::render(const Runtime& runtime) {
         if (popped) setClip();
         if (d.opacity <= 0) return;
 
-        const Affine2 transform = canvasTransform(d.world);
+        const Affine2 transform = canvasTransform(d.drawn);
         // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
         // anti-aliased rim of its shape; its children may still draw, so only skip its own.
         const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
         const Rect rect = d.view->localRect();
         painter_.setTransform(transform);
         painter_.setOpacity(d.opacity);
+        // The view's rectangle in output pixels, to skip what lies outside the viewport or the
+        // mask around it (lines and bursts live in world space and always draw).
+        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+        {
+            const Rect box = localBox(rect);
+            for (Vec2 c :
+                 {Vec2{box.x, box.y}, Vec2{box.x + box.width, box.y},
+                  Vec2{box.x, box.y + box.height}, Vec2{box.x + box.width, box.y + box.height}}) {
+                const Vec2 p = painter_.toOutput(c);
+                lo = glm::min(lo, p);
+                hi = glm::max(hi, p);
+            }
+        }
+        const Rect area = visibleArea();
+        constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
+        const bool shapeShows = overlaps(lo - kRim, hi + kRim, area);
         bool drew = false;
         for (const auto& c : d.view->components()) {
             if (!c->isActiveAndEnabled()) continue;
@@ -121,10 +168,21 @@ void TreeRenderer::render(const Runtime& runtime) {
                 !dynamic_cast<const ParticleBurst*>(c.get()))
                 continue;  // lines and bursts live in world space, not in the view's rectangle
             if (auto* image = dynamic_cast<const Image*>(c.get())) {
-                drawImage(*image, rect);
+                if (!shapeShows) {
+                    ++culled_;
+                    continue;
+                }
+                painter_.cacheNextShape(image);
+                drawImage(*image, rect, d.shade);
+                painter_.cacheNextShape(nullptr);
                 drew = true;
             } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
-                drawText(*text, rect);
+                const float reach = textReach(*text) * painter_.pixelScale() + kRim;
+                if (!overlaps(lo - reach, hi + reach, area)) {
+                    ++culled_;
+                    continue;
+                }
+                drawText(*text, rect, d.shade);
                 drew = true;
             } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
                 if (line->sortingOrder() > 0)
@@ -132,12 +190,14 @@ void TreeRenderer::render(const Runtime& runtime) {
                 else
                     drawPolyline(*line, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);  // lines draw in canvas space
             } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
                 if (burst->sortingOrder() > 0)
                     deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
                 else
                     drawParticles(*burst, d.opacity);
                 drew = true;
+                painter_.setTransform(transform);
             }
         }
         if (drew) ++drawn_;
@@ -155,8 +215,8 @@ void TreeRenderer::render(const Runtime& runtime) {
                 lo = glm::min(lo, p);
                 hi = glm::max(hi, p);
             }
-            if (!clips_.empty()) {
-                const Rect& outer = clips_.back().pixels;
+            {
+                const Rect& outer = clips_.empty() ? viewport : clips_.back().pixels;
                 lo = glm::max(lo, Vec2{outer.x, outer.y});
                 hi = glm::min(hi, Vec2{outer.x + outer.width, outer.y + outer.height});
             }
@@ -166,7 +226,7 @@ void TreeRenderer::render(const Runtime& runtime) {
         }
     });
     clips_.clear();
-    SDL_RenderSetClipRect(renderer, nullptr);
+    setClip();
 
     // Lines and bursts with a positive sorting order go over everything else.
     std::stable_sort(deferred_.begin(), deferred_.end(),
@@ -177,12 +237,21 @@ void TreeRenderer::render(const Runtime& runtime) {
         else if (auto* burst = dynamic_cast<const ParticleBurst*>(d.component))
             drawParticles(*burst, d.opacity);
     }
+    painter_.endFrame();
+    painter_.setBatching(false);
+    SDL_RenderSetClipRect(renderer, nullptr);
     painter_.setTransform(Affine2::identity());
     painter_.setOpacity(1);
 }
 
-void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
-    const Color color = image.color();
+namespace {
+Color shaded(Color c, float shade) {
+    return {c.r * shade, c.g * shade, c.b * shade, c.a};
+}
+}  // namespace
+
+void TreeRenderer::drawImage(const Image& image, const Rect& rect, float shade) {
+    const Color color = shaded(image.color(), shade);
     const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
     if (color.a <= 0 || fill <= 0 || rect.width == 0 || rect.height == 0) return;
     Rect box = localBox(rect);
@@ -219,9 +288,11 @@ void TreeRenderer::drawImage(const Image& image, const Rect& rect) {
     }
 }
 
-void TreeRenderer::drawText(const Text& text, const Rect& rect) {
+void TreeRenderer::drawText(const Text& text, const Rect& rect, float shade) {
     if (text.text().empty()) return;
-    text_.draw(painter_, text.text(), localBox(rect), styleOf(text));
+    TextStyle style = styleOf(text);
+    style.color = shaded(style.color, shade);
+    text_.draw(painter_, text.text(), localBox(rect), style);
 }
 
 void TreeRenderer::drawPolyline(const PolylineRenderer& line, float opacity) {

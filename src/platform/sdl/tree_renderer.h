@@ -44,6 +44,8 @@ class TreeRenderer {
 
     // Views that drew something in the last render (for tests and benchmarks).
     int drawnViews() const { return drawn_; }
+    // Images and texts skipped in the last render: outside the viewport or their mask.
+    int culledComponents() const { return culled_; }
 
   private:
     struct Deferred {
@@ -51,8 +53,9 @@ class TreeRenderer {
         const Component* component;
         float opacity;
     };
-    void drawImage(const Image& image, const Rect& rect);
-    void drawText(const Text& text, const Rect& rect);
+    // `shade` darkens the colour (a held button).
+    void drawImage(const Image& image, const Rect& rect, float shade = 1.0f);
+    void drawText(const Text& text, const Rect& rect, float shade = 1.0f);
     void drawPolyline(const PolylineRenderer& line, float opacity);
     void drawParticles(const ParticleBurst& burst, float opacity);
 
@@ -68,6 +71,7 @@ class TreeRenderer {
     };
     std::vector<Clip> clips_;
     int drawn_ = 0;
+    int culled_ = 0;
 };
 
 // Text measuring with the fonts the renderer draws with.

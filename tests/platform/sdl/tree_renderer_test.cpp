@@ -186,6 +186,30 @@ TEST(TreeRenderer, AViewAtScaleZeroLeavesNoDot) {
     EXPECT_TRUE(near(r.surface.at(r.draw(), {540, 960}), {0, 0, 0}));
 }
 
+// A frame line between a view's plate and its label: the label still lands on the view.
+TEST(TreeRenderer, ComponentsAfterALineKeepTheirViewsPlace) {
+    TreeRig r(540, 960);
+    ASSERT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    View& plate = imageAt(r.canvas, "Plate", {540, 960, 400, 200}, kBlue);
+    auto& frame = plate.addComponent<PolylineRenderer>();
+    frame.setUseWorldSpace(false);
+    frame.setPositions({{-200, -100, 0}, {200, -100, 0}});
+    frame.setWidth(10);
+    frame.setColorGradient(ColorGradient::solid(kGreen));
+    auto& word = plate.addComponent<Text>("MMMM", Color{1, 1, 1});
+    word.setFont("display");
+    word.setFontSize(120);
+    const PixelBuffer px = r.draw();
+    int white = 0;
+    for (float y = 900; y < 1020; y += 3)
+        for (float x = 360; x < 720; x += 3) {
+            const Color c = r.surface.at(px, {x, y});
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 40);
+    EXPECT_TRUE(near(r.surface.at(px, {540, 960 + 100}), kGreen, 0.12f));  // the line
+}
+
 TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
     TreeRig r(540, 960);
     EXPECT_FALSE(r.tree.sprite("no-such-image"));
@@ -196,6 +220,68 @@ TEST(TreeRenderer, MissingSpriteFallsBackToTheShape) {
         .getComponent<Image>()
         ->setSprite("no-such-image");
     EXPECT_TRUE(near(r.surface.at(r.draw(), {540, 960}), kRed));
+}
+
+TEST(TreeRenderer, NothingDrawsIntoTheLetterboxBars) {
+    TreeRig r(1600, 900);  // wide: bars left and right of the canvas
+    imageAt(r.canvas, "Wide", {540, 960, 4000, 600}, kGreen);
+    const PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {540, 960}), kGreen));
+    EXPECT_TRUE(near(r.surface.at(px, {-200, 960}), {0, 0, 0}));  // left bar
+    EXPECT_TRUE(near(r.surface.at(px, {1280, 960}), {0, 0, 0}));  // right bar
+}
+
+TEST(TreeRenderer, SkipsWhatLiesOutsideTheCanvasOrItsMaskButNotTextReachingIn) {
+    TreeRig r(540, 960);
+    // A masked list, most of whose rows lie below the mask.
+    View& list = imageAt(r.canvas, "List", {540, 400, 800, 400}, kBlue);
+    list.addComponent<RectMask>();
+    for (int i = 0; i < 40; ++i) {
+        View& row = list.createChild("Row");
+        row.setLocalPosition({0, 150.0f - 100.0f * static_cast<float>(i), 0});
+        row.setSize({700, 80});
+        auto& img = row.addComponent<Image>(kTile);
+        img.setShape(ImageShape::RoundedRectangle);
+        img.setCornerRadius(20);
+    }
+    // A label whose box sits above the canvas but whose letters hang down into it.
+    View& label = r.canvas.createChild("Label");
+    place(label, 540, -30, 1000, 10);
+    auto& text = label.addComponent<Text>("HANG", Color{1, 1, 1});
+    text.setFontSize(200);
+    text.setFont("display");
+    ASSERT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    const PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {540, 400 - 150}), kTile));  // the first row shows
+    EXPECT_TRUE(near(r.surface.at(px, {540, 700}), {0, 0, 0}));    // nothing spills below
+    EXPECT_GE(r.tree.culledComponents(), 30);
+    int white = 0;
+    for (float x = 200; x < 880; x += 4)
+        for (float y = 0; y < 60; y += 4) {
+            const Color c = r.surface.at(px, {x, y});
+            white += c.r > 0.9f && c.g > 0.9f && c.b > 0.9f;
+        }
+    EXPECT_GT(white, 10) << "the overhanging letters were culled";
+}
+
+TEST(TreeRenderer, AKeptShapeFollowsItsViewAndColour) {
+    TreeRig r(540, 960);
+    View& tile = imageAt(r.canvas, "Tile", {300, 300, 200, 200}, kGreen);
+    auto& img = *tile.getComponent<Image>();
+    img.setShape(ImageShape::RoundedRectangle);
+    img.setCornerRadius(30);
+    EXPECT_TRUE(near(r.surface.at(r.draw(), {300, 300}), kGreen));
+    tile.setLocalPosition(tile.localPosition() + Vec3{400, -600, 0});  // to canvas (700, 900)
+    PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {700, 900}), kGreen));
+    EXPECT_TRUE(near(r.surface.at(px, {300, 300}), {0, 0, 0}));
+    img.setColor(kRed);
+    px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {700, 900}), kRed));
+    tile.setSize({400, 100});
+    px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {700 + 180, 900}), kRed));
+    EXPECT_TRUE(near(r.surface.at(px, {700, 900 - 80}), {0, 0, 0}));
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {

@@ -1,16 +1,17 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <filesystem>
 #include <fstream>
 
 #include <nlohmann/json.hpp>
 
 #include "color.h"
+#include "core/text.h"
 #include "dictionary.h"
 #include "generate.h"
 #include "layout.h"
 #include "themes.h"
-#include "utf8.h"
 #include "validate.h"
 
 namespace lp::levels {
@@ -18,46 +19,16 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::u32string u(const char* s) {
-    return *decodeUtf8(s);
-}
-
-TEST(WheelLetters, FollowsTheLongestFirstRule) {
-    struct Case {
-        std::vector<const char*> words;
-        const char* wheel;
-    };
-    const Case cases[] = {
-        {{"ANT", "TEEN", "TAN"}, "TEENA"},  // TEEN whole, ANT adds A, TAN nothing
-        {{"ADDED", "DEAD"}, "ADDED"},
-        {{"BALLOT", "TOOL"}, "BALLOT"},  // one O only: TOOL is not spellable
-        {{"TEA", "EAT"}, "TEA"},         // equal length: the first listed starts
-        {{"ÄRA", "RAT"}, "ÄRAT"},
-        {{}, ""},
-    };
-    for (const Case& c : cases) {
-        std::vector<std::u32string> words;
-        for (const char* w : c.words) words.push_back(u(w));
-        EXPECT_EQ(encodeUtf8(wheelLetters(words)), c.wheel);
-    }
-    EXPECT_FALSE(canSpell(u("BALLOT"), u("TOOL")));
-    EXPECT_TRUE(canSpell(u("TEENA"), u("TEEN")));
-    EXPECT_FALSE(canSpell(u("TEENA"), u("TENET")));
-}
-
-TEST(Utf8, DecodesBmpLettersAndRejectsMalformedBytes) {
-    EXPECT_EQ(decodeUtf8("AÄŞЯ"), std::u32string({U'A', U'Ä', U'Ş', U'Я'}));
-    EXPECT_EQ(encodeUtf8(U"AÄŞЯ"), "AÄŞЯ");
-    for (const char* bad : {"\xC3", "\xC0\x80", "\xED\xA0\x80", "\xFF", "A\x80"}) {
-        EXPECT_FALSE(decodeUtf8(bad)) << bad;
-    }
-}
-
 TEST(Color, ParsesTheFileFormAndMeasuresContrast) {
     EXPECT_EQ(parseColor("#1d6F5D80"), (Rgba{0x1D, 0x6F, 0x5D, 0x80}));
-    for (const char* bad : {"#1D6F5D", "1D6F5DFF", "#1D6F5DFG", "#1D6F5DFF0", ""})
+    EXPECT_EQ(parseColor("#1D6F5D"), (Rgba{0x1D, 0x6F, 0x5D, 0xFF}));  // as the game reads it
+    for (const char* bad : {"1D6F5DFF", "#1D6F5DFG", "#1D6F5DFF0", "#1D6F5", ""})
         EXPECT_FALSE(parseColor(bad)) << bad;
     EXPECT_EQ(formatColor({0x1D, 0x6F, 0x5D, 0xFF}), "#1D6F5DFF");
+    for (int v = 0; v < 256; ++v) {  // every channel value survives the game's float colour
+        const Rgba c{std::uint8_t(v), std::uint8_t(255 - v), std::uint8_t(v / 2), std::uint8_t(v)};
+        EXPECT_EQ(toRgba(toColor(c)), c) << v;
+    }
     EXPECT_NEAR(contrastRatio({0, 0, 0, 255}, {255, 255, 255, 255}), 21.0, 1e-9);
     EXPECT_NEAR(contrastRatio({119, 119, 119, 255}, {255, 255, 255, 255}), 4.48, 0.01);
     EXPECT_EQ(contrastRatio({10, 20, 30, 0}, {10, 20, 30, 255}), 1.0);  // alpha is ignored
@@ -68,44 +39,93 @@ TEST(Themes, AtLeastTenAndAllReadable) {
     for (const Theme& t : themes()) {
         Report r;
         checkTheme(t, r);
-        EXPECT_TRUE(r.problems.empty()) << t.name << ": " << r.problems.front().what;
+        EXPECT_TRUE(r.problems.empty()) << t.name << ": " << r.problems.front().message;
     }
     Report r;
     Theme grey = themes().front();
-    grey.colors[4] = {119, 119, 119, 255};  // tile letter
-    grey.colors[3] = {255, 255, 255, 255};  // tile
+    grey.colors[4] = {119, 119, 119, 255};  // tile letter, on the deep green tile
     checkTheme(grey, r);
     ASSERT_EQ(r.problems.size(), 1u);
-    EXPECT_NE(r.problems[0].what.find("tileLetter on tile"), std::string::npos);
+    EXPECT_NE(r.problems[0].message.find("tileLetter on tile"), std::string::npos);
 }
 
-// A level from board rows and words given as (text, column, row, down).
+// Each colour the game draws something on is measured: spoiling one colour of a good theme
+// is reported under the pair that uses it.
+TEST(Themes, EveryPairTheScreensDrawIsMeasured) {
+    const struct {
+        std::size_t colour;  // index in kThemeKeys
+        const char* value;
+        const char* reported;
+    } cases[] = {
+        {1, "#6FC2AEFF", "white on button"},           // a pale button under white icons
+        {4, "#777777FF", "tileLetter on tile"},        // grey letters on the deep tile
+        {6, "#4F8F80FF", "wheelText on wheelLetter"},  // wheel letters close to their disc
+        {2, "#1D6F5DFF", "chosen letters' ring"},      // the board as deep as the letters
+        {0, "#2A6F5FFF", "tile on background"},        // spelled word on a deep background
+        {3, "#C08A20FF", "coin on tile"},              // neither gold nor rim stands out
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        Theme t = themes().front();  // Mint: every pair passes
+        t.colors[c.colour] = *parseColor(c.value);
+        Report r;
+        checkTheme(t, r);
+        bool found = false;
+        for (const LevelProblem& p : r.problems)
+            found |= p.message.find(c.reported) != std::string::npos;
+        EXPECT_TRUE(found) << c.reported;
+    }
+}
+
+TEST(Themes, TheChosenWheelLetterMovesAwayFromItsTextColour) {
+    for (const Theme& t : themes()) {
+        SCOPED_TRACE(t.name);
+        const Rgba chosen = selectedWheelLetter(t);
+        EXPECT_NE(chosen, t.wheelLetter());
+        EXPECT_GT(contrastRatio(t.wheelText(), chosen),
+                  contrastRatio(t.wheelText(), t.wheelLetter()));
+    }
+}
+
+// A level from board rows and words given as (text, column, row, down), as a chapter file
+// holds it.
 struct W {
     const char* text;
     int col, row;
     bool down;
 };
-Level makeLevel(std::vector<const char*> rows, std::vector<W> words,
-                std::vector<Cell> coins = {{0, 0}}) {
-    Level l;
-    for (const char* r : rows) l.board.push_back(u(r));
-    l.rows = static_cast<int>(l.board.size());
-    l.cols = static_cast<int>(l.board[0].size());
+nlohmann::json makeLevel(std::vector<const char*> rows, std::vector<W> words,
+                         std::vector<std::array<int, 2>> coins = {{0, 0}}) {
+    nlohmann::json l;
+    const auto columns = Utf16(rows.front()).size();
+    l["grid"] = {columns, rows.size()};
+    l["spacing"] = {12, 12, 0};
+    l["board"] = rows;
+    l["coins"] = coins;
+    l["words"] = nlohmann::json::array();
     for (const W& w : words) {
-        WordEntry e{u(w.text), {}};
-        for (int i = 0; i < static_cast<int>(e.word.size()); ++i)
-            e.cells.push_back({w.col + (w.down ? 0 : i), w.row + (w.down ? i : 0)});
-        l.words.push_back(e);
+        nlohmann::json cells = nlohmann::json::array();
+        for (int i = 0; i < static_cast<int>(Utf16(w.text).size()); ++i)
+            cells.push_back({w.col + (w.down ? 0 : i), w.row + (w.down ? i : 0)});
+        l["words"].push_back({{"word", w.text}, {"cells", cells}});
     }
-    l.coins = coins;
     return l;
 }
 
-std::vector<std::string> problemsOf(const Level& l) {
+// Every problem of the level: the game loader's, then (when it loads) the house rules.
+std::vector<std::string> problemsOf(const nlohmann::json& level) {
+    nlohmann::json chapter = nlohmann::json::parse(R"({"name": "Test",
+      "theme": {"background": "#000000FF", "button": "#111111FF", "letterBoard": "#222222FF",
+                "tile": "#1D6F5DFF", "tileLetter": "#FFFFFFFF", "wheelLetter": "#1D6F5DFF",
+                "wheelText": "#FFFFFFFF"},
+      "templates": {"tile": "rounded", "letter": "round"}})");
+    chapter["levels"] = {level};
+    LPChapterData data;
     Report r;
-    checkLevel(l, r);
+    ParseChapter(chapter.dump(), "test.json", 1, data, r.problems);
+    if (r.problems.empty()) checkLevel(data.levels.front(), r);
     std::vector<std::string> out;
-    for (const auto& p : r.problems) out.push_back(p.what);
+    for (const auto& p : r.problems) out.push_back(p.message);
     return out;
 }
 
@@ -113,12 +133,26 @@ TEST(CheckLevel, AcceptsAProperCrossword) {
     //  T E E N
     //  E . . .
     //  N . . .
-    const Level l =
+    const auto l =
         makeLevel({"TEEN", "E...", "N..."}, {{"TEEN", 0, 0, false}, {"TEN", 0, 0, true}});
     EXPECT_TRUE(problemsOf(l).empty());
-    LevelStats s;
-    Report r;
-    checkLevel(l, r, &s);
+    LPChapterData data;
+    std::vector<LevelProblem> problems;
+    ParseChapter(nlohmann::json{{"name", "T"},
+                                {"theme",
+                                 {{"background", "#000000"},
+                                  {"button", "#000000"},
+                                  {"letterBoard", "#000000"},
+                                  {"tile", "#000000"},
+                                  {"tileLetter", "#000000"},
+                                  {"wheelLetter", "#000000"},
+                                  {"wheelText", "#000000"}}},
+                                {"templates", {{"tile", "a"}, {"letter", "b"}}},
+                                {"levels", {l}}}
+                     .dump(),
+                 "t.json", 1, data, problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().describe();
+    const LevelStats s = statsOf(data.levels.front());
     EXPECT_EQ(s.wheel, 4);  // TEN adds nothing to TEEN
     EXPECT_EQ(s.words, 2);
     EXPECT_DOUBLE_EQ(s.fill, 6.0 / 12.0);
@@ -127,57 +161,60 @@ TEST(CheckLevel, AcceptsAProperCrossword) {
 TEST(CheckLevel, NamesEachBrokenRule) {
     struct Case {
         const char* name;
-        Level level;
+        nlohmann::json level;
         const char* expected;
     };
     const Case cases[] = {
         {"parallel words side by side",
-         makeLevel({"TEA.", "EAT.", "A..."},
-                   {{"TEA", 0, 0, false}, {"EAT", 0, 1, false}, {"TEA", 0, 0, true}}),
+         makeLevel({"TEA", "EAT", "N.."},
+                   {{"TEA", 0, 0, false}, {"EAT", 0, 1, false}, {"TEN", 0, 0, true}}),
          "touch without being letters of one word"},
         {"word runs into another's end",
-         makeLevel({"EATTEA", "A.....", "T....."},
-                   {{"EAT", 0, 0, false}, {"TEA", 3, 0, false}, {"EAT", 0, 0, true}}),
+         makeLevel({"EATTEA", "T.....", "A....."},
+                   {{"EAT", 0, 0, false}, {"TEA", 3, 0, false}, {"ETA", 0, 0, true}}),
          "touch without being letters of one word"},
+        {"word listed twice, once in each direction",
+         makeLevel({"TEA.", "E...", "A..."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
+         "listed twice"},
         {"two separate pieces",
-         makeLevel({"TEA.EAT", "E...A..", "A...T.."}, {{"TEA", 0, 0, false},
-                                                       {"TEA", 0, 0, true},
+         makeLevel({"TEA.EAT", "A...T..", "N...A.."}, {{"TEA", 0, 0, false},
+                                                       {"TAN", 0, 0, true},
                                                        {"EAT", 4, 0, false},
-                                                       {"EAT", 4, 0, true}}),
+                                                       {"ETA", 4, 0, true}}),
          "falls apart into 2 pieces"},
         {"board letter differs",
          makeLevel({"TEX", "E..", "A.."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
-         "holds 'X', not 'A'"},
+         "does not match the board's \"X\""},
         {"cell off the board",
          makeLevel({"TE", "E.", "A."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
-         "off the board"},
+         "off the 2 x 3 board"},
         {"word listed twice",
          makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
          "listed twice"},
         {"short word", makeLevel({"TEA", "E..", "..."}, {{"TEA", 0, 0, false}, {"TE", 0, 0, true}}),
-         "shorter than 3 letters"},
+         "has 2 letters, must be from 3 to 16"},
         {"letters beyond the longest word",
          makeLevel({"TEA", "O..", "E.."}, {{"TEA", 0, 0, false}, {"TOE", 0, 0, true}}),
-         "not made of the letters of TEA"},
+         "not made of the letters of \"TEA\""},
         {"a square no word uses",
-         makeLevel({"TEA", "E.Q", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}),
+         makeLevel({"TEA", "A.Q", "N.."}, {{"TEA", 0, 0, false}, {"TAN", 0, 0, true}}),
          "belongs to no word"},
         {"crosses nothing",
          makeLevel({"TEA", "...", "EAT"}, {{"TEA", 0, 0, false}, {"EAT", 0, 2, false}}),
          "crosses no other word"},
         {"same-line overlap",
-         makeLevel({"TEAS", "E...", "A..."},
-                   {{"TEAS", 0, 0, false}, {"TEA", 0, 0, false}, {"TEA", 0, 0, true}}),
-         "overlap along one line"},
+         makeLevel({"TEAS", "A...", "N..."},
+                   {{"TEAS", 0, 0, false}, {"TEA", 0, 0, false}, {"TAN", 0, 0, true}}),
+         "overlap at [0, 0]"},
         {"coin on an empty square",
-         makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}, {{2, 2}}),
+         makeLevel({"EAT", "T..", "A.."}, {{"EAT", 0, 0, false}, {"ETA", 0, 0, true}}, {{2, 2}}),
          "without a tile"},
         {"no coin",
-         makeLevel({"TEA", "E..", "A.."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}, {}),
+         makeLevel({"EAT", "T..", "A.."}, {{"EAT", 0, 0, false}, {"ETA", 0, 0, true}}, {}),
          "0 coins"},
         {"empty border row",
-         makeLevel({"TEA", "E..", "A..", "..."}, {{"TEA", 0, 0, false}, {"EAT", 0, 0, true}}),
-         "board row 3 is empty"},
+         makeLevel({"EAT", "T..", "A..", "..."}, {{"EAT", 0, 0, false}, {"ETA", 0, 0, true}}),
+         "board row 4 is empty"},
     };
     for (const Case& c : cases) {
         const auto problems = problemsOf(c.level);
@@ -189,49 +226,12 @@ TEST(CheckLevel, NamesEachBrokenRule) {
 }
 
 TEST(CheckLevel, NonLatinLettersCompareExactly) {
-    // ЯР across, ЯРД... kept small: two Cyrillic words crossing at Я.
-    const Level ok = makeLevel({"ЯРД", "Д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
-    EXPECT_TRUE(problemsOf(ok).empty());
-    const Level lower =
+    // Two Cyrillic words crossing at Я.
+    const auto ok = makeLevel({"ЯРД", "Д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
+    EXPECT_TRUE(problemsOf(ok).empty()) << problemsOf(ok).front();
+    const auto lower =
         makeLevel({"ЯРД", "д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
     EXPECT_FALSE(problemsOf(lower).empty());
-}
-
-TEST(ParseLevel, ReportsFormatFaults) {
-    const nlohmann::json good = nlohmann::json::parse(R"({
-        "grid": [3, 2], "spacing": [12, 12, 0], "board": ["ÄRA", "..."], "coins": [[0, 0]],
-        "words": [{"word": "ÄRA", "cells": [[0, 0], [1, 0], [2, 0]]}]})");
-    Level l;
-    Report r;
-    EXPECT_TRUE(parseLevel(good, l, r));
-    EXPECT_TRUE(r.problems.empty());
-    EXPECT_EQ(l.board[0], U"ÄRA");
-
-    struct Case {
-        const char* patch;  // merged over the good level
-        const char* expected;
-    };
-    const Case cases[] = {
-        {R"({"grid": [3]})", "\"grid\" must be [columns, rows]"},
-        {R"({"grid": [0, 2]})", "outside 1..16"},
-        {R"({"board": ["ÄRA"]})", "board has 1 rows, grid says 2"},
-        {R"({"board": ["ÄR", "..."]})", "has 2 squares, grid says 3"},
-        {R"({"spacing": [12, 12]})", "three numbers"},
-        {R"({"coins": [[0]]})", "not [column, row]"},
-        {R"({"words": [{"cells": []}]})", "no \"word\" text"},
-        {R"({"words": [{"word": "ÄRA"}]})", "no \"cells\" array"},
-    };
-    for (const Case& c : cases) {
-        nlohmann::json j = good;
-        j.merge_patch(nlohmann::json::parse(c.patch));
-        Level out;
-        Report rep;
-        parseLevel(j, out, rep);
-        bool found = false;
-        for (const auto& p : rep.problems)
-            found = found || p.what.find(c.expected) != std::string::npos;
-        EXPECT_TRUE(found) << c.patch;
-    }
 }
 
 TEST(Layout, EveryPlacementKeepsTheCrosswordRules) {
@@ -244,23 +244,21 @@ TEST(Layout, EveryPlacementKeepsTheCrosswordRules) {
     EXPECT_EQ(layout->words.size(), 8u);
     EXPECT_LE(layout->cols, 10);
     EXPECT_LE(layout->rows, 10);
-    Level l;
-    l.cols = layout->cols;
-    l.rows = layout->rows;
-    l.board.assign(static_cast<std::size_t>(l.rows),
-                   std::u32string(static_cast<std::size_t>(l.cols), kNoTile));
+    std::vector<std::string> rows(static_cast<std::size_t>(layout->rows),
+                                  std::string(static_cast<std::size_t>(layout->cols), '.'));
+    std::vector<W> placed;
     for (const PlacedWord& p : layout->words) {
-        WordEntry e{std::u32string(p.text.begin(), p.text.end()), {}};
-        for (int i = 0; i < static_cast<int>(p.text.size()); ++i) {
-            const Cell c{p.col + (p.vertical ? 0 : i), p.row + (p.vertical ? i : 0)};
-            e.cells.push_back(c);
-            l.board[static_cast<std::size_t>(c.row)][static_cast<std::size_t>(c.col)] =
-                e.word[static_cast<std::size_t>(i)];
-        }
-        l.words.push_back(e);
+        for (int i = 0; i < static_cast<int>(p.text.size()); ++i)
+            rows[static_cast<std::size_t>(p.row + (p.vertical ? i : 0))]
+                [static_cast<std::size_t>(p.col + (p.vertical ? 0 : i))] =
+                    p.text[static_cast<std::size_t>(i)];
+        placed.push_back({p.text.c_str(), p.col, p.row, p.vertical});
     }
-    l.coins = {l.words[0].cells[0]};
-    EXPECT_TRUE(problemsOf(l).empty()) << problemsOf(l).front();
+    std::vector<const char*> rowText;
+    for (const auto& r : rows) rowText.push_back(r.c_str());
+    const auto first = layout->words.front();
+    const auto problems = problemsOf(makeLevel(rowText, placed, {{first.col, first.row}}));
+    EXPECT_TRUE(problems.empty()) << problems.front();
 
     // Too small a box for the target: no layout rather than a broken one.
     EXPECT_FALSE(layoutWords(words[0], others, 8, 5, 3));
@@ -323,7 +321,7 @@ TEST(Generate, SmallSetMeetsItsTargetsAndValidates) {
     const fs::path dir = tempDir("gen");
     ASSERT_TRUE(writeLevelFiles(res.chapters, dir.string(), error)) << error;
     const FolderResult v = validateFolder(dir.string());
-    for (const auto& p : v.problems) ADD_FAILURE() << describe(p);
+    for (const auto& p : v.problems) ADD_FAILURE() << p.describe();
     EXPECT_EQ(v.levels, 18);
     for (std::size_t c = 0; c < res.stats.size(); ++c) {
         for (std::size_t i = 0; i < res.stats[c].size(); ++i) {
@@ -337,9 +335,9 @@ TEST(Generate, SmallSetMeetsItsTargetsAndValidates) {
 TEST(ValidateFolder, ListsEveryProblemAndCarriesOn) {
     const fs::path dir = tempDir("folder");
     const std::string level =
-        R"({"grid": [3, 3], "spacing": [12, 12, 0], "board": ["TEA", "E..", "A.."], "coins": [[0, 0]],
-            "words": [{"word": "TEA", "cells": [[0, 0], [1, 0], [2, 0]]},
-                      {"word": "EAT", "cells": [[0, 0], [0, 1], [0, 2]]}]})";
+        R"({"grid": [3, 3], "spacing": [12, 12, 0], "board": ["EAT", "T..", "A.."], "coins": [[0, 0]],
+            "words": [{"word": "EAT", "cells": [[0, 0], [1, 0], [2, 0]]},
+                      {"word": "ETA", "cells": [[0, 0], [0, 1], [0, 2]]}]})";
     std::string theme = "{";
     for (std::size_t i = 0; i < kThemeKeys.size(); ++i)
         theme += std::string(i ? ", " : "") + "\"" + kThemeKeys[i] + "\": \"" +
@@ -350,31 +348,40 @@ TEST(ValidateFolder, ListsEveryProblemAndCarriesOn) {
                R"(, "templates": {"tile": "rounded", "letter": "round"}, "levels": [)" + levels +
                "]}";
     };
-    writeFile(dir / "index.json",
-              R"({"chapters": ["a.json", "b.json", "c.json", "missing.json"]})");
+    writeFile(dir / "index.json", R"({"chapters": ["a.json", "b.json", "c.json", "missing.json",
+                                                   "d.json", "../config/game.json"]})");
     writeFile(dir / "a.json", chapter("One", level));
     writeFile(dir / "b.json", chapter("One", level));  // same name, same longest word
     writeFile(dir / "c.json", "{ not json");
+    fs::create_directories(dir / "d.json");
+    // A file the index must not reach: its problems would show if it were read.
+    fs::create_directories(dir.parent_path() / "config");
+    writeFile(dir.parent_path() / "config" / "game.json", "{ not json");
     const FolderResult res = validateFolder(dir.string());
     std::vector<std::string> lines;
-    for (const auto& p : res.problems) lines.push_back(describe(p));
+    for (const auto& p : res.problems) lines.push_back(p.describe());
     auto has = [&](const std::string& s) {
         for (const auto& l : lines)
             if (l.find(s) != std::string::npos) return true;
         return false;
     };
     EXPECT_TRUE(
-        has("b.json: chapter 2: level 1: longest word TEA is also the longest word of chapter 1 "
-            "level 1"));
-    EXPECT_TRUE(has("c.json: chapter 3: not valid JSON"));
-    EXPECT_TRUE(has("missing.json: chapter 4: cannot read the file"));
-    EXPECT_TRUE(has("chapters 1 and 2 share the name \"One\""));
+        has("b.json, chapter 2 \"One\", level 1: longest word \"EAT\" is also the longest word "
+            "of chapter 1 level 1"));
+    EXPECT_TRUE(has("c.json, chapter 3: is not well-formed JSON"));
+    EXPECT_TRUE(has("missing.json, chapter 4: cannot be opened"));
+    EXPECT_TRUE(has("d.json, chapter 5: is not a file"));
+    EXPECT_TRUE(has("index.json: chapter entry 6 \"../config/game.json\" is not a file name"));
+    EXPECT_FALSE(has("game.json,"));
+    EXPECT_TRUE(has("b.json, chapter 2 \"One\": chapters 1 and 2 share the name \"One\""));
     EXPECT_EQ(res.levels, 2);
+    fs::remove_all(dir.parent_path() / "config");
 
     const fs::path empty = tempDir("empty");
     const FolderResult none = validateFolder(empty.string());
     ASSERT_FALSE(none.problems.empty());
-    EXPECT_EQ(describe(none.problems[0]), "index.json: cannot read the file");
+    EXPECT_EQ(none.problems[0].describe(),
+              "index.json: cannot be opened (in " + empty.string() + ")");
 }
 
 }  // namespace

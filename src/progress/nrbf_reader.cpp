@@ -1,175 +1,24 @@
-// MS-NRBF writer and reader for the player record.
+// MS-NRBF reader for the player record.
 //
-// The writer lays the stream out exactly as the .NET binary formatter does for GameData, so
-// files are byte-identical to that formatter's. The reader is a general (if partial) MS-NRBF
-// parser built for hostile input: it walks the records with an explicit stack instead of
-// recursion, allocates only for bytes it has seen, caps every claimed length, and maps the
-// parsed object graph onto GameData by class and member names afterwards, so references may
-// point forwards.
-#include "progress/nrbf.h"
-
+// A general (if partial) MS-NRBF parser built for hostile input: it walks the records with an
+// explicit stack instead of recursion, allocates only for bytes it has seen, caps every
+// claimed length, and maps the parsed object graph onto GameData by class and member names
+// afterwards, so references may point forwards.
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <unordered_map>
 #include <utility>
 
 #include "platform/timestamp.h"
+#include "progress/nrbf.h"
+#include "progress/nrbf_format.h"
 
 namespace lp {
 
+using namespace nrbf;
+
 namespace {
-
-// Record types of MS-NRBF (RecordTypeEnumeration).
-enum Record : std::uint8_t {
-    kHeader = 0,
-    kClassWithId = 1,
-    kSystemClassWithMembers = 2,
-    kClassWithMembers = 3,
-    kSystemClassWithMembersAndTypes = 4,
-    kClassWithMembersAndTypes = 5,
-    kBinaryObjectString = 6,
-    kBinaryArray = 7,
-    kMemberPrimitiveTyped = 8,
-    kMemberReference = 9,
-    kObjectNull = 10,
-    kMessageEnd = 11,
-    kBinaryLibrary = 12,
-};
-
-// BinaryTypeEnumeration.
-enum Binary : std::uint8_t {
-    kPrimitive = 0,
-    kString = 1,
-    kObject = 2,
-    kSystemClass = 3,
-    kClass = 4,
-    kObjectArray = 5,
-    kStringArray = 6,
-    kPrimitiveArray = 7,
-};
-
-// PrimitiveTypeEnumeration (the ones this file uses by name).
-enum Primitive : std::uint8_t {
-    kBoolean = 1,
-    kChar = 3,
-    kDecimal = 5,
-    kInt32 = 8,
-    kDateTime = 13,
-    kNullPrimitive = 17,
-    kStringPrimitive = 18,
-};
-
-constexpr std::int32_t kLibraryId = 2;
-constexpr std::int32_t kRootId = 1;
-constexpr std::string_view kRecordClass = "GameData";
-constexpr std::string_view kLevelClass = "LPSelectedLevel";
-constexpr std::string_view kLevelArrayClass = "LPSelectedLevel[]";
-constexpr std::string_view kRecordMembers[] = {"sound",          "music",         "ads",
-                                               "playcount",      "coins",         "completedLevels",
-                                               "unlockedLevels", "lastPlayedDate"};
-// The largest tick count a .NET DateTime holds (9999-12-31 23:59:59.9999999).
-constexpr std::int64_t kMaxTicks = 3'155'378'975'999'999'999;
-
-std::string libraryText(std::string_view library) {
-    std::string s(library);
-    s += ", Version=0.0.0.0, Culture=neutral, PublicKeyToken=null";
-    return s;
-}
-
-// ---------------------------------------------------------------------------------------
-// Writer
-
-void putI32(std::uint8_t* p, std::int32_t v) {
-    const auto u = static_cast<std::uint32_t>(v);
-    for (int i = 0; i < 4; ++i) p[i] = static_cast<std::uint8_t>(u >> (8 * i));
-}
-
-class Writer {
-  public:
-    explicit Writer(std::vector<std::uint8_t>& out) : out_(out) {}
-
-    void u8(std::uint8_t v) { out_.push_back(v); }
-    void i32(std::int32_t v) { u32(static_cast<std::uint32_t>(v)); }
-    void u32(std::uint32_t v) {
-        for (int i = 0; i < 4; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void u64(std::uint64_t v) {
-        for (int i = 0; i < 8; ++i) out_.push_back(static_cast<std::uint8_t>(v >> (8 * i)));
-    }
-    void str(std::string_view s) {
-        std::size_t n = s.size();
-        while (n >= 0x80) {
-            out_.push_back(static_cast<std::uint8_t>((n & 0x7f) | 0x80));
-            n >>= 7;
-        }
-        out_.push_back(static_cast<std::uint8_t>(n));
-        out_.insert(out_.end(), s.begin(), s.end());
-    }
-    void bytes(std::initializer_list<std::uint8_t> b) { out_.insert(out_.end(), b); }
-    void append(const std::uint8_t* p, std::size_t n) { out_.insert(out_.end(), p, p + n); }
-    void reference(std::int32_t id) {
-        u8(kMemberReference);
-        i32(id);
-    }
-
-  private:
-    std::vector<std::uint8_t>& out_;
-};
-
-// Slots written for a list: its capacity, never fewer than its entries (a record built by
-// hand may claim less; the entries must not be lost).
-std::int32_t slotCount(const LPSelectedLevelList& list) {
-    const auto size = static_cast<std::int64_t>(list.items.size());
-    return static_cast<std::int32_t>(std::max<std::int64_t>(list.capacity, size));
-}
-
-// Writes the element records of one array; `firstElement` is the id of the record that
-// carries the element layout (0 until one has been written).
-void writeElements(Writer& w, const LPSelectedLevelList& list, std::int32_t& nextId,
-                   std::int32_t& firstElement) {
-    const std::int32_t slots = slotCount(list);
-    for (std::int32_t i = 0; i < slots; ++i) {
-        const LPSelectedLevel level =
-            static_cast<std::size_t>(i) < list.items.size() ? list.items[i] : LPSelectedLevel{};
-        const std::int32_t id = nextId--;
-        if (firstElement == 0) {
-            w.u8(kClassWithMembersAndTypes);
-            w.i32(id);
-            w.str(kLevelClass);
-            w.i32(2);
-            w.str("chapter");
-            w.str("level");
-            w.bytes({kPrimitive, kPrimitive, kInt32, kInt32});
-            w.i32(kLibraryId);
-            firstElement = id;
-            w.i32(level.chapter);
-            w.i32(level.level);
-        } else {
-            // The bulk of a long file: one append per element.
-            std::uint8_t r[17];
-            r[0] = kClassWithId;
-            putI32(r + 1, id);
-            putI32(r + 5, firstElement);
-            putI32(r + 9, level.chapter);
-            putI32(r + 13, level.level);
-            w.append(r, sizeof r);
-        }
-    }
-}
-
-void writeArrayHeader(Writer& w, std::int32_t id, std::int32_t length) {
-    w.u8(kBinaryArray);
-    w.i32(id);
-    w.u8(0);   // Single
-    w.i32(1);  // rank
-    w.i32(length);
-    w.u8(kClass);
-    w.str(kLevelClass);
-    w.i32(kLibraryId);
-}
-
-// ---------------------------------------------------------------------------------------
-// Reader: parsed form
 
 struct MemberType {
     std::uint8_t binary = kPrimitive;
@@ -187,22 +36,62 @@ struct Layout {
     std::string className;
     std::int32_t libraryId = 0;  // 0: a system class
     std::vector<Member> members;
+    // Byte widths of the members when every one is a fixed-size primitive (a level, say):
+    // such objects are read in one step. Empty otherwise.
+    std::vector<std::uint8_t> widths;
+    std::vector<std::uint32_t> offsets;  // of each member from the first
+    std::size_t bytes = 0;               // their sum
 };
 
+// Bytes of a primitive that always takes the same number; 0 for the others.
+std::uint8_t fixedWidth(std::uint8_t primitive) {
+    switch (primitive) {
+        case 1:
+        case 2:
+        case 10:
+            return 1;
+        case 7:
+        case 14:
+            return 2;
+        case 8:
+        case 11:
+        case 15:
+            return 4;
+        case 6:
+        case 9:
+        case 12:
+        case 13:
+        case 16:
+            return 8;
+        default:
+            return 0;
+    }
+}
+
+std::int32_t load32(const std::uint8_t* p) {
+    return static_cast<std::int32_t>(std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 |
+                                     std::uint32_t{p[2]} << 16 | std::uint32_t{p[3]} << 24);
+}
+
 struct Value {
-    enum class Kind : std::uint8_t { Primitive, Reference, Null, Other };
+    // Reference: to an object by id; InPlace: the object written in the value's place, by
+    // its index among the objects (no lookup needed).
+    enum class Kind : std::uint8_t { Primitive, Reference, InPlace, Null, Other };
     Kind kind = Kind::Other;
-    std::uint64_t bits = 0;  // the primitive's bytes (little-endian), or the referenced id
+    std::uint64_t bits = 0;  // the primitive's bytes (little-endian), the id or the index
 };
 
 struct Object {
     enum class Kind : std::uint8_t { Class, Array, String };
     Kind kind = Kind::Class;
+    // A class of fixed-size members reads its values straight from the input: `first` is
+    // then their byte offset there, and the value pool holds nothing of it.
+    bool inInput = false;
     std::int32_t id = 0;
     std::uint32_t layout = 0;  // Class: index into the layouts; Array: into the element types
     std::int32_t length = 0;   // Array: claimed slot count
     std::uint32_t count = 0;   // values read so far (members in layout order, or slots)
-    std::uint32_t first = 0;   // where they start in the value pool once parsing is done
+    std::uint32_t first = 0;   // where they start in the value pool (or the input)
 };
 
 class Reader {
@@ -212,10 +101,11 @@ class Reader {
     bool parse();
     bool map(GameData& out, std::string& libraryName);
     const std::string& error() const { return error_; }
+    std::vector<std::string>& notes() { return notes_; }
 
   private:
     // -- bytes --
-    bool fail(std::string message) {
+    [[gnu::cold, gnu::noinline]] bool fail(std::string message) {
         if (error_.empty()) error_ = "at byte " + std::to_string(recordStart_) + ": " + message;
         return false;
     }
@@ -260,10 +150,22 @@ class Reader {
     }
     bool newObject(Object object, std::size_t& index);
     void addValue(std::size_t object, const Value& v) {
-        read_.push_back({static_cast<std::uint32_t>(object), v});
-        ++objects_[object].count;
+        Object& o = objects_[object];
+        values_[o.first + o.count++] = v;
+        --outstanding_;
     }
-    bool gatherValues();
+    // Gives a new object its run of value slots in the pool.
+    bool claimValues(std::size_t object);
+    // Reads all values of a class object whose members are fixed-size primitives; false
+    // (with no error) for any other object.
+    bool fixedValues(std::size_t object);
+    static constexpr std::size_t kMaxInputOffset = 0xffff'0000;
+    // Member i of a class object, wherever it is kept.
+    Value memberValue(const Object& o, std::size_t i) const;
+    // Reads the run of element records that follows in an array, as long as they reuse the
+    // last class layout and it has fixed-size members: the bulk of a long list, in one
+    // tight loop. Anything else is left to the general loop.
+    void elementRun(std::size_t array);
     bool objectRecord(std::uint8_t type, std::size_t& index);
     std::size_t expected(const Object& o) const {
         return o.kind == Object::Kind::Class   ? layouts_[o.layout].members.size()
@@ -281,37 +183,77 @@ class Reader {
         return false;
     }
     const Object* find(std::int32_t id) const {
+        if (!dense_.empty() || objects_.empty()) {
+            const std::int64_t at = std::int64_t{id} - denseBase_;
+            if (at < 0 || at >= static_cast<std::int64_t>(dense_.size())) return nullptr;
+            const std::uint32_t index = dense_[static_cast<std::size_t>(at)];
+            return index == kNoObject ? nullptr : &objects_[index];
+        }
         auto it = std::lower_bound(ids_.begin(), ids_.end(), std::pair{id, std::uint32_t{0}});
         return it == ids_.end() || it->first != id ? nullptr : &objects_[it->second];
     }
+    bool indexObjects();
+    // The object a value refers to or holds in place; nullptr for other values.
+    const Object* target(const Value& v) const {
+        if (v.kind == Value::Kind::InPlace) return &objects_[v.bits];
+        if (v.kind == Value::Kind::Reference)
+            return find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits)));
+        return nullptr;
+    }
     const Object* classNamed(const Value& v, std::string_view what,
                              bool (*nameOk)(std::string_view));
-    bool field(const Object& o, std::string_view name, const Value*& value,
-               const MemberType*& type);
-    bool boolField(const Object& o, std::string_view name, bool& out);
-    bool int32Field(const Object& o, std::string_view name, std::int32_t& out);
+    // Whether a member the class lacks refuses the stream or keeps its fresh value.
+    enum class Need : std::uint8_t { Required, Optional };
+    // The member's value and type; nullptr when the class has no member of that name, which
+    // refuses the stream when it is required and is noted otherwise.
+    std::optional<Value> field(const Object& o, std::string_view name, Need need,
+                               const MemberType*& type);
+    static int memberIndex(const Layout& layout, std::string_view name);
+    bool boolField(const Object& o, std::string_view name, Need need, bool& out);
+    bool int32Field(const Object& o, std::string_view name, Need need, std::int32_t& out);
     bool listField(const Object& o, std::string_view name, LPSelectedLevelList& out);
+    void note(std::string text) {
+        if (std::find(notes_.begin(), notes_.end(), text) == notes_.end())
+            notes_.push_back(std::move(text));
+    }
 
     std::span<const std::uint8_t> in_;
     std::size_t pos_ = 0;
     std::size_t recordStart_ = 0;
     std::string error_;
+    std::vector<std::string> notes_;
 
     std::int32_t rootId_ = 0;
     std::unordered_map<std::int32_t, std::string> libraries_;
     std::vector<Layout> layouts_;
     std::unordered_map<std::int32_t, std::size_t> layoutOf_;  // object id -> layout index
+    std::int32_t lastMetadata_ = 0;  // the id a class record last reused, and its layout
+    std::size_t lastLayout_ = 0;
     std::vector<Object> objects_;
     std::vector<MemberType> elementTypes_;  // of the arrays
-    // Values in stream order, tagged with their object (nested objects interleave them),
-    // then grouped per object into one pool.
-    struct Tagged {
-        std::uint32_t object;
-        Value value;
-    };
-    std::vector<Tagged> read_;
+    // Every object's values, one run per object in creation order, each run claimed whole
+    // when its object is made; `outstanding_` counts the slots not read yet.
     std::vector<Value> values_;
-    std::vector<std::pair<std::int32_t, std::uint32_t>> ids_;  // (object id, index), sorted
+    std::size_t outstanding_ = 0;
+    // Object lookup by id: a table over the id range when the ids are compact (as every
+    // formatter numbers them), else (object id, index) pairs sorted by id.
+    static constexpr std::uint32_t kNoObject = ~std::uint32_t{0};
+    std::vector<std::uint32_t> dense_;
+    std::int64_t denseBase_ = 0;
+    std::vector<std::pair<std::int32_t, std::uint32_t>> ids_;
+    // The element layout, resolved once per class record: where its chapter and level sit.
+    struct LevelShape {
+        bool resolved = false;
+        bool ok = false;
+        std::int32_t chapter = -1;  // member index; -1: the class has none
+        std::int32_t level = -1;
+        // Their byte offsets, for elements read straight from the input.
+        bool inInput = false;
+        std::uint32_t chapterOffset = 0;
+        std::uint32_t levelOffset = 0;
+    };
+    std::vector<LevelShape> shapes_;  // per layout
+    const LevelShape& levelShape(std::uint32_t layout);
 };
 
 bool Reader::str(std::string& s) {
@@ -444,6 +386,18 @@ bool Reader::classLayout(bool system, Layout& layout) {
     if (!system) {
         if (!i32(layout.libraryId) || !knownLibrary(layout.libraryId)) return false;
     }
+    for (const Member& m : layout.members) {
+        const std::uint8_t w = m.type.binary == kPrimitive ? fixedWidth(m.type.primitive) : 0;
+        if (w == 0) {
+            layout.widths.clear();
+            layout.offsets.clear();
+            layout.bytes = 0;
+            break;
+        }
+        layout.widths.push_back(w);
+        layout.offsets.push_back(static_cast<std::uint32_t>(layout.bytes));
+        layout.bytes += w;
+    }
     return true;
 }
 
@@ -462,10 +416,15 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
         case kClassWithId: {
             std::int32_t metadata = 0;
             if (!i32(o.id) || !i32(metadata)) return false;
-            auto it = layoutOf_.find(metadata);
-            if (it == layoutOf_.end())
-                return fail("class refers to unknown metadata " + std::to_string(metadata));
-            o.layout = static_cast<std::uint32_t>(it->second);
+            // A list's elements all reuse one layout: look it up once per run.
+            if (metadata != lastMetadata_ || metadata == 0) {
+                auto it = layoutOf_.find(metadata);
+                if (it == layoutOf_.end())
+                    return fail("class refers to unknown metadata " + std::to_string(metadata));
+                lastMetadata_ = metadata;
+                lastLayout_ = it->second;
+            }
+            o.layout = static_cast<std::uint32_t>(lastLayout_);
             return newObject(std::move(o), index);
         }
         case kSystemClassWithMembersAndTypes:
@@ -503,7 +462,24 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
     }
 }
 
-bool Reader::gatherValues() {
+bool Reader::indexObjects() {
+    if (objects_.empty()) return true;
+    std::int64_t low = objects_.front().id, high = low;
+    for (const Object& o : objects_) {
+        low = std::min<std::int64_t>(low, o.id);
+        high = std::max<std::int64_t>(high, o.id);
+    }
+    if (high - low < 4 * static_cast<std::int64_t>(objects_.size()) + 64) {
+        denseBase_ = low;
+        dense_.assign(static_cast<std::size_t>(high - low + 1), kNoObject);
+        for (std::size_t i = 0; i < objects_.size(); ++i) {
+            std::uint32_t& slot = dense_[static_cast<std::size_t>(objects_[i].id - low)];
+            if (slot != kNoObject)
+                return mapFail("duplicate object id " + std::to_string(objects_[i].id));
+            slot = static_cast<std::uint32_t>(i);
+        }
+        return true;
+    }
     ids_.reserve(objects_.size());
     for (std::size_t i = 0; i < objects_.size(); ++i)
         ids_.emplace_back(objects_[i].id, static_cast<std::uint32_t>(i));
@@ -511,24 +487,80 @@ bool Reader::gatherValues() {
     const auto twin = std::adjacent_find(ids_.begin(), ids_.end(),
                                          [](auto& a, auto& b) { return a.first == b.first; });
     if (twin != ids_.end()) return mapFail("duplicate object id " + std::to_string(twin->first));
-
-    std::uint32_t next = 0;
-    for (Object& o : objects_) {
-        o.first = next;
-        next += o.count;
-    }
-    values_.resize(read_.size());
-    std::vector<std::uint32_t> filled(objects_.size(), 0);
-    for (const Tagged& t : read_) values_[objects_[t.object].first + filled[t.object]++] = t.value;
-    read_.clear();
-    read_.shrink_to_fit();
     return true;
 }
 
+bool Reader::claimValues(std::size_t object) {
+    Object& o = objects_[object];
+    const std::size_t n = expected(o);
+    // Every value takes at least one byte: a claim the rest of the stream cannot hold is
+    // refused before anything is allocated for it.
+    if (n > in_.size() - pos_ || outstanding_ > in_.size() - pos_ - n)
+        return fail("the stream is cut short");
+    o.first = static_cast<std::uint32_t>(values_.size());
+    values_.resize(values_.size() + n);
+    outstanding_ += n;
+    return true;
+}
+
+bool Reader::fixedValues(std::size_t object) {
+    Object& o = objects_[object];
+    if (o.kind != Object::Kind::Class) return false;
+    const Layout& layout = layouts_[o.layout];
+    if (layout.widths.empty() || pos_ > kMaxInputOffset) return false;
+    recordStart_ = pos_;
+    if (!need(layout.bytes)) return false;
+    o.inInput = true;
+    o.first = static_cast<std::uint32_t>(pos_);
+    o.count = static_cast<std::uint32_t>(layout.widths.size());
+    pos_ += layout.bytes;
+    return true;
+}
+
+Value Reader::memberValue(const Object& o, std::size_t i) const {
+    if (!o.inInput) return values_[o.first + i];
+    const Layout& layout = layouts_[o.layout];
+    const std::uint8_t* p = in_.data() + o.first + layout.offsets[i];
+    std::uint64_t bits = 0;
+    for (std::uint8_t b = 0; b < layout.widths[i]; ++b) bits |= std::uint64_t{p[b]} << (8 * b);
+    return {Value::Kind::Primitive, bits};
+}
+
+void Reader::elementRun(std::size_t array) {
+    if (lastMetadata_ == 0) return;
+    const Layout& layout = layouts_[lastLayout_];
+    if (layout.widths.empty()) return;
+    const std::size_t recordBytes = 9 + layout.bytes;
+    const auto members = static_cast<std::uint32_t>(layout.widths.size());
+    const auto layoutIndex = static_cast<std::uint32_t>(lastLayout_);
+    // As many elements as the array and the bytes left can hold, so the array stays put.
+    const std::size_t most = std::min<std::size_t>(
+        static_cast<std::uint32_t>(objects_[array].length) - objects_[array].count,
+        (in_.size() - pos_) / recordBytes);
+    if (most == 0 || objects_.size() + most > kNrbfMaxObjects) return;
+    objects_.reserve(objects_.size() + most);
+    Object& a = objects_[array];
+    Value* slot = values_.data() + a.first + a.count;
+    for (std::size_t n = 0; n < most; ++n) {
+        const std::size_t left = in_.size() - pos_;
+        if (outstanding_ > left - recordBytes + 1 || pos_ > kMaxInputOffset) break;
+        const std::uint8_t* p = in_.data() + pos_;
+        const std::int32_t id = load32(p + 1);
+        if (p[0] != kClassWithId || load32(p + 5) != lastMetadata_ || id == 0) break;
+        *slot++ = {Value::Kind::InPlace, objects_.size()};
+        objects_.push_back({Object::Kind::Class, true, id, layoutIndex, 0, members,
+                            static_cast<std::uint32_t>(pos_ + 9)});
+        ++a.count;
+        --outstanding_;
+        pos_ += recordBytes;
+    }
+}
+
 bool Reader::parse() {
-    // The smallest object record takes nine bytes: room for what the input can hold at most.
-    const std::size_t objectsAtMost = std::min(in_.size() / 9, kNrbfMaxObjects);
-    objects_.reserve(objectsAtMost);
+    // Room for a file of levels (17 bytes each, an object and its array slot); other files
+    // grow as they go.
+    objects_.reserve(std::min(in_.size() / 16 + 16, kNrbfMaxObjects));
+    values_.reserve(in_.size() / 16 + 64);
     recordStart_ = 0;
     if (!header()) return false;
     std::vector<std::size_t> stack;  // objects whose member values are being read
@@ -541,7 +573,15 @@ bool Reader::parse() {
                 continue;
             }
             const MemberType& type = nextType(top);
-            if (type.binary != kPrimitive) break;
+            if (type.binary != kPrimitive) {
+                if (top.kind == Object::Kind::Array && type.binary == kClass) {
+                    const std::size_t array = stack.back();
+                    elementRun(array);
+                    const Object& a = objects_[array];
+                    if (a.count == static_cast<std::uint32_t>(a.length)) continue;
+                }
+                break;
+            }
             recordStart_ = pos_;
             Value v;
             if (!primitiveValue(type.primitive, v)) return false;
@@ -554,7 +594,7 @@ bool Reader::parse() {
         switch (type) {
             case kMessageEnd:
                 if (!stack.empty()) return fail("the stream ends inside an object");
-                return gatherValues();
+                return indexObjects();
             case kBinaryLibrary:
                 if (!library()) return false;
                 continue;
@@ -585,10 +625,12 @@ bool Reader::parse() {
                 if (!objectRecord(type, index)) return false;
                 if (!stack.empty()) {
                     // An object written in place of a value: the slot refers to it.
-                    v.kind = Value::Kind::Reference;
-                    v.bits = static_cast<std::uint32_t>(objects_[index].id);
+                    v.kind = Value::Kind::InPlace;
+                    v.bits = index;
                     addValue(stack.back(), v);
                 }
+                if (fixedValues(index)) continue;  // complete already
+                if (!error_.empty() || !claimValues(index)) return false;
                 if (stack.size() >= kNrbfMaxNesting) return fail("objects nested too deeply");
                 stack.push_back(index);
                 continue;
@@ -618,88 +660,149 @@ bool listName(std::string_view n) {
 const Object* Reader::classNamed(const Value& v, std::string_view what,
                                  bool (*nameOk)(std::string_view)) {
     if (v.kind == Value::Kind::Null) return mapFail(std::string(what) + " is null"), nullptr;
-    if (v.kind != Value::Kind::Reference)
-        return mapFail(std::string(what) + " is not an object"), nullptr;
-    const Object* o = find(static_cast<std::int32_t>(static_cast<std::uint32_t>(v.bits)));
+    const Object* o = target(v);
+    if (!o) return mapFail(std::string(what) + " is not an object"), nullptr;
     if (!o || o->kind != Object::Kind::Class || !nameOk(layouts_[o->layout].className))
         return mapFail(std::string(what) + " has the wrong type"), nullptr;
     return o;
 }
 
-bool Reader::field(const Object& o, std::string_view name, const Value*& value,
-                   const MemberType*& type) {
-    const Layout& layout = layouts_[o.layout];
-    for (std::size_t i = 0; i < layout.members.size(); ++i) {
-        if (layout.members[i].name == name) {
-            value = &values_[o.first + i];
-            type = &layout.members[i].type;
-            return true;
-        }
-    }
-    return mapFail(layout.className + " has no member \"" + std::string(name) + "\"");
+int Reader::memberIndex(const Layout& layout, std::string_view name) {
+    for (std::size_t i = 0; i < layout.members.size(); ++i)
+        if (layout.members[i].name == name) return static_cast<int>(i);
+    return -1;
 }
 
-bool Reader::boolField(const Object& o, std::string_view name, bool& out) {
-    const Value* v = nullptr;
+std::optional<Value> Reader::field(const Object& o, std::string_view name, Need need,
+                                   const MemberType*& type) {
+    const Layout& layout = layouts_[o.layout];
+    if (const int i = memberIndex(layout, name); i >= 0) {
+        type = &layout.members[static_cast<std::size_t>(i)].type;
+        return memberValue(o, static_cast<std::size_t>(i));
+    }
+    const std::string what = layout.className + " has no member \"" + std::string(name) + "\"";
+    if (need == Need::Required) return mapFail(what), std::nullopt;
+    note(what + "; it takes its fresh value");
+    return std::nullopt;
+}
+
+bool Reader::boolField(const Object& o, std::string_view name, Need need, bool& out) {
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const std::optional<Value> v = field(o, name, need, t);
+    if (!v) return need == Need::Optional;
     if (t->binary != kPrimitive || t->primitive != kBoolean)
         return mapFail("member \"" + std::string(name) + "\" is not a Boolean");
     out = v->bits != 0;
     return true;
 }
 
-bool Reader::int32Field(const Object& o, std::string_view name, std::int32_t& out) {
-    const Value* v = nullptr;
+bool Reader::int32Field(const Object& o, std::string_view name, Need need, std::int32_t& out) {
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const std::optional<Value> v = field(o, name, need, t);
+    if (!v) return need == Need::Optional;
     if (t->binary != kPrimitive || t->primitive != kInt32)
         return mapFail("member \"" + std::string(name) + "\" is not an Int32");
     out = static_cast<std::int32_t>(static_cast<std::uint32_t>(v->bits));
     return true;
 }
 
+const Reader::LevelShape& Reader::levelShape(std::uint32_t layout) {
+    LevelShape& shape = shapes_[layout];
+    const Layout& l = layouts_[layout];
+    if (shape.resolved || l.className != kLevelClass) return shape;
+    shape.resolved = true;
+    // The elements are read by member index from here on: find the members once.
+    for (const auto& [name, index] :
+         {std::pair{std::string_view("chapter"), &shape.chapter}, {"level", &shape.level}}) {
+        *index = memberIndex(l, name);
+        if (*index < 0) {
+            note(l.className + " has no member \"" + std::string(name) +
+                 "\"; it takes its fresh value");
+            continue;
+        }
+        const MemberType& type = l.members[static_cast<std::size_t>(*index)].type;
+        if (type.binary != kPrimitive || type.primitive != kInt32) {
+            mapFail("member \"" + std::string(name) + "\" is not an Int32");
+            return shape;
+        }
+    }
+    if (!l.widths.empty()) {
+        shape.inInput = true;
+        if (shape.chapter >= 0)
+            shape.chapterOffset = l.offsets[static_cast<std::size_t>(shape.chapter)];
+        if (shape.level >= 0) shape.levelOffset = l.offsets[static_cast<std::size_t>(shape.level)];
+    }
+    shape.ok = true;
+    return shape;
+}
+
 bool Reader::listField(const Object& o, std::string_view name, LPSelectedLevelList& out) {
-    const Value* v = nullptr;
     const MemberType* t = nullptr;
-    if (!field(o, name, v, t)) return false;
+    const std::optional<Value> v = field(o, name, Need::Optional, t);
+    if (!v) return true;
     const Object* list = classNamed(*v, name, listName);
     if (!list) return false;
-    std::int32_t size = 0;
-    if (!int32Field(*list, "_size", size) || !int32Field(*list, "_version", out.version))
+    // The list type's own members are the formatter's, never ours: without one the
+    // structure is damaged.
+    std::int32_t size = 0, version = 0;
+    if (!int32Field(*list, "_size", Need::Required, size) ||
+        !int32Field(*list, "_version", Need::Required, version))
         return false;
-    const Value* itemsValue = nullptr;
     const MemberType* itemsType = nullptr;
-    if (!field(*list, "_items", itemsValue, itemsType)) return false;
+    const std::optional<Value> itemsValue = field(*list, "_items", Need::Required, itemsType);
+    if (!itemsValue) return false;
     const std::string what = std::string(name) + "._items";
-    if (itemsValue->kind != Value::Kind::Reference) return mapFail(what + " is not an array");
-    const Object* array =
-        find(static_cast<std::int32_t>(static_cast<std::uint32_t>(itemsValue->bits)));
-    if (!array || array->kind != Object::Kind::Array ||
-        elementTypes_[array->layout].binary != kClass ||
+    const Object* array = target(*itemsValue);
+    if (!array) return mapFail(what + " is not an array");
+    if (array->kind != Object::Kind::Array || elementTypes_[array->layout].binary != kClass ||
         elementTypes_[array->layout].className != kLevelClass)
         return mapFail(what + " is not an array of " + std::string(kLevelClass));
     if (size < 0 || size > array->length)
         return mapFail(std::string(name) + "._size " + std::to_string(size) +
                        " does not fit its array of " + std::to_string(array->length));
-    out.capacity = array->length;
-    out.items.clear();
-    out.items.reserve(static_cast<std::size_t>(size));
+    LPSelectedLevelList read;
+    read.version = version;
+    read.capacity = array->length;
+    read.items.reserve(static_cast<std::size_t>(size));
     // Every slot must hold a level, also the unused ones past _size.
     const std::string elementWhat = what + " element";
+    const LevelShape* shape = nullptr;  // of the last element's layout
+    std::uint32_t shapeLayout = ~std::uint32_t{0};
     for (std::int32_t i = 0; i < array->length; ++i) {
-        const Object* element = classNamed(values_[array->first + i], elementWhat, levelName);
-        if (!element) return false;
+        const Value& slot = values_[array->first + static_cast<std::uint32_t>(i)];
+        const Object* element = target(slot);
+        if (!element || element->kind != Object::Kind::Class) {
+            classNamed(slot, elementWhat, levelName);  // says what is wrong with it
+            return mapFail(elementWhat + " has the wrong type");
+        }
+        if (element->layout != shapeLayout) {
+            shape = &levelShape(element->layout);
+            shapeLayout = element->layout;
+        }
+        if (!shape->resolved) return mapFail(elementWhat + " has the wrong type");
+        if (!shape->ok) return false;
+        if (i >= size) continue;  // checked, not kept
         LPSelectedLevel level;
-        if (!int32Field(*element, "chapter", level.chapter) ||
-            !int32Field(*element, "level", level.level))
-            return false;
-        if (i < size) out.items.push_back(level);
+        if (element->inInput && shape->inInput) {
+            const std::uint8_t* p = in_.data() + element->first;
+            if (shape->chapter >= 0) level.chapter = load32(p + shape->chapterOffset);
+            if (shape->level >= 0) level.level = load32(p + shape->levelOffset);
+        } else {
+            if (shape->chapter >= 0)
+                level.chapter = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                    memberValue(*element, static_cast<std::size_t>(shape->chapter)).bits));
+            if (shape->level >= 0)
+                level.level = static_cast<std::int32_t>(static_cast<std::uint32_t>(
+                    memberValue(*element, static_cast<std::size_t>(shape->level)).bits));
+        }
+        read.items.push_back(level);
     }
+    out = std::move(read);
     return true;
 }
 
 bool Reader::map(GameData& out, std::string& libraryName) {
+    shapes_.assign(layouts_.size(), LevelShape{});
     // Every reference must name an object of the stream, wherever that object sits.
     for (const Value& v : values_)
         if (v.kind == Value::Kind::Reference &&
@@ -718,114 +821,40 @@ bool Reader::map(GameData& out, std::string& libraryName) {
         libraryName = full.substr(0, full.find(','));
     }
 
-    const Value* date = nullptr;
-    const MemberType* dateType = nullptr;
-    if (!boolField(*root, kRecordMembers[0], out.sound) ||
-        !boolField(*root, kRecordMembers[1], out.music) ||
-        !boolField(*root, kRecordMembers[2], out.ads) ||
-        !int32Field(*root, kRecordMembers[3], out.playcount) ||
-        !int32Field(*root, kRecordMembers[4], out.coins) ||
+    if (!boolField(*root, kRecordMembers[0], Need::Optional, out.sound) ||
+        !boolField(*root, kRecordMembers[1], Need::Optional, out.music) ||
+        !boolField(*root, kRecordMembers[2], Need::Optional, out.ads) ||
+        !int32Field(*root, kRecordMembers[3], Need::Optional, out.playcount) ||
+        !int32Field(*root, kRecordMembers[4], Need::Optional, out.coins) ||
         !listField(*root, kRecordMembers[5], out.completedLevels) ||
-        !listField(*root, kRecordMembers[6], out.unlockedLevels) ||
-        !field(*root, kRecordMembers[7], date, dateType))
+        !listField(*root, kRecordMembers[6], out.unlockedLevels))
         return false;
-    if (dateType->binary != kPrimitive || dateType->primitive != kDateTime)
-        return mapFail("member \"lastPlayedDate\" is not a DateTime");
-    if (timestamp::ticks(date->bits) > kMaxTicks)
-        return mapFail("lastPlayedDate is past the last representable date");
-    out.lastPlayedDate = date->bits;
+    const MemberType* dateType = nullptr;
+    if (const std::optional<Value> date =
+            field(*root, kRecordMembers[7], Need::Optional, dateType)) {
+        if (dateType->binary != kPrimitive || dateType->primitive != kDateTime)
+            return mapFail("member \"lastPlayedDate\" is not a DateTime");
+        if (timestamp::ticks(date->bits) > kMaxTicks)
+            note("lastPlayedDate is past the last representable date; it takes its fresh value");
+        else
+            out.lastPlayedDate = date->bits;
+    }
     return true;
 }
 
 }  // namespace
 
-std::vector<std::uint8_t> EncodeGameData(const GameData& data) {
-    return EncodeGameData(data, kSaveLibraryName);
-}
-
-std::vector<std::uint8_t> EncodeGameData(const GameData& d, std::string_view libraryName) {
-    const std::string lib = libraryText(libraryName);
-    const std::string list =
-        std::string(kSaveListBaseName) + "[[" + std::string(kLevelClass) + ", " + lib + "]]";
-
-    std::vector<std::uint8_t> out;
-    const std::size_t slots = static_cast<std::size_t>(slotCount(d.completedLevels)) +
-                              static_cast<std::size_t>(slotCount(d.unlockedLevels));
-    out.reserve(700 + 3 * list.size() + 17 * slots);
-    Writer w(out);
-
-    w.u8(kHeader);
-    w.i32(kRootId);
-    w.i32(-1);
-    w.i32(1);
-    w.i32(0);
-
-    w.u8(kBinaryLibrary);
-    w.i32(kLibraryId);
-    w.str(lib);
-
-    // The record (object 1).
-    w.u8(kClassWithMembersAndTypes);
-    w.i32(kRootId);
-    w.str(kRecordClass);
-    w.i32(8);
-    for (std::string_view name : kRecordMembers) w.str(name);
-    w.bytes({kPrimitive, kPrimitive, kPrimitive, kPrimitive, kPrimitive, kSystemClass, kSystemClass,
-             kPrimitive});
-    w.bytes({kBoolean, kBoolean, kBoolean, kInt32, kInt32});
-    w.str(list);
-    w.str(list);
-    w.u8(kDateTime);
-    w.i32(kLibraryId);
-    w.u8(d.sound ? 1 : 0);
-    w.u8(d.music ? 1 : 0);
-    w.u8(d.ads ? 1 : 0);
-    w.i32(d.playcount);
-    w.i32(d.coins);
-    w.reference(3);
-    w.reference(4);
-    w.u64(d.lastPlayedDate);
-
-    // completedLevels (object 3) carries the list layout; unlockedLevels (4) reuses it.
-    w.u8(kSystemClassWithMembersAndTypes);
-    w.i32(3);
-    w.str(list);
-    w.i32(3);
-    w.str("_items");
-    w.str("_size");
-    w.str("_version");
-    w.bytes({kClass, kPrimitive, kPrimitive});
-    w.str(kLevelArrayClass);
-    w.i32(kLibraryId);
-    w.bytes({kInt32, kInt32});
-    w.reference(5);
-    w.i32(static_cast<std::int32_t>(d.completedLevels.items.size()));
-    w.i32(d.completedLevels.version);
-
-    w.u8(kClassWithId);
-    w.i32(4);
-    w.i32(3);
-    w.reference(6);
-    w.i32(static_cast<std::int32_t>(d.unlockedLevels.items.size()));
-    w.i32(d.unlockedLevels.version);
-
-    std::int32_t nextId = -7;
-    std::int32_t firstElement = 0;
-    writeArrayHeader(w, 5, slotCount(d.completedLevels));
-    writeElements(w, d.completedLevels, nextId, firstElement);
-    writeArrayHeader(w, 6, slotCount(d.unlockedLevels));
-    writeElements(w, d.unlockedLevels, nextId, firstElement);
-
-    w.u8(kMessageEnd);
-    return out;
-}
-
 DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes) {
+    return DecodeGameData(bytes, GameData());
+}
+
+DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes, const GameData& fresh) {
     Reader reader(bytes);
     DecodeResult result;
-    GameData data;
+    GameData data = fresh;
     if (reader.parse() && reader.map(data, result.libraryName)) {
         result.data = std::move(data);
+        result.notes = std::move(reader.notes());
     } else {
         result.error = reader.error();
     }

@@ -1,4 +1,4 @@
-#include "screens/gameplay_action.h"
+#include "gameplay/gameplay_action.h"
 
 #include <utility>
 

@@ -1,4 +1,4 @@
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 #include <gtest/gtest.h>
 

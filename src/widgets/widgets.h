@@ -2,6 +2,7 @@
 // Small widgets that screens attach in scene data: the coin counter, the theme tint, the tap
 // sounds, and the coin display interface.
 
+#include <cstdint>
 #include <string>
 
 #include "platform/event.h"
@@ -28,7 +29,8 @@ class ICoinLabel {
 class LPCoinLabel : public Component {
   public:
     int coins() const { return _coins; }
-    void setCoins(int value);
+    // Shows and stores the total, within the range the settings keep.
+    void setCoins(std::int64_t value);
 
   protected:
     void awake() override;

@@ -1,4 +1,4 @@
-#include "screens/widgets.h"
+#include "widgets/widgets.h"
 
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
@@ -37,11 +37,12 @@ void LPCoinLabel::onDisable() {
     _token = 0;
 }
 
-void LPCoinLabel::setCoins(int value) {
-    if (value == _coins) return;
-    _coins = value;
-    show(value);
-    if (LPGameSettings::instance) LPGameSettings::instance->setCoins(value);
+void LPCoinLabel::setCoins(std::int64_t value) {
+    const int total = LPGameSettings::CoinsInRange(value);
+    if (total == _coins) return;
+    _coins = total;
+    show(total);
+    if (LPGameSettings::instance) LPGameSettings::instance->setCoins(total);
 }
 
 void LPCoinLabel::show(int value) {

@@ -1,0 +1,143 @@
+// The floor the game's window figures are measured against: a bare SDL program that opens a
+// window like the game's, draws one line of text and then waits on its event queue. It takes
+// the game's measuring flags (--trace FILE, --quit-after SECONDS, --window WxH) and writes the
+// same trace lines, so the measuring script treats both programs alike.
+
+#include <SDL.h>
+#include <SDL_ttf.h>
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <string>
+
+namespace {
+
+FILE* gTrace = nullptr;
+
+double monotonic() {
+    timespec ts{};
+    clock_gettime(CLOCK_MONOTONIC, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+double cpu() {
+    timespec ts{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &ts);
+    return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) * 1e-9;
+}
+
+void mark(const char* event) {
+    if (gTrace) std::fprintf(gTrace, "{\"event\":\"%s\",\"t\":%.9f}\n", event, monotonic());
+    if (gTrace) std::fflush(gTrace);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string font = LP_FLOOR_FONT;
+    double quitAfter = 0;
+    double animate = 0;  // seconds of redrawing every frame after the first, moving the line
+    int width = 540, height = 960;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string flag = argv[i];
+        if (flag == "--trace") {
+            gTrace = std::fopen(argv[i + 1], "w");
+        } else if (flag == "--quit-after") {
+            quitAfter = std::atof(argv[i + 1]);
+        } else if (flag == "--window") {
+            std::sscanf(argv[i + 1], "%dx%d", &width, &height);
+        } else if (flag == "--animate") {
+            animate = std::atof(argv[i + 1]);
+        } else if (flag == "--font") {
+            font = argv[i + 1];
+        }
+    }
+    mark("exec");
+    if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Window* window =
+        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    if (!window) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    mark("window");
+    SDL_Renderer* renderer =
+        SDL_CreateRenderer(window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!renderer) renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    TTF_Font* face = TTF_OpenFont(font.c_str(), 40);
+    if (!renderer || !face) {
+        std::fprintf(stderr, "floor: %s\n", SDL_GetError());
+        return 1;
+    }
+    SDL_Surface* line =
+        TTF_RenderUTF8_Blended(face, "The floor: one line of text", {255, 255, 255, 255});
+    SDL_Texture* text = SDL_CreateTextureFromSurface(renderer, line);
+    const SDL_Rect at{20, height / 2, line->w, line->h};
+    SDL_FreeSurface(line);
+
+    long draws = 0;
+    auto draw = [&](int shift) {
+        SDL_SetRenderDrawColor(renderer, 27, 50, 74, 255);
+        SDL_RenderClear(renderer);
+        SDL_Rect moved = at;
+        moved.y += shift;
+        SDL_RenderCopy(renderer, text, nullptr, &moved);
+        SDL_RenderPresent(renderer);
+        if (draws++ == 0) mark("first-frame");
+        if (gTrace)
+            std::fprintf(gTrace, "{\"event\":\"frame\",\"t\":%.9f,\"cpu\":%.9f}\n", monotonic(),
+                         cpu());
+    };
+    draw(0);
+    const Uint64 began = SDL_GetTicks64();
+    // Frames paced at 60 a second like the game's, where vsync does not pace them.
+    while (static_cast<double>(SDL_GetTicks64() - began) < animate * 1000.0) {
+        const Uint64 start = SDL_GetTicks64();
+        SDL_Event e;
+        while (SDL_PollEvent(&e)) {
+        }
+        draw(static_cast<int>((SDL_GetTicks64() - began) / 4 % 400));
+        const Uint64 spent = SDL_GetTicks64() - start;
+        if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
+    }
+    bool running = true;
+    while (running) {
+        int wait = -1;
+        if (quitAfter > 0) {
+            const double left = quitAfter * 1000.0 - static_cast<double>(SDL_GetTicks64() - began);
+            if (left <= 0) break;
+            wait = static_cast<int>(left) + 1;
+        }
+        SDL_Event e;
+        if (!SDL_WaitEventTimeout(&e, wait)) continue;
+        do {
+            if (e.type == SDL_QUIT) running = false;
+            // Every mouse motion or window change is one drawn frame, as in the game.
+            if (e.type == SDL_MOUSEMOTION || e.type == SDL_WINDOWEVENT) draw(0);
+        } while (SDL_PollEvent(&e));
+    }
+    if (gTrace) {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        const double cpu =
+            static_cast<double>(usage.ru_utime.tv_sec + usage.ru_stime.tv_sec) +
+            static_cast<double>(usage.ru_utime.tv_usec + usage.ru_stime.tv_usec) * 1e-6;
+        std::fprintf(gTrace, "{\"event\":\"end\",\"draws\":%ld,\"cpu\":%.6f,\"maxrss_kib\":%ld}\n",
+                     draws, cpu, usage.ru_maxrss);
+        std::fclose(gTrace);
+    }
+    SDL_DestroyTexture(text);
+    TTF_CloseFont(face);
+    SDL_DestroyRenderer(renderer);
+    SDL_DestroyWindow(window);
+    TTF_Quit();
+    SDL_Quit();
+    return 0;
+}

@@ -1,0 +1,197 @@
+// Every text and icon drawn on a themed colour, read from the real scenes of every shipped
+// chapter, against the colour actually behind it.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+
+#include "crossword/cube.h"
+#include "gameplay/gameplay_rig.h"
+#include "platform/contrast.h"
+#include "platform/ui.h"
+#include "screens/level_select.h"
+#include "screens/level_title.h"
+#include "screens/menu_fixture.h"
+
+namespace lp {
+namespace {
+
+using testing::GamePlayRig;
+
+std::shared_ptr<GameContent> Shipped() {
+    std::string error;
+    auto loaded = LoadGameContent(LP_SOURCE_DIR "/assets", error);
+    EXPECT_TRUE(loaded) << error;
+    return loaded ? std::make_shared<GameContent>(*loaded) : testing::SampleContent();
+}
+
+void ExpectReadable(const std::string& what, Color ink, Color back, float minimum = 4.5f) {
+    EXPECT_GE(ContrastRatio(ink, back), minimum)
+        << what << ": " << ink.toHex() << " on " << back.toHex();
+}
+
+Color ImageColor(const View& v) {
+    const auto* image = v.getComponent<Image>();
+    EXPECT_NE(image, nullptr) << v.name();
+    return image ? image->color() : Color{};
+}
+
+Color TextColor(const View& v) {
+    const auto* text = v.getComponent<Text>();
+    EXPECT_NE(text, nullptr) << v.name();
+    return text ? text->color() : Color{};
+}
+
+// Rectangle of a view on the canvas (top-left origin), from its centre and size.
+Rect CanvasRect(HeadlessRuntime& game, const View& v) {
+    const Vec2 c = game.canvasCenter(v);
+    return {c.x - v.size().x * 0.5f, c.y - v.size().y * 0.5f, v.size().x, v.size().y};
+}
+
+bool Overlap(const Rect& a, const Rect& b) {
+    return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
+           b.y < a.y + a.height;
+}
+
+TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
+    const auto content = Shipped();
+    ASSERT_EQ(content->chapters.size(), 40u);
+    for (std::size_t c = 0; c < content->chapters.size(); ++c) {
+        const LPChapterData& chapter = content->chapters[c];
+        SCOPED_TRACE(std::to_string(c + 1) + " " + chapter.chapterName);
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = LPSelectedLevel{static_cast<std::int32_t>(c), 0};
+        g.open();
+        g.game().run(1.5);  // the entrance has tinted everything
+
+        const Color background = ImageColor(*g.named("GamePlayCanvas").findChild("background"));
+        EXPECT_EQ(background, chapter.chapterTheme.backgroundColor);
+
+        // Tiles: the hinted letter and the letter a found word drops in.
+        LPCube* cube = nullptr;
+        g.crossword().EnumurateGrid([&](LPCell cell, bool& stop) {
+            cube = g.crossword().CubeForCell(cell);
+            stop = cube != nullptr;
+        });
+        ASSERT_NE(cube, nullptr);
+        const Color tile = ImageColor(cube->view());
+        ExpectReadable("hinted tile letter", cube->cubeText->color(), tile);
+        View& dropped = g.rt().instantiate(*cube->letterTemplate, &cube->view());
+        ExpectReadable("found tile letter", TextColor(dropped), tile);
+
+        // Wheel letters, plain and chosen; the chosen ring on the wheel's board.
+        const View& letter = g.board().letters().front()->view();
+        const Color disc = ImageColor(*letter.findChild("background"));
+        const Color text = TextColor(*letter.findChild("Text"));
+        const View& on = *letter.findChild("On");
+        ExpectReadable("wheel letter", text, disc);
+        ExpectReadable("chosen wheel letter", text, ImageColor(on));
+        EXPECT_GT(ContrastRatio(text, ImageColor(on)), ContrastRatio(text, disc));
+        const Color board = Over(ImageColor(g.named("BoardImage")), background);
+        ExpectReadable("chosen letter's ring", ImageColor(*on.findChild("Ring")), board, 3.0f);
+
+        // Icons and labels on the button colour.
+        for (const char* name : {"Shuffle", "Hint", "SettingsButton"}) {
+            const View& button = g.named(name);
+            ExpectReadable(std::string(name) + " icon", ImageColor(*button.findChild("Image")),
+                           ImageColor(button));
+        }
+        ExpectReadable("hint price", TextColor(*g.named("Hint").findChild("Price")),
+                       ImageColor(g.named("Hint")));
+        ExpectReadable("coin counter", TextColor(g.named("Coins Label")),
+                       ImageColor(g.named("Coins Label")));
+        const View& overlay = g.named("LevelCompleted");
+        ExpectReadable("level-complete banner", TextColor(*overlay.findPath("Title/Text")),
+                       ImageColor(*overlay.findChild("Title")));
+        ExpectReadable("next icon", ImageColor(*overlay.findPath("Next/Image")),
+                       ImageColor(*overlay.findChild("Next")));
+
+        // Words on the background, the praise word on its plate.
+        ExpectReadable("spelled word", g.play().word->color(), background);
+        const View& praise = g.named("Compliment");
+        ASSERT_EQ(ImageColor(praise).a, 1.0f);  // opaque: nothing under it shows through
+        ExpectReadable("praise word", g.crossword().compliment->color(), ImageColor(praise));
+        for (const char* part : {"Chapter", "Level"})
+            ExpectReadable(std::string("place: ") + part,
+                           TextColor(*g.named("LevelTitle").findChild(part)), background);
+    }
+}
+
+TEST(ThemeContrast, LevelNumbersAndLocksAreReadableOnEveryChaptersButtons) {
+    testing::MenuFixture f(Shipped());
+    auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+    ASSERT_EQ(select.chapters().size(), 40u);
+    for (LPChapter* chapter : select.chapters()) {
+        SCOPED_TRACE(chapter->chapterIdx() + 1);
+        const View& button = *chapter->levels()->child(0);
+        const Color tile = ImageColor(button);
+        ExpectReadable("level number", TextColor(*button.child(0)), tile);
+        ExpectReadable("lock", button.getComponent<LPLevelButton>()->lockedImage->color(), tile);
+    }
+}
+
+TEST(GamePlayPlace, ThePraiseWordIsDrawnAboveTheTilesOnItsPlate) {
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.5);
+    g.solve();
+    g.game().run(1.0);  // the praise word is up
+    const View* praise = &g.named("Compliment");
+    int praiseAt = -1, lastTile = -1, i = 0;
+    visitDrawOrder(g.rt(), [&](const DrawVisit& d) {
+        const View* parent = d.view->parent();
+        if (d.view == praise) praiseAt = i;
+        if (d.view->getComponent<LPCube>() || (parent && parent->getComponent<LPCube>()))
+            lastTile = i;
+        ++i;
+    });
+    ASSERT_GE(lastTile, 0);
+    EXPECT_GT(praiseAt, lastTile);
+    EXPECT_GT(praise->localScale().x, 0.5f);
+    // The plate comes before the word among the view's components, so it draws beneath it.
+    const auto& parts = praise->components();
+    const auto plate = std::find_if(parts.begin(), parts.end(),
+                                    [](const auto& p) { return dynamic_cast<Image*>(p.get()); });
+    const auto word = std::find_if(parts.begin(), parts.end(),
+                                   [](const auto& p) { return dynamic_cast<Text*>(p.get()); });
+    ASSERT_NE(plate, parts.end());
+    ASSERT_NE(word, parts.end());
+    EXPECT_LT(plate, word);
+}
+
+TEST(GamePlayPlace, ChapterAndLevelShowClearOfTheGridTheCoinsAndTheGear) {
+    const auto content = Shipped();
+    // The tallest board reaches the top of the crossword's space.
+    LPSelectedLevel tallest{0, 0};
+    int rows = 0;
+    for (std::size_t c = 0; c < content->chapters.size(); ++c)
+        for (std::size_t l = 0; l < content->chapters[c].levels.size(); ++l)
+            if (content->chapters[c].levels[l].gridSize.row > rows) {
+                rows = content->chapters[c].levels[l].gridSize.row;
+                tallest = {static_cast<std::int32_t>(c), static_cast<std::int32_t>(l)};
+            }
+    for (LPSelectedLevel level : {LPSelectedLevel{0, 0}, LPSelectedLevel{4, 0}, tallest}) {
+        SCOPED_TRACE(std::to_string(level.chapter + 1) + "-" + std::to_string(level.level + 1));
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = level;
+        g.open();
+        g.game().run(1.5);
+        const View& title = g.named("LevelTitle");
+        EXPECT_EQ(title.findChild("Chapter")->getComponent<Text>()->text(),
+                  content->chapters[static_cast<std::size_t>(level.chapter)].chapterName);
+        EXPECT_EQ(title.findChild("Level")->getComponent<Text>()->text(),
+                  "Level " + std::to_string(level.level + 1));
+        for (const char* part : {"Chapter", "Level"}) {
+            const Rect r = CanvasRect(g.game(), *title.findChild(part));
+            EXPECT_FALSE(Overlap(r, CanvasRect(g.game(), g.crossword().view()))) << part;
+            EXPECT_FALSE(Overlap(r, CanvasRect(g.game(), g.named("Coins Label")))) << part;
+            EXPECT_FALSE(Overlap(r, CanvasRect(g.game(), g.named("SettingsButton")))) << part;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace lp
