@@ -175,10 +175,6 @@ class WebBuild(unittest.TestCase):
         b.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
                    ".length == 3" % wheel, what="the wheel's letters")
         time.sleep(1.0)  # the entrance
-        # Once it has played, nothing moves and the page draws nothing.
-        still = b.evaluate("Module.lp.frames()")
-        time.sleep(0.6)
-        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
         to_page = canvas_to_page(b)
         at = {}
         for v in find(views(b), wheel):
@@ -265,13 +261,16 @@ class WebBuild(unittest.TestCase):
               return r;
             };
           })()"""})["identifier"]
-        reload(b, "the first frame without stored progress")
-        self.assertTrue(b.evaluate("Module.lp.storageError != ''"))
-        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
-                   " && v.text != %s)" % json.dumps(self.coins), what="a fresh record")
-        b.evaluate("Module.lp.flush()")  # what every save of this visit asks for
-        time.sleep(0.5)
-        b.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": refuse})
+        try:
+            reload(b, "the first frame without stored progress")
+            self.assertTrue(b.evaluate("Module.lp.storageError != ''"))
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                       "'GamePlayCanvas/Coins Label' && v.text != %s)" % json.dumps(self.coins),
+                       what="a fresh record")
+            b.evaluate("Module.lp.flush()")  # what every save of this visit asks for
+            time.sleep(0.5)
+        finally:
+            b.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": refuse})
         self.assertEqual(in_indexeddb(b), self.saved)
         reload(b, "the first frame with storage back")
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
@@ -312,6 +311,13 @@ class WebBuild(unittest.TestCase):
     def test_6_support_opens_a_mail(self):
         b = self.browser
         load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+        # Once the menu's intro has played, nothing moves and the page draws nothing.
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play' &&"
+                   " v.interactable)", what="the menu")
+        time.sleep(1.5)
+        still = b.evaluate("Module.lp.frames()")
+        time.sleep(0.6)
+        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
         b.evaluate("window.lpOpen = Module.lp.openUrl; window.lpOpened = [];"
                    " Module.lp.openUrl = u => (lpOpened.push(u), true)")
         to_page = canvas_to_page(b)
