@@ -25,11 +25,13 @@ mergeInto(LibraryManager.library, {
     lp.frameCosts.push([performance.now(), ms]);
     if (lp.frameCosts.length > 1200) lp.frameCosts.splice(0, 600);
   },
-  // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next look),
-  // replacing any earlier wake-up.
+  // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next deadline),
+  // replacing any earlier wake-up; a negative `ms` only cancels (only an event wakes it).
   lp_web_wake_after: function (ms) {
     var lp = Module['lp'];
     if (lp.wakeTimer) clearTimeout(lp.wakeTimer);
+    lp.wakeTimer = 0;
+    if (ms < 0) return;
     lp.wakeTimer = setTimeout(function () {
       lp.wakeTimer = 0;
       Module['_lp_web_wake']();

@@ -105,7 +105,9 @@ int main(int argc, char** argv) {
     runtime.loadScene(first);
     runtime.step(0);
     EM_ASM(Module['lp'].started = true;);
-    runInBrowser(runtime, *desktop, WebLoopOptions{});
+    WebLoopOptions loop;
+    if (openAl) loop.housekeeping = [](double now) { return openAl->settle(now); };
+    runInBrowser(runtime, *desktop, loop);
 }
 
 #endif

@@ -311,13 +311,14 @@ class WebBuild(unittest.TestCase):
     def test_6_support_opens_a_mail(self):
         b = self.browser
         load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
-        # Once the menu's intro has played, nothing moves and the page draws nothing.
+        # Once the menu's intro has played, nothing moves and the page draws nothing but the
+        # odd frame a timer asks for (a loop drawing every animation frame draws dozens).
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play' &&"
                    " v.interactable)", what="the menu")
-        time.sleep(1.5)
+        time.sleep(3.0)
         still = b.evaluate("Module.lp.frames()")
-        time.sleep(0.6)
-        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
+        time.sleep(1.0)
+        self.assertLessEqual(b.evaluate("Module.lp.frames()") - still, 3)
         b.evaluate("window.lpOpen = Module.lp.openUrl; window.lpOpened = [];"
                    " Module.lp.openUrl = u => (lpOpened.push(u), true)")
         to_page = canvas_to_page(b)
