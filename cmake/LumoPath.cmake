@@ -23,8 +23,10 @@ function(lp_test name)
   target_compile_definitions(${name} PRIVATE LP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LP_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
   include(GoogleTest)
+  # Each case is labelled with its program, so a run can pick programs (ctest -L). One
+  # variable only: the discovered tests' properties split a list into separate arguments.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy")
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" LABELS ${name})
 endfunction()
 
 # lp_folder_library(FOLDER DEPS...): the static library lp_FOLDER of src/FOLDER, linking the
@@ -39,4 +41,24 @@ function(lp_folder_library folder)
       target_link_libraries(lp_${folder} PUBLIC ${dep})
     endif()
   endforeach()
+endfunction()
+
+# lp_find_font(VAR package file): the path of a font file as its Debian package installed it.
+function(lp_find_font out package file)
+  execute_process(COMMAND dpkg-query -L ${package} OUTPUT_VARIABLE listed
+                  RESULT_VARIABLE status ERROR_QUIET)
+  set(found "")
+  if(status EQUAL 0)
+    string(REPLACE "\n" ";" listed "${listed}")
+    foreach(path IN LISTS listed)
+      if(path MATCHES "/${file}$" AND EXISTS "${path}")
+        set(found "${path}")
+        break()
+      endif()
+    endforeach()
+  endif()
+  if(NOT found)
+    message(FATAL_ERROR "The font ${file} was not found: install the Debian package ${package}")
+  endif()
+  set(${out} "${found}" PARENT_SCOPE)
 endfunction()

@@ -9,7 +9,7 @@ add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initiali
 # own folders are put on the include path, never /usr/include, whose C library is not ours.
 set(lp_host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${lp_host_include})
-foreach(dir glm nlohmann spdlog fmt tweeny CLI)
+foreach(dir glm nlohmann spdlog fmt tweeny CLI utf8cpp)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "missing /usr/include/${dir}: install the packages in scripts/packages.txt")
   endif()
@@ -19,9 +19,8 @@ foreach(target glm::glm nlohmann_json::nlohmann_json spdlog::spdlog CLI11::CLI11
   add_library(${target} INTERFACE IMPORTED)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})
 endforeach()
-# utfcpp's own folder holds nothing but its headers.
-add_library(utf8cpp INTERFACE IMPORTED)
-set_target_properties(utf8cpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES /usr/include/utf8cpp)
+add_library(utf8cpp INTERFACE IMPORTED)  # its headers sit one folder down: <utf8.h>
+set_target_properties(utf8cpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include}/utf8cpp)
 set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_COMPILE_DEFINITIONS
                       "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY;SPDLOG_NO_TLS")
 

@@ -54,6 +54,12 @@ shot gameplay-entrance 0.4 --level 1-1
 { gesture 1.3 OWN; gesture 2.6 NO hold; } >"$work/mid.jsonl"
 shot gameplay-spelling 3.0 --level 1-1 --replay "$work/mid.jsonl"
 
+# Keyboard play: a word typed half-way, and the focus ring on the hint button.
+printf '%s\n' '{"t": 1.3, "event": "key", "key": "Tab"}' '{"t": 1.4, "event": "key", "key": "Tab"}' \
+    '{"t": 1.5, "event": "key", "key": "o"}' '{"t": 1.6, "event": "key", "key": "w"}' \
+    >"$work/keys.jsonl"
+shot gameplay-keyboard 2.2 --level 1-1 --replay "$work/keys.jsonl"
+
 { gesture 1.3 OWN; gesture 2.1 NOW; gesture 2.9 WON; } >"$work/done.jsonl"
 shot level-complete 7.5 --level 1-1 --replay "$work/done.jsonl"
 

@@ -1,9 +1,33 @@
 #!/usr/bin/env bash
-# Sets up, builds and runs every test: a short fuzz run of the save-file reader and of the
-# chapter parser, then CTest.
+# Sets up, builds and runs every test:
+#   1. the default build and its CTest suite (with the layer check, crash trials, soak, monkey);
+#   2. the format check;
+#   3. the sanitize build (clang, ASan + UBSan): the game's test programs, the whole-game plays
+#      and a short run of both fuzzers (the save-file reader and the chapter parser);
+#   4. the browser build, played in headless Chromium.
+# LP_FUZZ_SECONDS sets each fuzzer's time (default 20).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
+started=$SECONDS
+stage() { echo "== $1 (at $((SECONDS - started)) s)"; }
+
+stage "default build and tests"
 scripts/setup.sh default
+ctest --preset default
+
+stage "format"
+scripts/check-format.sh
+
+stage "sanitize build and tests"
+# The game's own test programs only: the SDL window, program and tool tests run above.
+programs=(platform core progress audio ads widgets crossword wheel gameplay screens scenes)
+cmake --preset sanitize >/dev/null
+cmake --build --preset sanitize --target "${programs[@]/#/lp_tests_}" lp_soak lp_monkey
+labels=$(IFS='|'; echo "${programs[*]/#/lp_tests_}")
+ctest --preset sanitize -L "^(${labels}|soak|monkey)\$"
+
+stage "fuzzers"
 scripts/fuzz.sh "${LP_FUZZ_SECONDS:-20}" >build/fuzz.log 2>&1 || {
   tail -40 build/fuzz.log
   echo "a fuzzer failed; see build/fuzz.log" >&2
@@ -11,10 +35,9 @@ scripts/fuzz.sh "${LP_FUZZ_SECONDS:-20}" >build/fuzz.log 2>&1 || {
 }
 # One line per target: its name and how many inputs it ran.
 awk '/^== /{t=$2} /stat::number_of_executed_units/{print t ": " $2 " executions"}' build/fuzz.log
-export ALSOFT_DRIVERS=null SDL_AUDIODRIVER=dummy
-ctest --preset default
 
-# The browser build, played in headless Chromium (its wasm libraries are cached between runs).
+stage "browser build and tests"
+# Its wasm libraries are cached between runs (scripts/web_deps.sh).
 scripts/web.sh build >build/web.log 2>&1 || {
   tail -40 build/web.log
   echo "the browser build failed; see build/web.log" >&2
@@ -22,3 +45,4 @@ scripts/web.sh build >build/web.log 2>&1 || {
 }
 /usr/bin/python3 tests/web/web_test.py build/web/site build/default/lumopath \
   build/default/tools/save/lumopath-save
+stage "done"

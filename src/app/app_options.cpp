@@ -6,6 +6,7 @@
 
 #include <CLI/CLI.hpp>
 
+#include "app/cli_conventions.h"
 #include "platform/timestamp.h"
 
 namespace lp {
@@ -36,7 +37,7 @@ bool parseLevel(const std::string& text, LPSelectedLevel& out) {
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) {
     AppOptions o;
     CLI::App app{"Lumo Path: a word puzzle of a hidden crossword and a wheel of letters."};
-    app.name("lumopath");
+    UseCliConventions(app, "lumopath");
 
     std::string window, level;
     app.add_option("--window", window, "Window size in window units, e.g. 540x960")
@@ -69,7 +70,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                    "Where the save file lives (default: ~/.local/share/lumopath/; a headless "
                    "run without it uses a fresh temporary folder, removed at the end)")
         ->type_name("DIR");
-    app.add_option("--assets", o.assetsDir, "The assets folder (default: next to the program)")
+    app.add_option("--assets", o.assetsDir,
+                   "The assets folder (default: next to the program, then the installed data)")
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
         ->type_name("C-L");
@@ -113,8 +115,7 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
                                      static_cast<unsigned>(h), static_cast<unsigned>(mi)));
         }
     } catch (const CLI::ParseError& e) {
-        const int code = app.exit(e);
-        exitCode = code == 0 ? 0 : 2;
+        exitCode = CliExitCode(app, e);
         return std::nullopt;
     }
     exitCode = 0;

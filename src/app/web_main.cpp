@@ -71,6 +71,9 @@ int main(int argc, char** argv) {
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.window = WindowConfig::forAssets(options.assetsDir);
+    for (const std::string& name : ImageNames())
+        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
+                                        (name + ".svg"));
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());
     // Lives as long as the page: the frame loop never returns.

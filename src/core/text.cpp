@@ -54,4 +54,27 @@ std::optional<std::u32string> DecodeUtf8(std::string_view utf8) {
     return out;
 }
 
+char32_t FoldCase(char32_t c) {
+    if (c < 0x80) return c >= U'A' && c <= U'Z' ? c + 32 : c;
+    if (c >= 0xC0 && c <= 0xDE && c != 0xD7) return c + 32;
+    // Latin Extended-A pairs upper case with the next code point, on an even or odd base.
+    if (c >= 0x100 && c <= 0x137) return c | 1;
+    if ((c >= 0x139 && c <= 0x148) || (c >= 0x179 && c <= 0x17E)) return c % 2 ? c + 1 : c;
+    if (c >= 0x14A && c <= 0x177) return c | 1;
+    if (c == 0x178) return 0xFF;
+    if (c >= 0x391 && c <= 0x3AB && c != 0x3A2) return c + 32;
+    if (c >= 0x410 && c <= 0x42F) return c + 32;
+    if (c >= 0x400 && c <= 0x40F) return c + 80;
+    return c;
+}
+
+bool SameFolded(std::string_view a, std::string_view b) {
+    const auto x = DecodeUtf8(a), y = DecodeUtf8(b);
+    if (!x || !y || x->size() != y->size()) return false;
+    for (std::size_t i = 0; i < x->size(); ++i) {
+        if (FoldCase((*x)[i]) != FoldCase((*y)[i])) return false;
+    }
+    return true;
+}
+
 }  // namespace lp

@@ -18,4 +18,10 @@ std::string Utf8(std::u16string_view utf16);
 // (overlong forms, surrogates and values above U+10FFFF included).
 std::optional<std::u32string> DecodeUtf8(std::string_view utf8);
 
+// Simple case folding (to lower case) of the Latin, Greek and Cyrillic letters; every other
+// code point is its own fold.
+char32_t FoldCase(char32_t c);
+// Whether two UTF-8 strings are the same text once case-folded.
+bool SameFolded(std::string_view a, std::string_view b);
+
 }  // namespace lp

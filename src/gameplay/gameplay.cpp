@@ -6,17 +6,18 @@
 #include "core/text.h"
 #include "crossword/crossword.h"
 #include "crossword/cube.h"
+#include "gameplay/gameplay_action.h"
 #include "platform/camera.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
-#include "widgets/cues.h"
-#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
-#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
+#include "widgets/cues.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -114,6 +115,32 @@ void LPGamePlay::OnHint() {
         SetCoinLabel(coins());
         cube.setShowHint(true);
     });
+}
+
+bool LPGamePlay::OnKey(const KeyEvent& key) {
+    LPLetterBoard* b = board();
+    if (!b) return false;
+    const bool spelling = !b->selectedLetters().empty();
+    if (!_enable) return key.isCharacter();  // typing is never anything else here
+    if (key.isCharacter() && !key.ctrl) {
+        // Nothing to select: the label's wrong-word cue on the character alone.
+        if (!b->TypeLetter(key.key) && wordCue) wordCue->Wrong(key.key);
+        return true;
+    }
+    if (key.is("Backspace")) {
+        b->RemoveTyped();
+        return true;
+    }
+    if (key.isSubmit() && spelling) {
+        if (!key.repeat) b->Release();
+        return true;
+    }
+    if (key.is("Escape") && spelling) {
+        b->CancelGesture();
+        setWordText(std::string());
+        return true;
+    }
+    return false;
 }
 
 std::string LPGamePlay::wordText() const {

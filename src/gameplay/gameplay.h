@@ -23,6 +23,7 @@ class LPCoinCue;
 class LPLevelCompleted;
 class LPWordCue;
 class Text;
+struct KeyEvent;
 
 class LPGamePlay : public Component {
   public:
@@ -38,6 +39,10 @@ class LPGamePlay : public Component {
     LPWordCue* wordCue = nullptr;
     LPCoinCue* coinCue = nullptr;
 
+    // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
+    static constexpr const char* kShuffleKey = "F5";
+    static constexpr const char* kHintKey = "F1";
+
     // Whether the player may act: the screen's and the wheel's faders let input through.
     bool enable() const { return _enable; }
     void setEnable(bool value);
@@ -47,6 +52,12 @@ class LPGamePlay : public Component {
     void OnHint();
     // The player has at least the hint price (equal is enough).
     bool CanPurchase() const;
+
+    // Keyboard play: a character spells with the wheel's next free matching letter,
+    // Backspace takes the last one back, Enter or Space submit as lifting the finger does,
+    // Escape drops the word silently. False for keys it leaves to the screen (Tab, the
+    // shortcuts, and Enter, Space or Escape with nothing spelled).
+    bool OnKey(const KeyEvent& key);
 
     // The wheel's three events.
     void AddLetter(LPLetterCircle* letter);

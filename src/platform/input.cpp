@@ -21,7 +21,8 @@ View* findAnyHandler(View* from) {
     return nullptr;
 }
 
-InputSystem::InputSystem(Runtime& runtime) : runtime_(runtime) {}
+InputSystem::InputSystem(Runtime& runtime)
+    : runtime_(runtime), keyboard_(std::make_unique<Keyboard>(runtime)) {}
 
 void InputSystem::pointerDown(int pointerId, Vec2 screenPx) {
     queue_.push_back({Kind::Down, pointerId, screenPx});
@@ -31,6 +32,10 @@ void InputSystem::pointerMove(int pointerId, Vec2 screenPx) {
 }
 void InputSystem::pointerUp(int pointerId, Vec2 screenPx) {
     queue_.push_back({Kind::Up, pointerId, screenPx});
+}
+
+void InputSystem::scroll(float notches) {
+    queue_.push_back({Kind::Scroll, primaryId_, position_, notches});
 }
 
 void InputSystem::dispatch() {
@@ -47,9 +52,13 @@ void InputSystem::dispatch() {
             case Kind::Up:
                 handleUp(e);
                 break;
+            case Kind::Scroll:
+                handleScroll(e);
+                break;
         }
     }
     if (!batch.empty()) runtime_.requestRedraw();
+    keyboard_->dispatch();
 }
 
 View* InputSystem::hitAt(Vec2 screenPx) const {
@@ -157,6 +166,16 @@ void InputSystem::handleUp(const Raw& e) {
     pressTarget_ = clickTarget_ = dragTarget_ = {};
     // Handlers may have changed the tree: hover what is under the pointer now.
     updateHover(hitAt(e.pos));
+}
+
+void InputSystem::handleScroll(const Raw& e) {
+    // Whatever lies under the pointer now (a moving pointer queued its position first).
+    View* target = findHandler<ScrollHandler>(hitAt(position_));
+    if (!target) return;
+    for (const auto& c : target->components()) {
+        if (auto* h = dynamic_cast<ScrollHandler*>(c.get()); h && c->isActiveAndEnabled())
+            h->OnScroll(e.notches);
+    }
 }
 
 void InputSystem::updateHover(View* hit) {

@@ -6,8 +6,10 @@
 // enter/exit follow whatever the pointer crosses. Views are held by handle across frames, so a
 // view destroyed mid-gesture simply receives nothing more.
 
+#include <memory>
 #include <vector>
 
+#include "platform/keyboard.h"
 #include "platform/types.h"
 #include "platform/view.h"
 
@@ -73,6 +75,14 @@ class PointerExitHandler {
     virtual void OnPointerExit(PointerEventData& data) = 0;
 };
 
+// The scroll wheel or a touchpad's two-finger swipe over the view: `notches` of wheel travel,
+// positive away from the player (the content should move down, showing what is above).
+class ScrollHandler {
+  public:
+    virtual ~ScrollHandler() = default;
+    virtual void OnScroll(float notches) = 0;
+};
+
 // Whether an active, enabled component of the view implements handler H.
 template <class H>
 bool hasHandler(const View& view) {
@@ -102,11 +112,15 @@ class InputSystem {
     void pointerDown(int pointerId, Vec2 screenPx);
     void pointerMove(int pointerId, Vec2 screenPx);
     void pointerUp(int pointerId, Vec2 screenPx);
+    // A wheel turn at the primary pointer's position, in notches (fractions from touchpads).
+    void scroll(float notches);
+    Keyboard& keyboard() { return *keyboard_; }
+    const Keyboard& keyboard() const { return *keyboard_; }
 
     // Delivers the queued events in order. Events queued by handlers wait for the next frame.
     void dispatch();
     // A pointer is held or events wait: the frame loop should keep running.
-    bool active() const { return down_ || !queue_.empty(); }
+    bool active() const { return down_ || !queue_.empty() || keyboard_->pending(); }
 
     // The primary pointer's last screen position (hover moves too).
     Vec2 primaryPosition() const { return position_; }
@@ -119,12 +133,14 @@ class InputSystem {
     void setDragThreshold(float px) { dragThreshold_ = px; }
 
   private:
-    enum class Kind { Down, Move, Up };
+    enum class Kind { Down, Move, Up, Scroll };
     struct Raw {
         Kind kind;
         int id;
         Vec2 pos;
+        float notches = 0;
     };
+    void handleScroll(const Raw& e);
     void handleDown(const Raw& e);
     void handleMove(const Raw& e);
     void handleUp(const Raw& e);
@@ -136,6 +152,7 @@ class InputSystem {
 
     Runtime& runtime_;
     std::vector<Raw> queue_;
+    std::unique_ptr<Keyboard> keyboard_;
 
     bool down_ = false;
     int primaryId_ = 0;

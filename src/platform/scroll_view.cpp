@@ -104,6 +104,47 @@ void ScrollView::OnEndDrag(PointerEventData&) {
     if (!inertia_) velocity_ = 0;
 }
 
+void ScrollView::OnScroll(float notches) {
+    if (dragging_ || !content() || !std::isfinite(notches) || notches == 0) return;
+    // Coasting from velocity v covers v / -ln(rate): pick v so a notch covers wheelDistance.
+    const float rate = std::clamp(deceleration_, 0.001f, 0.999f);
+    const float perNotch = wheelDistance_ * -std::log(rate);
+    const float throwVelocity = -notches * perNotch;
+    // A turn against the coasting direction stops it first, as a finger would.
+    if (velocity_ * throwVelocity < 0) velocity_ = 0;
+    velocity_ += throwVelocity;
+    if (!inertia_) {
+        setScrollOffset(scrollOffset() - notches * wheelDistance_);
+        velocity_ = 0;
+        return;
+    }
+    setWantsUpdate(true);
+    runtime().requestRedraw();
+}
+
+void ScrollView::scrollToShow(const View& target) {
+    if (!content()) return;
+    const Mat4 world = view().worldMatrix();
+    if (std::abs(glm::determinant(world)) < 1e-12f) return;
+    const Mat4 toViewport = glm::inverse(world) * target.worldMatrix();
+    const Rect r = target.localRect();
+    float low = 0, high = 0;
+    bool first = true;
+    for (Vec2 corner : {Vec2{r.x, r.y}, Vec2{r.x + r.width, r.y + r.height}}) {
+        const float y = (toViewport * glm::vec4(corner.x, corner.y, 0.0f, 1.0f)).y;
+        low = first ? y : std::min(low, y);
+        high = first ? y : std::max(high, y);
+        first = false;
+    }
+    const Rect vr = view().localRect();
+    const float margin = std::min(24.0f, vr.height * 0.05f);
+    velocity_ = 0;
+    if (high > vr.y + vr.height - margin)
+        setScrollOffset(scrollOffset() - (high - (vr.y + vr.height - margin)));
+    else if (low < vr.y + margin)
+        setScrollOffset(scrollOffset() + (vr.y + margin - low));
+}
+
 void ScrollView::update(float seconds) {
     if (seconds <= 0) return;
     const float offset = scrollOffset();

@@ -4,6 +4,7 @@
 // slows down; it never leaves its bounds (the content's top stays at or above the viewport's
 // top, its bottom at or below the viewport's bottom; shorter content stays at the top). It
 // only asks for per-frame updates while dragged or coasting, so a resting list costs nothing.
+// The scroll wheel throws the list as a short flick would, so it coasts the same way.
 
 #include "platform/input.h"
 #include "platform/view.h"
@@ -14,7 +15,8 @@ class ScrollView : public Component,
                    public InitializePotentialDragHandler,
                    public BeginDragHandler,
                    public DragHandler,
-                   public EndDragHandler {
+                   public EndDragHandler,
+                   public ScrollHandler {
   public:
     ScrollView() = default;
 
@@ -41,6 +43,13 @@ class ScrollView : public Component,
     void OnBeginDrag(PointerEventData& data) override;
     void OnDrag(PointerEventData& data) override;
     void OnEndDrag(PointerEventData& data) override;
+    void OnScroll(float notches) override;
+
+    // Local units of coasting one wheel notch gives (before the deceleration stops it).
+    float wheelDistance() const { return wheelDistance_; }
+    void setWheelDistance(float units) { wheelDistance_ = units; }
+    // Scrolls just far enough that the view (inside the content) lies within the viewport.
+    void scrollToShow(const View& target);
 
   protected:
     void awake() override;
@@ -59,6 +68,7 @@ class ScrollView : public Component,
     float dragStartPointer_ = 0;
     float dragStartOffset_ = 0;
     float lastOffset_ = 0;
+    float wheelDistance_ = 160.0f;
 };
 
 }  // namespace lp

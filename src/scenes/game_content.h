@@ -20,13 +20,17 @@ struct GameContent {
     std::vector<LPChapterData> chapters;
 };
 
-// Reads assets/config/game.json and assets/levels/. On failure returns null and one line
-// naming the file and what is wrong.
+// Reads assets/config/game.json and assets/levels/, and decodes every sound of SoundNames():
+// each is required. On failure returns null and one line naming the file and what is wrong.
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
 
 // The effects of the sound table, in table order; each is assets/sounds/NAME.wav.
 const std::vector<std::string>& SoundNames();
+
+// Every image the game draws, each assets/images/NAME.svg; each is required (the backend
+// decodes them at start).
+const std::vector<std::string>& ImageNames();
 
 // The first scene's singletons, each on a root view of its own: the level sequence, the
 // settings service, the sound manager and the ad manager. Every scene calls this; in a later

@@ -11,8 +11,10 @@
 #include "audio/sound_manager.h"
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
-#include "platform/drawing.h"
+#include "gameplay/gameplay_action.h"
 #include "gameplay/tutorial_hand.h"
+#include "platform/drawing.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -23,13 +25,12 @@
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
 #include "scenes/wheel_templates.h"
-#include "widgets/cues.h"
-#include "gameplay/gameplay_action.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
 #include "screens/popups.h"
-#include "widgets/widgets.h"
 #include "wheel/letter_board.h"
+#include "widgets/cues.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -268,7 +269,9 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
     View& popups = rt.createCanvas("GamePlayPopups");
     popups.setSortOrder(10);
-    LPPopup& settingsPopup = BuildSettingsPopup(popups);
+    LPPopup& settingsPopup = BuildSettingsPopup(
+        popups, {.keyHelp = std::string("Type to spell  \u00b7  ") + LPGamePlay::kShuffleKey +
+                            " shuffle  \u00b7  " + LPGamePlay::kHintKey + " hint"});
     Button* gearButton = nullptr;
     View& gear = roundButton(canvas, "SettingsButton", {-kCanvasWidth * 0.5f + 100, kTop - 90, 0},
                              "settings", gearButton);
@@ -303,6 +306,19 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
         if (gamePlay.CanPurchase() && LPSoundManager::instance) LPSoundManager::instance->Tap();
         gamePlay.OnHint();
     });
+    // Keys: spelling first, then the shortcuts, pressed as the buttons would be; Escape
+    // opens the settings, as the gear does.
+    auto& keys = canvas.addComponent<KeyScope>();
+    keys.cancel = gearButton;
+    keys.onKey = [&gamePlay, &rt, &shuffle, &hint](const KeyEvent& key) {
+        if (gamePlay.OnKey(key)) return true;
+        if (key.repeat || key.ctrl) return false;
+        if (key.is(LPGamePlay::kShuffleKey) || key.is(LPGamePlay::kHintKey)) {
+            rt.input().keyboard().press(key.is(LPGamePlay::kShuffleKey) ? shuffle : hint);
+            return true;
+        }
+        return false;
+    };
 
     rt.endBatch();
     return s;

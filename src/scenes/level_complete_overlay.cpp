@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/types.h"
 #include "platform/ui.h"
@@ -49,6 +50,7 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
 
     View& root = place(parent, "LevelCompleted", {0, 0, 0}, parent.size());
     root.addComponent<GroupFader>(0.0f, false, false);
+    root.addComponent<KeyScope>();  // over the screen: its keys stay out of play
 
     // Takes the presses meant for the board below once the overlay is on.
     place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}).addComponent<Image>(kDim);

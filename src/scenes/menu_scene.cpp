@@ -6,6 +6,7 @@
 
 #include "platform/camera.h"
 #include "platform/drawing.h"
+#include "platform/keyboard.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -128,6 +129,7 @@ PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std:
         button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
     icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48});
     close.onClick.subscribe([p = &popup] { p->OnClose(); });
+    root.addComponent<KeyScope>().cancel = &close;  // Escape closes it
     return {root, board, popup};
 }
 
@@ -320,6 +322,10 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
             textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
         menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); });
     }
+    if (!options.keyHelp.empty()) {
+        label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
+              kInk.withAlpha(0.6f));
+    }
     return shell.popup;
 }
 
@@ -372,8 +378,10 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
 
     play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); });
     freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); });
+    auto& keys = menu.addComponent<KeyScope>();
     if (auto* back = levelSelect.backButton->getComponent<Button>()) {
         back->onClick.subscribe([a = &action] { a->OnBackToMenu(); });
+        keys.cancel = back;  // Escape leaves the level select; on the menu itself it is off
     }
 
     View& popups = rt.createCanvas("Popups");

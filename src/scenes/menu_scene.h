@@ -4,6 +4,7 @@
 // own, which the gameplay scene reuses.
 
 #include <memory>
+#include <string>
 
 #include "platform/runtime.h"
 #include "scenes/game_content.h"
@@ -22,6 +23,8 @@ void RegisterMenuScene(Runtime& runtime, std::shared_ptr<const GameContent> cont
 struct SettingsPopupOptions {
     // The gameplay scene offers a way back to the menu; the menu itself does not need one.
     bool withMenuButton = true;
+    // A line at the bottom telling the keyboard's shortcuts; empty: none.
+    std::string keyHelp;
 };
 
 // A full-screen settings popup under `parent` (a canvas or a full-canvas view), laid out

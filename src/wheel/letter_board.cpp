@@ -5,6 +5,7 @@
 
 #include <spdlog/spdlog.h>
 
+#include "core/text.h"
 #include "core/utilities.h"
 #include "platform/device.h"
 #include "platform/runtime.h"
@@ -169,11 +170,46 @@ void LPLetterBoard::Deactivate(LPLetterCircle* letter) {
     EventClearLetter.raise(letter);
 }
 
+// ---- typing
+
+bool LPLetterBoard::TypeLetter(std::string_view character) {
+    if (LPLetterCircle::down()) return false;  // the pointer is spelling
+    for (LPLetterCircle* l : _letters) {
+        if (IsLetterContain(l) || !SameFolded(l->letter(), character)) continue;
+        SelectedLetter(l);
+        return true;
+    }
+    return false;
+}
+
+bool LPLetterBoard::RemoveTyped() {
+    if (LPLetterCircle::down() || _selectedLetters.empty()) return false;
+    if (_selectedLetters.size() == 1) {
+        // Nothing left to spell: the word goes away without being judged.
+        LPLetterCircle* last = _selectedLetters.back();
+        RemoveLetter(last);
+        if (LPLineDrawer* d = drawer()) d->ResetLines();
+        return true;
+    }
+    RemoveLetter(_selectedLetters.back());
+    if (LPLineDrawer* d = drawer()) {
+        d->RemoveLast();
+        // The live segment ends on the letter that is now last, not on the removed one.
+        d->LineDrawMoved(_selectedLetters.back()->view().worldPosition());
+    }
+    return true;
+}
+
 void LPLetterBoard::CancelGesture() {
     LPLetterCircle::CancelGesture();
     for (LPLetterCircle* l : _selectedLetters) l->setActive(false);
     _selectedLetters.clear();
     if (LPLineDrawer* d = drawer()) d->ResetLines();
+}
+
+void LPLetterBoard::Release() {
+    if (LPLetterCircle::down()) return;
+    Deactivate(nullptr);
 }
 
 // ---- shuffle

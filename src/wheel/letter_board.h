@@ -8,6 +8,7 @@
 // board was added, including from another component's start in the same frame.
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/level_data.h"
@@ -38,6 +39,14 @@ class LPLetterBoard : public Component {
     // Drops a gesture in progress without reporting it: the selection, the lit letters and
     // the line go, and the finger picks nothing more until it is lifted.
     void CancelGesture();
+    // Typing: the next free button showing this character (case-folded) joins the selection,
+    // with the same line, events and note as a drag over it. False when none is free (or a
+    // finger is on the wheel), and nothing changes.
+    bool TypeLetter(std::string_view character);
+    // Typing: the last selected letter leaves the selection; false when there is none.
+    bool RemoveTyped();
+    // Ends the selection as lifting the finger does (EventClearLetter when there was one).
+    void Release();
     // Moves the buttons to new places on the wheel; ignored while a shuffle runs.
     void Shuffle(float duration);
 

@@ -9,7 +9,9 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -129,6 +131,38 @@ TEST_F(Program, HeadlessRunWritesTheScreenAndTheTreeAndReplaysInput) {
     SDL_FreeSurface(png);
 }
 
+TEST_F(Program, AWholeLevelTypedOnTheKeyboardReachesTheLevelCompleteScreen) {
+    // The first shipped level's words, typed in lower case after the entrance, each sent
+    // with Return; key presses are recorded as they were fed.
+    const auto chapter = nlohmann::json::parse(
+        readFile(fs::path(LP_SOURCE_DIR) / "assets" / "levels" / "chapter-01.json"));
+    std::string replay;
+    double t = 1.5;
+    for (const auto& word : chapter["levels"][0]["words"]) {
+        for (char c : word["word"].get<std::string>()) {
+            const std::string letter(1, static_cast<char>(std::tolower(c)));
+            replay += "{\"t\": " + std::to_string(t) + ", \"event\": \"key\", \"key\": \"" +
+                      letter + "\"}\n";
+            t += 0.1;
+        }
+        replay += "{\"t\": " + std::to_string(t) + ", \"event\": \"key\", \"key\": \"Return\"}\n";
+        t += 0.5;
+    }
+    writeReplay(replay);
+    const Outcome r =
+        run(headless("typed", t + 6.0) + " --level 1-1 --replay '" + at("replay.jsonl").string() +
+            "' --record '" + at("record.jsonl").string() + "'");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto dump = nlohmann::json::parse(readFile(at("typed.json")));
+    const auto* next = viewAt(dump, "GamePlayCanvas/LevelCompleted/Next");
+    ASSERT_TRUE(next) << "the level-complete screen is not on screen";
+    EXPECT_TRUE((*next)["interactable"].get<bool>());
+    const std::string recorded = readFile(at("record.jsonl"));
+    EXPECT_NE(recorded.find("\"event\": \"key\", \"key\": \"Return\""), std::string::npos);
+    EXPECT_EQ(std::count(recorded.begin(), recorded.end(), '\n'),
+              std::count(replay.begin(), replay.end(), '\n'));
+}
+
 TEST_F(Program, TheSameFlagsGiveTheSameResult) {
     ASSERT_EQ(run(headless("a", 0.7) + " --window 600x800").code, 0);
     ASSERT_EQ(run(headless("b", 0.7) + " --window 600x800").code, 0);
@@ -152,6 +186,22 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         std::error_code ec;
         fs::create_directory_symlink(fs::path(LP_ASSETS_DIR) / dir, at("no-fonts") / dir, ec);
     }
+    // The shipped assets with one file of one folder replaced by `content`, or left out.
+    auto assetsWith = [&](const std::string& name, const std::string& folder,
+                          const std::string& file, const char* content) {
+        const fs::path root = at(name);
+        fs::create_directories(root / folder);
+        for (const char* sub : {"config", "levels", "images", "sounds", "fonts"}) {
+            if (sub != folder)
+                fs::create_directory_symlink(fs::path(LP_ASSETS_DIR) / sub, root / sub);
+        }
+        for (const auto& entry : fs::directory_iterator(fs::path(LP_ASSETS_DIR) / folder)) {
+            if (entry.path().filename() != file)
+                fs::create_symlink(entry.path(), root / folder / entry.path().filename());
+        }
+        if (content) std::ofstream(root / folder / file, std::ios::binary) << content;
+        return headless(name, 1) + " --assets '" + root.string() + "'";
+    };
     const struct {
         std::string args;
         std::string env;
@@ -170,6 +220,16 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
          "config/game.json"},
         {headless("f", 1) + " --assets '" + at("no-fonts").string() + "'", "", 1,
          "Quicksand-Bold.ttf"},
+        // Every required asset, missing or broken, is the same one line and exit 1.
+        {assetsWith("no-coin-svg", "images", "coin.svg", nullptr), "", 1, "coin.svg"},
+        {assetsWith("bad-coin-svg", "images", "coin.svg", "garbage"), "", 1, "coin.svg"},
+        {assetsWith("cut-gift-svg", "images", "gift.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg'"),
+         "", 1, "gift.svg"},
+        {assetsWith("no-coin-wav", "sounds", "coin.wav", nullptr), "", 1, "coin.wav"},
+        {assetsWith("bad-coin-wav", "sounds", "coin.wav", "garbage"), "", 1, "coin.wav"},
+        {assetsWith("bad-chapter", "levels", "chapter-07.json", "{\"name\": 1}"), "", 1,
+         "chapter-07.json"},
         {"--data-dir '" + at("data").string() + "'",
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "no display"},
     };
@@ -186,6 +246,18 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
             EXPECT_EQ(ours, 1) << c.args << "\n" << r.err;
         }
     }
+}
+
+TEST_F(Program, LogLinesGoToStderrAtTheLevelSpdlogLevelSets) {
+    // The ad layer logs at info level on every start.
+    const Outcome plain = run(headless("plain", 1));
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "");
+    EXPECT_NE(plain.err.find("[lumopath] [info]"), std::string::npos) << plain.err;
+    const Outcome quiet = run(headless("quiet", 1), "SPDLOG_LEVEL=warn");
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("[lumopath] [info]"), std::string::npos) << quiet.err;
 }
 
 TEST_F(Program, AHeadlessRunWithoutADataDirLeavesThePlayersSaveAlone) {

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/scroll_view.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -290,6 +292,51 @@ TEST_F(FullLevelSelect, DraggingTheListScrollsItWithoutPressingAButton) {
     const Vec2 mid{540, 900};
     f.game().drag({mid, mid + Vec2{0, 2000}}, 20);
     EXPECT_FLOAT_EQ(scroll.scrollOffset(), 0.0f);
+}
+
+TEST_F(FullLevelSelect, TheWheelThrowsTheListLikeAFlickAndEscapeGoesBackToTheMenu) {
+    f.runUntil(2.0);
+    f.game().tap(f.at("Menu/Play"));
+    f.game().run(3.5);
+    auto& scroll = f.get<ScrollView>("Menu/LevelSelect/Viewport");
+    f.game().move({540, 900});  // the pointer rests over the list
+
+    // Two notches toward the player: the list moves on over several frames and settles.
+    f.rt().input().scroll(-2.0f);
+    f.game().frame();
+    const float first = scroll.scrollOffset();
+    EXPECT_GT(first, 0.0f);
+    f.game().run(0.2);
+    const float coasting = scroll.scrollOffset();
+    EXPECT_GT(coasting, first) << "it coasts on as a thrown list does";
+    f.game().run(4.0);
+    const float rest = scroll.scrollOffset();
+    EXPECT_GT(rest, coasting);
+    EXPECT_NEAR(rest, 2 * scroll.wheelDistance(), 0.2f * scroll.wheelDistance());
+    // Away from the player, further than there is: it stops at the top.
+    f.rt().input().scroll(40.0f);
+    f.game().run(3.0);
+    EXPECT_FLOAT_EQ(scroll.scrollOffset(), 0.0f);
+    EXPECT_EQ(f.gamePlayLoads, 0);
+
+    // Tab reaches the unlocked level, the back button and the gear; locked levels are skipped.
+    Keyboard& keys = f.rt().input().keyboard();
+    std::vector<std::string> ring;
+    for (int i = 0; i < 4; ++i) {
+        keys.keyDown({"Tab"});
+        f.game().frame();
+        ring.push_back(keys.focused() ? keys.focused()->view().name() : "(none)");
+    }
+    EXPECT_EQ(ring, (std::vector<std::string>{"LevelButton", "Back", "Gear", "LevelButton"}));
+
+    keys.keyDown({"Escape"});
+    f.game().run(1.5);
+    EXPECT_FALSE(f.get<Button>("Menu/LevelSelect/Back").isInteractable());
+    EXPECT_NEAR(f.at("Menu/Play").localScale().x, 1.0f, 1e-3f) << "the menu is back";
+    keys.keyDown({"Escape"});  // on the menu itself it does nothing, and never quits
+    f.game().run(1.0);
+    EXPECT_NEAR(f.at("Menu/Play").localScale().x, 1.0f, 1e-3f);
+    EXPECT_EQ(f.rt().sceneName(), "Menu");
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <iostream>
 
+#include "app/cli_conventions.h"
 #include "dictionary.h"
 #include "generate.h"
 #include "validate.h"
@@ -26,11 +27,13 @@ void progressBar(int done, int total) {
 
 int main(int argc, char** argv) {
     CLI::App app{"Generates and validates Lumo Path's level files."};
+    lp::UseCliConventions(app, "lumopath-levels");
     app.require_subcommand(1);
 
     lp::levels::GenerateOptions options;
-    std::string out = "assets/levels";
-    std::string blocklist = "tools/levels/blocklist.txt";
+    // The shipped files live in the source tree, wherever the tool is run from.
+    std::string out = LP_SOURCE_DIR "/assets/levels";
+    std::string blocklist = LP_SOURCE_DIR "/tools/levels/blocklist.txt";
     std::vector<std::string> lists = lp::levels::defaultWordLists();
     auto* gen = app.add_subcommand("generate", "Build the chapters from the word lists");
     gen->add_option("--seed", options.seed, "Random seed")->capture_default_str();
@@ -49,7 +52,7 @@ int main(int argc, char** argv) {
     auto* val = app.add_subcommand("validate", "Check every file of a level folder");
     val->add_option("dir", dir, "Folder with index.json")->required();
 
-    CLI11_PARSE(app, argc, argv);
+    if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
 
     if (*gen) {
         std::string error;

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "app/cli_conventions.h"
 #include "progress/nrbf.h"
 #include "save_json.h"
 
@@ -59,6 +60,7 @@ int write(const std::string& jsonPath, const std::string& outPath, const std::st
 
 int main(int argc, char** argv) {
     CLI::App app{"Reads and writes the Lumo Path save file (settings.dat)."};
+    lp::UseCliConventions(app, "lumopath-save");
     app.require_subcommand(1);
 
     std::string file;
@@ -75,7 +77,7 @@ int main(int argc, char** argv) {
                      "Code-library name recorded in the file (to reproduce other writers)")
         ->capture_default_str();
 
-    CLI11_PARSE(app, argc, argv);
+    if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
     if (*dumpCmd) return dump(file);
     return write(json, out, library);
 }

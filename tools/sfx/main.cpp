@@ -4,16 +4,19 @@
 #include <filesystem>
 #include <iostream>
 
+#include "app/cli_conventions.h"
 #include "synth.h"
 
 int main(int argc, char** argv) {
     CLI::App app{"Synthesises the game's sound effects (16-bit mono WAV, 44.1 kHz)."};
-    std::string out = "assets/sounds";
+    lp::UseCliConventions(app, "lumopath-sfx");
+    // The shipped sounds live in the source tree, wherever the tool is run from.
+    std::string out = LP_SOURCE_DIR "/assets/sounds";
     std::vector<std::string> names;
     app.add_option("--out", out, "Folder for the WAV files")->capture_default_str();
     app.add_option("names", names,
                    "Effects to render, or \"music\" for the music loop (default: all)");
-    CLI11_PARSE(app, argc, argv);
+    if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
 
     if (names.empty()) {
         names = lp::sfx::effectNames();

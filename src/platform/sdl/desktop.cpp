@@ -6,6 +6,7 @@
 #include <atomic>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -49,8 +50,14 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     d->fonts_ = std::make_unique<FontLibrary>();
     if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
     const auto coin = config.assetsDir / "images" / "coin.svg";
-    if (!std::filesystem::exists(coin))
-        return Status::failure("missing image '" + coin.string() + "'");
+    std::vector<std::filesystem::path> required = config.requiredImages;
+    required.push_back(coin);
+    for (const auto& path : required) {
+        // A small raster is enough to know the file decodes.
+        auto loaded = loadImageSurface(path.string(), 16, 16);
+        if (!loaded) return Status::failure(loaded.error());
+        SDL_FreeSurface(*loaded);
+    }
     d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, coin.string());
     d->tree_ = std::make_unique<TreeRenderer>(*d->painter_, *d->images_, *d->text_,
                                               config.assetsDir / "images");
@@ -74,6 +81,7 @@ void Desktop::attach(Runtime& runtime) {
     runtime_ = &runtime;
     setTextMeasurer(measurer_.get());
     input_ = std::make_unique<SdlInput>(runtime.input(), runtime.camera());
+    input_->setFullscreenToggle([this] { toggleFullscreen(); });
     syncSize();
 }
 
@@ -88,6 +96,15 @@ void Desktop::syncSize() {
     runtime_->requestRedraw();
 }
 
+void Desktop::toggleFullscreen() {
+    SDL_Window* w = window_->window();
+    if (!w) return;  // offscreen
+    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+        std::fprintf(stderr, "lumopath: cannot switch fullscreen: %s\n", SDL_GetError());
+    syncSize();
+}
+
 void Desktop::draw() {
     window_->beginFrame(runtime_ ? runtime_->camera().clearColor() : Color{0, 0, 0, 1});
     if (runtime_) tree_->render(*runtime_);
@@ -99,6 +116,9 @@ void feedRecord(Runtime& runtime, const PointerRecord& r) {
     const Vec2 px = runtime.camera().canvasToScreen(r.canvas);
     // Replayed input is the mouse's, like a recorded desktop session.
     switch (r.kind) {
+        case PointerKind::Key:
+            runtime.input().keyboard().keyDown({r.key, r.shift, r.ctrl, false});
+            break;
         case PointerKind::Press:
             runtime.input().pointerDown(SdlInput::kMousePointer, px);
             break;
@@ -119,7 +139,11 @@ void runVirtual(Runtime& runtime, Desktop& desktop, const VirtualRun& run) {
         while (next < run.replay.size() && run.replay[next].t <= upTo + 1e-9) {
             const PointerRecord& r = run.replay[next++];
             feedRecord(runtime, r);
-            if (run.record) run.record->write({runtime.time(), r.kind, r.canvas});
+            if (run.record) {
+                PointerRecord copy = r;
+                copy.t = runtime.time();
+                run.record->write(copy);
+            }
         }
     };
     // Compare against the end time rather than summing steps, so long runs do not drift.
@@ -222,6 +246,15 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
         input->setListener([&runtime, &options](PointerKind kind, Vec2 canvas) {
             options.record->write({runtime.time(), kind, canvas});
         });
+        input->setKeyListener([&runtime, &options](const KeyEvent& key) {
+            PointerRecord r;
+            r.t = runtime.time();
+            r.kind = PointerKind::Key;
+            r.key = key.key;
+            r.shift = key.shift;
+            r.ctrl = key.ctrl;
+            options.record->write(r);
+        });
     }
     SdlLoopHost host(runtime, desktop);
     host.afterPresent = options.afterPresent;
@@ -245,7 +278,10 @@ LoopStats runInteractive(Runtime& runtime, Desktop& desktop, const LoopOptions& 
     }
     loop.afterStep = options.afterStep;
     const LoopStats stats = runFrameLoop(runtime, host, loop);
-    if (input) input->setListener({});
+    if (input) {
+        input->setListener({});
+        input->setKeyListener({});
+    }
     return stats;
 }
 

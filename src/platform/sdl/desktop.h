@@ -26,6 +26,8 @@ class Runtime;
 struct DesktopConfig {
     WindowConfig window;
     std::filesystem::path assetsDir;  // fonts/, images/
+    // Images the game cannot do without (paths); each must decode, or create fails naming it.
+    std::vector<std::filesystem::path> requiredImages;
 };
 
 class Desktop {
@@ -48,6 +50,8 @@ class Desktop {
     void attach(Runtime& runtime);
     SdlInput* input() { return input_.get(); }
 
+    // Between a window and the whole screen (F11); nothing offscreen.
+    void toggleFullscreen();
     // Follows a change of the window's size (camera, letterbox, input mapping).
     void syncSize();
     // Clears to the camera's colour and draws the runtime's tree (no present).

@@ -17,6 +17,8 @@ const char* pointerKindName(PointerKind kind) {
             return "move";
         case PointerKind::Release:
             return "release";
+        case PointerKind::Key:
+            return "key";
     }
     return "press";
 }
@@ -36,12 +38,30 @@ std::optional<std::vector<PointerRecord>> parsePointerLog(const std::string& tex
         if (line.find_first_not_of(" \t\r") == std::string::npos) continue;
         const nlohmann::json j = nlohmann::json::parse(line, nullptr, false);
         if (j.is_discarded() || !j.is_object()) return fail("not a JSON object");
+        if (j.contains("event") && j["event"] == "key") {
+            PointerRecord r;
+            r.kind = PointerKind::Key;
+            if (!j.contains("t") || !j["t"].is_number()) return fail("\"t\" must be a number");
+            r.t = j["t"].get<double>();
+            if (!std::isfinite(r.t) || r.t < 0) return fail("\"t\" must be a time from 0 on");
+            if (!j.contains("key") || !j["key"].is_string() || j["key"].get<std::string>().empty())
+                return fail("\"key\" must be a key name");
+            r.key = j["key"].get<std::string>();
+            for (const char* flag : {"shift", "ctrl"}) {
+                if (j.contains(flag) && !j[flag].is_boolean())
+                    return fail(std::string("\"") + flag + "\" must be true or false");
+            }
+            r.shift = j.value("shift", false);
+            r.ctrl = j.value("ctrl", false);
+            out.push_back(std::move(r));
+            continue;
+        }
         for (const char* key : {"t", "x", "y"}) {
             if (!j.contains(key) || !j[key].is_number())
                 return fail(std::string("\"") + key + "\" must be a number");
         }
         if (!j.contains("event") || !j["event"].is_string())
-            return fail("\"event\" must be \"press\", \"move\" or \"release\"");
+            return fail("\"event\" must be \"press\", \"move\", \"release\" or \"key\"");
         PointerRecord r;
         const std::string kind = j["event"].get<std::string>();
         if (kind == "press")
@@ -84,6 +104,15 @@ std::string formatPointerRecord(const PointerRecord& r) {
     nlohmann::json j;
     j["t"] = round(r.t, 1000);
     j["event"] = pointerKindName(r.kind);
+    if (r.kind == PointerKind::Key) {
+        std::ostringstream out;
+        out << "{\"t\": " << j["t"].dump()
+            << ", \"event\": \"key\", \"key\": " << nlohmann::json(r.key).dump();
+        if (r.shift) out << ", \"shift\": true";
+        if (r.ctrl) out << ", \"ctrl\": true";
+        out << "}";
+        return out.str();
+    }
     j["x"] = round(r.canvas.x, 10);
     j["y"] = round(r.canvas.y, 10);
     // Keys in the documented order, not the library's sorted one.

@@ -2,8 +2,10 @@
 // Pointer input as JSON lines, for replaying a session on the virtual clock and for recording
 // a real one. One event per line, for example
 //   {"t": 1.25, "event": "press", "x": 540, "y": 1500}
-// t is seconds since start, x and y canvas units (origin top-left, y down). Other tools read
-// and write this format: keep it.
+// t is seconds since start, x and y canvas units (origin top-left, y down). A key press is
+//   {"t": 2.5, "event": "key", "key": "a"}
+// with SDL's key name ("Return", "Backspace", "Tab") or the character typed, and "shift" or
+// "ctrl" set to true when held. Other tools read and write this format: keep it.
 
 #include <cstdio>
 #include <optional>
@@ -14,12 +16,16 @@
 
 namespace lp {
 
-enum class PointerKind { Press, Move, Release };
+enum class PointerKind { Press, Move, Release, Key };
 
 struct PointerRecord {
     double t = 0;
     PointerKind kind = PointerKind::Press;
     Vec2 canvas{0.0f};
+    // Key records only.
+    std::string key;
+    bool shift = false;
+    bool ctrl = false;
     bool operator==(const PointerRecord&) const = default;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/sdl/sdl_services.h"
 
+#include <vector>
+
 #include <SDL.h>
 
 #include <cstdlib>
@@ -63,11 +65,24 @@ std::filesystem::path makeScratchDataDir() {
 }
 
 std::filesystem::path defaultAssetsDir() {
+    namespace fs = std::filesystem;
     char* base = SDL_GetBasePath();
-    if (!base) return std::filesystem::current_path() / "assets";
-    std::filesystem::path out = std::filesystem::path(base) / "assets";
-    SDL_free(base);
-    return out;
+    const fs::path here = base ? fs::path(base) : fs::current_path();
+    if (base) SDL_free(base);
+    // A build tree keeps them beside the program; an install under the same prefix as the
+    // program (wherever that prefix was moved to), else where the build said it would be.
+    std::vector<fs::path> candidates{here / "assets"};
+#ifdef LP_DATA_FROM_BIN
+    candidates.push_back((here / LP_DATA_FROM_BIN).lexically_normal());
+#endif
+#ifdef LP_DATA_DIR
+    candidates.emplace_back(LP_DATA_DIR);
+#endif
+    for (const fs::path& dir : candidates) {
+        std::error_code ec;
+        if (fs::is_directory(dir / "levels", ec)) return dir;
+    }
+    return candidates.front();  // the error then names the first place looked at
 }
 
 }  // namespace lp

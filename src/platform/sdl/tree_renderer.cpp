@@ -4,16 +4,24 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
+#include <vector>
 
 #include "platform/camera.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
+#include "platform/input.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 
 #include <spdlog/spdlog.h>
 
 namespace lp {
+
+namespace {
+constexpr Color kFocusColor{1.0f, 0.83f, 0.29f, 1.0f};
+constexpr Color kFocusShadow{0.05f, 0.05f, 0.1f, 0.55f};
+}  // namespace
 
 namespace {
 
@@ -237,11 +245,62 @@ void TreeRenderer::render(const Runtime& runtime) {
         else if (auto* burst = dynamic_cast<const ParticleBurst*>(d.component))
             drawParticles(*burst, d.opacity);
     }
+    drawFocus(runtime);
     painter_.endFrame();
     painter_.setBatching(false);
     SDL_RenderSetClipRect(renderer, nullptr);
     painter_.setTransform(Affine2::identity());
     painter_.setOpacity(1);
+}
+
+void TreeRenderer::drawFocus(const Runtime& runtime) {
+    const Selectable* focused = runtime.input().keyboard().focused();
+    if (!focused) return;
+    const View& v = focused->view();
+    const Affine2 transform = canvasTransform(v.worldMatrix());
+    if (std::fabs(transform.determinant()) < 1e-12f) return;
+    // A frame just outside the control, dark under light so it shows on any theme; round
+    // controls get a ring.
+    const Rect box = localBox(v.localRect());
+    const float scale = std::max(transform.meanScale(), 1e-3f);
+    const float pad = 14.0f / scale;
+    painter_.setTransform(transform);
+    painter_.setOpacity(1);
+    const auto* image = v.getComponent<Image>();
+    if (image && image->shape() == ImageShape::Circle) {
+        const float r = std::min(std::fabs(box.width), std::fabs(box.height)) * 0.5f + pad;
+        painter_.ring(box.center(), r + 7.0f / scale, r - 7.0f / scale, kFocusShadow);
+        painter_.ring(box.center(), r + 3.5f / scale, r - 3.5f / scale, kFocusColor);
+        return;
+    }
+    // Rounded like the control when it is (local units, box y grows downwards).
+    const float x0 = box.x - pad, y0 = box.y - pad;
+    const float x1 = box.x + box.width + pad, y1 = box.y + box.height + pad;
+    float radius = 0;
+    if (image && image->shape() == ImageShape::RoundedRectangle)
+        radius = image->cornerRadius() + pad;
+    radius = std::min({radius, (x1 - x0) * 0.5f, (y1 - y0) * 0.5f});
+    std::vector<Vec2> outline;
+    const Vec2 centres[4] = {{x1 - radius, y0 + radius},
+                             {x1 - radius, y1 - radius},
+                             {x0 + radius, y1 - radius},
+                             {x0 + radius, y0 + radius}};
+    constexpr int kSteps = 8;
+    for (int corner = 0; corner < 4; ++corner) {
+        for (int i = 0; i <= kSteps; ++i) {
+            const float a =
+                (static_cast<float>(corner) + static_cast<float>(i) / kSteps - 1.0f) * 1.5707963f;
+            outline.push_back(centres[corner] + radius * Vec2{std::cos(a), std::sin(a)});
+        }
+    }
+    outline.push_back(outline.front());
+    painter_.setTransform(Affine2::identity());
+    for (const auto& [width, color] :
+         {std::pair{14.0f, kFocusShadow}, std::pair{7.0f, kFocusColor}}) {
+        std::vector<LinePoint> points;
+        for (Vec2 c : outline) points.push_back({transform.apply(c), color});
+        painter_.polyline(points, width);
+    }
 }
 
 namespace {

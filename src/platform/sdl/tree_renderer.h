@@ -56,6 +56,7 @@ class TreeRenderer {
     // `shade` darkens the colour (a held button).
     void drawImage(const Image& image, const Rect& rect, float shade = 1.0f);
     void drawText(const Text& text, const Rect& rect, float shade = 1.0f);
+    void drawFocus(const Runtime& runtime);
     void drawPolyline(const PolylineRenderer& line, float opacity);
     void drawParticles(const ParticleBurst& burst, float opacity);
 

@@ -3,6 +3,8 @@
 
 #include <SDL.h>
 
+#include <cstdio>
+
 #include <gtest/gtest.h>
 
 #include "platform/camera.h"
@@ -118,6 +120,46 @@ TEST(SdlInput, OtherButtonsAndNonPointerEventsAreNotInput) {
     // A release with no press (the press happened outside the window) is dropped.
     EXPECT_TRUE(b.input->handle(mouseButton(SDL_MOUSEBUTTONUP, 165, 480)));
     EXPECT_TRUE(b.heard.empty());
+}
+
+TEST(SdlInput, KeysArriveByNameAndTypedCharactersAsText) {
+    Board b;
+    std::vector<std::string> keys;
+    b.input->setKeyListener([&keys](const KeyEvent& k) {
+        keys.push_back((k.ctrl ? "ctrl+" : "") + std::string(k.shift ? "shift+" : "") + k.key);
+    });
+    int fullscreen = 0;
+    b.input->setFullscreenToggle([&fullscreen] { ++fullscreen; });
+    auto press = [&](SDL_Keycode sym, Uint16 mod = KMOD_NONE) {
+        SDL_Event e{};
+        e.type = SDL_KEYDOWN;
+        e.key.keysym.sym = sym;
+        e.key.keysym.mod = mod;
+        return b.input->handle(e);
+    };
+    // A letter key types through the text event that follows it, so it counts once.
+    EXPECT_FALSE(press(SDLK_a));
+    SDL_Event text{};
+    text.type = SDL_TEXTINPUT;
+    std::snprintf(text.text.text, sizeof text.text.text, "%s", "a\xC3\xA9 ");  // "aé "
+    EXPECT_TRUE(b.input->handle(text));
+    EXPECT_TRUE(press(SDLK_BACKSPACE));
+    EXPECT_TRUE(press(SDLK_RETURN));
+    EXPECT_TRUE(press(SDLK_SPACE));
+    EXPECT_TRUE(press(SDLK_TAB, KMOD_LSHIFT));
+    EXPECT_TRUE(press(SDLK_ESCAPE));
+    EXPECT_TRUE(press(SDLK_s, KMOD_LCTRL));  // a shortcut, not typing
+    EXPECT_FALSE(press(SDLK_LSHIFT));
+    EXPECT_TRUE(press(SDLK_F11));
+    EXPECT_EQ(keys, (std::vector<std::string>{"a", "\xC3\xA9", "Backspace", "Return", "Space",
+                                              "shift+Tab", "Escape", "ctrl+S"}));
+    EXPECT_EQ(fullscreen, 1) << "F11 belongs to the window, not the game";
+
+    SDL_Event wheel{};
+    wheel.type = SDL_MOUSEWHEEL;
+    wheel.wheel.preciseY = 1.5f;
+    EXPECT_TRUE(b.input->handle(wheel));
+    EXPECT_TRUE(b.rt.input().active()) << "the turn waits for the next frame";
 }
 
 }  // namespace

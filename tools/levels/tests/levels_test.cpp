@@ -119,7 +119,7 @@ std::vector<std::string> problemsOf(const nlohmann::json& level) {
                 "tile": "#1D6F5DFF", "tileLetter": "#FFFFFFFF", "wheelLetter": "#1D6F5DFF",
                 "wheelText": "#FFFFFFFF"},
       "templates": {"tile": "rounded", "letter": "round"}})");
-    chapter["levels"] = {level};
+    chapter["levels"] = nlohmann::json::array({level});  // braces alone copy `level` under clang
     LPChapterData data;
     Report r;
     ParseChapter(chapter.dump(), "test.json", 1, data, r.problems);
@@ -382,6 +382,35 @@ TEST(ValidateFolder, ListsEveryProblemAndCarriesOn) {
     ASSERT_FALSE(none.problems.empty());
     EXPECT_EQ(none.problems[0].describe(),
               "index.json: cannot be opened (in " + empty.string() + ")");
+}
+
+TEST(ValidateFolder, SaysWhatTheGameSaysForEveryFaultItRefuses) {
+    const fs::path dir = tempDir("same");
+    const std::string good =
+        makeLevel({"EAT", "T..", "A.."}, {{"EAT", 0, 0, false}, {"ETA", 0, 0, true}}).dump();
+    const char* faults[] = {
+        R"({"spacing": [-4, 12, 0]})",
+        R"({"grid": [200, 200]})",
+        R"({"grid": [99999999999, 3]})",
+        R"({"board": ["EAT", "T.X", "A.."]})",
+        R"({"words": [{"word": "EA", "cells": [[0, 0], [1, 0]]}]})",
+    };
+    for (const char* patch : faults) {
+        nlohmann::json level = nlohmann::json::parse(good);
+        level.merge_patch(nlohmann::json::parse(patch));
+        nlohmann::json chapter = {{"name", "Same"},
+                                  {"theme", nlohmann::json::object()},
+                                  {"templates", {{"tile", "rounded"}, {"letter", "round"}}},
+                                  {"levels", {level}}};
+        for (const char* key : kThemeKeys) chapter["theme"][key] = "#1D6F5DFF";
+        writeFile(dir / "chapter-01.json", chapter.dump());
+        writeFile(dir / "index.json", R"({"chapters": ["chapter-01.json"]})");
+        const ChapterLoad game = LoadChapters(dir);
+        ASSERT_FALSE(game) << patch;
+        const FolderResult tool = validateFolder(dir.string());
+        ASSERT_FALSE(tool.problems.empty()) << patch;
+        EXPECT_EQ(tool.problems.front().describe(), game.error->describe()) << patch;
+    }
 }
 
 }  // namespace
