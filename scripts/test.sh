@@ -20,12 +20,22 @@ stage "format"
 scripts/check-format.sh
 
 stage "sanitize build and tests"
-# The game's own test programs only: the SDL window, program and tool tests run above.
+# The game's own test programs, each run whole in one process (much faster under the
+# sanitizers than a process per case), plus the soak and monkey plays; the SDL window,
+# program and tool tests ran above.
 programs=(platform core progress audio ads widgets crossword wheel gameplay screens scenes)
+targets=("${programs[@]/#/lp_tests_}" lp_soak lp_monkey)
 cmake --preset sanitize >/dev/null
-cmake --build --preset sanitize --target "${programs[@]/#/lp_tests_}" lp_soak lp_monkey
-labels=$(IFS='|'; echo "${programs[*]/#/lp_tests_}")
-ctest --preset sanitize -L "^(${labels}|soak|monkey)\$"
+cmake --build --preset sanitize --target "${targets[@]}"
+mkdir -p build/sanitize/logs
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c '
+  if build/sanitize/tests/{} >build/sanitize/logs/{}.log 2>&1; then
+    echo "passed: {} ($(grep -oE "[0-9]+ tests? from [0-9]+ test suites? ran" build/sanitize/logs/{}.log | tail -1))"
+  else
+    tail -80 build/sanitize/logs/{}.log
+    echo "FAILED under the sanitizers: {} (build/sanitize/logs/{}.log)" >&2
+    exit 1
+  fi'
 
 stage "fuzzers"
 scripts/fuzz.sh "${LP_FUZZ_SECONDS:-20}" >build/fuzz.log 2>&1 || {
