@@ -9,16 +9,25 @@ add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initiali
 # own folders are put on the include path, never /usr/include, whose C library is not ours.
 set(lp_host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${lp_host_include})
-foreach(dir glm nlohmann spdlog fmt tweeny CLI)
+foreach(dir glm nlohmann spdlog fmt tweeny CLI utf8cpp)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "missing /usr/include/${dir}: install the packages in scripts/packages.txt")
   endif()
   file(CREATE_LINK /usr/include/${dir} ${lp_host_include}/${dir} SYMBOLIC)
 endforeach()
+# utfcpp: its top header and the folder it includes, under the target name the desktop's
+# find_package gives it.
+foreach(name utf8.h utf8)
+  file(CREATE_LINK /usr/include/${name} ${lp_host_include}/${name} SYMBOLIC)
+endforeach()
+add_library(utf8cpp INTERFACE IMPORTED)
+set_target_properties(utf8cpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})
 foreach(target glm::glm nlohmann_json::nlohmann_json spdlog::spdlog CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})
 endforeach()
+add_library(utf8cpp INTERFACE IMPORTED)  # its headers sit one folder down: <utf8.h>
+set_target_properties(utf8cpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include}/utf8cpp)
 set_target_properties(spdlog::spdlog PROPERTIES INTERFACE_COMPILE_DEFINITIONS
                       "SPDLOG_HEADER_ONLY;SPDLOG_FMT_EXTERNAL;FMT_HEADER_ONLY;SPDLOG_NO_TLS")
 

@@ -55,19 +55,25 @@ def trace_of(path):
                 out.append(json.loads(line))
     return out
 
-def run(cmd, seconds, env, replay=None, sample=None):
+def run(cmd, seconds, env, replay=None, sample=None, log=None):
     """Runs a program to its end; returns its trace and the CPU seconds it used in the
     `sample` window (start, end) seconds after its first frame, read from /proc."""
     count[0] += 1
     trace = os.path.join(work, f"trace{count[0]}.jsonl")
-    args = list(cmd) + ["--trace", trace, "--quit-after", str(seconds)]
+    cmd = list(cmd)
+    data = os.path.join(work, f"data{count[0]}")
+    if "--quiet-data" in cmd:  # a prepared save folder instead of a fresh one
+        i = cmd.index("--quiet-data")
+        data = cmd[i + 1]
+        del cmd[i:i + 2]
+    args = cmd + ["--trace", trace, "--quit-after", str(seconds)]
     if cmd[0] == game:
-        data = os.path.join(work, f"data{count[0]}")
         args += ["--seed", "7", "--data-dir", data]
         if replay:
             args += ["--replay", replay]
     t0 = time.monotonic()
-    p = subprocess.Popen(args, env=env, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    sink = open(log, "w") if log else subprocess.DEVNULL
+    p = subprocess.Popen(args, env=env, stdout=sink, stderr=subprocess.STDOUT)
     cpu = None
     if sample:
         def first():
@@ -131,6 +137,8 @@ for k in range(8):
     t += 0.6
 lines(os.path.join(work, "scroll.jsonl"), scroll)
 lines(os.path.join(work, "play.jsonl"), tap(3.0, 540, 1130))
+# The store from the menu's free-coins button, then its rewarded video; the mouse stays still.
+lines(os.path.join(work, "video.jsonl"), tap(3.0, 540, 1480) + tap(4.5, 540, 1150))
 
 rows = []
 def row(name, value, base, unit, fmt="{:.1f}"):
@@ -172,13 +180,52 @@ for renderer in ("gl", "software"):
         _, ev, _ = run([game] + extra, 5.0, env, replay=replay)
         row(f"[{renderer}] peak RSS, {screen}", end(ev)["maxrss_kib"] / 1024, floor_rss, "MiB")
 
-# Idle: the still menu after its intro, 10 s of CPU read from /proc; the floor likewise.
+# Idle: the still menu after its intro, 10 s of CPU read from /proc; the floor likewise. Once
+# with the music loop playing (the mixer has work), once with Music switched off in the save.
 _, _, floor_idle = run([floor], 15.0, dict(os.environ), sample=(4.0, 14.0))
-_, ev, game_idle = run([game], 15.0, dict(os.environ), sample=(4.0, 14.0))
-rows.append(("idle CPU on the still menu, 10 s", f"{game_idle / 10 * 100:.2f} % of a core",
-             f"{floor_idle / 10 * 100:.2f} %", float("nan")))
-rows.append(("idle wakes of the frame loop, whole run", f"{end(ev)['sleeps']} sleeps, "
-             f"{end(ev)['draws']} frames drawn", "", float("nan")))
+rows.append(("idle CPU of the floor, 10 s", f"{floor_idle / 10 * 100:.2f} % of a core", "",
+             float("nan")))
+save_tool = os.path.join(os.path.dirname(game), "tools", "save", "lumopath-save")
+quiet = None
+if os.access(save_tool, os.X_OK):
+    import datetime as dt
+    ticks = int((dt.datetime.now() - dt.datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63
+    quiet = os.path.join(work, "quiet")
+    os.makedirs(quiet)
+    with open(os.path.join(work, "quiet.json"), "w") as f:
+        json.dump({"sound": True, "music": False, "ads": True, "playcount": 0, "coins": 100,
+                   "completedLevels": {"capacity": 0, "version": 0, "items": []},
+                   "unlockedLevels": {"capacity": 4, "version": 1, "items": [[0, 0]]},
+                   "lastPlayedDate": ticks}, f)
+    subprocess.run([save_tool, "write", os.path.join(work, "quiet.json"),
+                    os.path.join(quiet, "settings.dat")], check=True,
+                   stdout=subprocess.DEVNULL)
+for label, extra in (("music on", []), ("music off", ["--quiet-data", quiet] if quiet else None)):
+    if extra is None:
+        continue
+    _, ev, game_idle = run([game] + extra, 15.0, dict(os.environ), sample=(4.0, 14.0))
+    rows.append((f"idle CPU on the still menu, {label}, 10 s",
+                 f"{game_idle / 10 * 100:.2f} % of a core", f"{floor_idle / 10 * 100:.2f} %",
+                 float("nan")))
+    rows.append((f"  frame loop over the whole run, {label}", f"{end(ev)['sleeps']} sleeps, "
+                 f"{end(ev)['draws']} frames drawn", "", float("nan")))
+
+# Timers on a still screen: the rewarded video's countdown, from its opening to its reward,
+# read from the game's log lines.
+import datetime, re
+log = os.path.join(work, "video.log")
+run([game], 20.0, dict(os.environ), replay=os.path.join(work, "video.jsonl"), log=log)
+stamps = {}
+for line in open(log):
+    m = re.match(r"\[([0-9-]+ [0-9:.]+)\].*HandleRewardBasedVideo(Opened|Rewarded)", line)
+    if m:
+        stamps[m.group(2)] = datetime.datetime.strptime(m.group(1), "%Y-%m-%d %H:%M:%S.%f")
+if "Opened" in stamps and "Rewarded" in stamps:
+    took = (stamps["Rewarded"] - stamps["Opened"]).total_seconds()
+    rows.append(("rewarded video (5 s) with the mouse still", f"{took:.2f} s", "", float("nan")))
+else:
+    rows.append(("rewarded video (5 s) with the mouse still", "no reward within 15 s", "",
+                 float("nan")))
 
 width = max(len(r[0]) for r in rows)
 print(f"{'figure':<{width}}  {'game':>26}  {'floor':>12}  ratio")

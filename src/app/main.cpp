@@ -126,14 +126,26 @@ int main(int argc, char** argv) {
         return LoadGameContent(options.assetsDir, contentError);
     });
 
+    // The audio device opens on a worker too (its drivers take a while to answer).
+    std::string audioError;
+    std::future<std::unique_ptr<OpenAlDevice>> audioOpening;
+    if (!headless) {
+        audioOpening = std::async(std::launch::async,
+                                  [&audioError] { return OpenAlDevice::create(audioError); });
+    }
+
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.textIcon = kCoinIcon;
+    for (const std::string& name : ImageNames())
+        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
+                                        (name + ".svg"));
     config.window = WindowConfig::forAssets(options.assetsDir);
     config.window.width = options.windowWidth;
     config.window.height = options.windowHeight;
     config.window.fullscreen = options.fullscreen && !headless;
     config.window.offscreen = headless;
+    config.window.shown = [&trace] { trace.mark("window"); };
     auto created = Desktop::create(config);
     if (!created) {
         // Broken content is the more useful message (an empty assets folder has no fonts either).
@@ -141,7 +153,7 @@ int main(int argc, char** argv) {
         return fail(created.error());
     }
     Desktop& desktop = **created;
-    trace.mark("window");
+    trace.mark("desktop");
     const auto content = loading.get();
     if (!content) return fail(contentError);
     trace.mark("content");
@@ -172,9 +184,8 @@ int main(int argc, char** argv) {
     RecordingAudioDevice silentAudio;
     std::unique_ptr<OpenAlDevice> openAl;
     if (!headless) {
-        std::string why;
-        openAl = OpenAlDevice::create(why);
-        if (!openAl) debugLog().warn("no audio device ({}); the game runs silent", why);
+        openAl = audioOpening.get();
+        if (!openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
     }
 
     Services services;

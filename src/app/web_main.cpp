@@ -4,6 +4,7 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -63,10 +64,17 @@ int main(int argc, char** argv) {
     const auto content = LoadGameContent(options.assetsDir, contentError);
     if (!content) return fail(contentError);
 
+    // Keys go to the game while it has the focus (a touch or click gives it); the rest of the
+    // page keeps the browser's own keys.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.textIcon = kCoinIcon;
     config.window = WindowConfig::forAssets(options.assetsDir);
+    for (const std::string& name : ImageNames())
+        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
+                                        (name + ".svg"));
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());
     // Lives as long as the page: the frame loop never returns.
@@ -101,7 +109,9 @@ int main(int argc, char** argv) {
     runtime.loadScene(first);
     runtime.step(0);
     EM_ASM(Module['lp'].started = true;);
-    runInBrowser(runtime, *desktop, WebLoopOptions{});
+    WebLoopOptions loop;
+    if (openAl) loop.housekeeping = [](double now) { return openAl->settle(now); };
+    runInBrowser(runtime, *desktop, loop);
 }
 
 #endif

@@ -6,8 +6,9 @@
 #include <fstream>
 #include <iterator>
 
-#include <spdlog/spdlog.h>
+#include <spdlog/logger.h>
 
+#include "platform/device.h"
 #include "platform/runtime.h"
 
 namespace lp {
@@ -201,7 +202,7 @@ std::optional<float> wavFileDuration(const std::string& path, std::string& error
 // AudioSystem
 
 AudioSystem::AudioSystem(AudioDevice* device) : device_(device) {
-    if (!device_) spdlog::debug("audio: no device, sound is off");
+    if (!device_) debugLog().debug("audio: no device, sound is off");
 }
 
 AudioSystem::~AudioSystem() {
@@ -214,8 +215,8 @@ AudioSystem::~AudioSystem() {
 const AudioClip* AudioSystem::registerClip(const std::string& name, const std::string& path) {
     if (auto it = clips_.find(name); it != clips_.end()) {
         if (it->second->path() != path) {
-            spdlog::warn("audio: clip '{}' is already registered from '{}'; '{}' is ignored", name,
-                         it->second->path(), path);
+            debugLog().warn("audio: clip '{}' is already registered from '{}'; '{}' is ignored",
+                            name, it->second->path(), path);
         }
         return it->second.get();
     }
@@ -225,8 +226,8 @@ const AudioClip* AudioSystem::registerClip(const std::string& name, const std::s
         std::string error;
         id = device_->loadClip(name, path, error);
         if (id == 0) {
-            spdlog::warn("audio: clip '{}' did not load ({}); it stays silent", name,
-                         error.empty() ? "unknown error" : error);
+            debugLog().warn("audio: clip '{}' did not load ({}); it stays silent", name,
+                            error.empty() ? "unknown error" : error);
         } else {
             duration = device_->clipDuration(id);
         }
@@ -258,7 +259,8 @@ VoiceId AudioSystem::createVoice() {
     const VoiceId v = device_->createVoice();
     if (v == 0) {
         // Once per shortage: a silent source retries on every Play.
-        if (!outOfVoices_) spdlog::warn("audio: the device has no voice left; sources stay silent");
+        if (!outOfVoices_)
+            debugLog().warn("audio: the device has no voice left; sources stay silent");
         outOfVoices_ = true;
     } else {
         outOfVoices_ = false;

@@ -1,6 +1,8 @@
 #include "platform/device.h"
 
 #include <fcntl.h>
+#include <signal.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,10 +11,10 @@
 #include <cmath>
 #include <cstring>
 #include <ctime>
-#include <fstream>
 #include <limits>
 #include <system_error>
 
+#include <spdlog/cfg/env.h>
 #include <spdlog/sinks/stdout_color_sinks.h>
 #include <spdlog/spdlog.h>
 
@@ -162,19 +164,43 @@ bool DiskFileSystem::exists(const fs::path& path) {
 }
 
 FileRead DiskFileSystem::read(const fs::path& path) {
+    // Plain POSIX calls: a stream would throw on a read error (a directory, an I/O error),
+    // and nothing may escape the file services.
     FileRead out;
     const fs::path p = resolve(path);
-    std::ifstream in(p, std::ios::binary);
-    if (!in) {
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
         out.error = errnoText("cannot open", p, errno);
         return out;
     }
-    out.bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-    if (in.bad()) {
-        out.bytes.clear();
-        out.error = "cannot read " + p.string();
+    struct stat info {};
+    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
+        out.error = "cannot read " + p.string() + ": " +
+                    (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+        ::close(fd);
         return out;
     }
+    try {
+        std::vector<std::uint8_t> chunk(64 * 1024);
+        for (;;) {
+            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (n == 0) break;
+            if (n < 0) {
+                if (errno == EINTR) continue;
+                out.error = errnoText("cannot read", p, errno);
+                out.bytes.clear();
+                ::close(fd);
+                return out;
+            }
+            out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + n);
+        }
+    } catch (const std::bad_alloc&) {
+        out.bytes = {};
+        out.error = "cannot read " + p.string() + ": too large to hold in memory";
+        ::close(fd);
+        return out;
+    }
+    ::close(fd);
     out.ok = true;
     return out;
 }
@@ -209,7 +235,15 @@ FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
     const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (fd < 0) return FileStatus::failure(errnoText("cannot create", temp, errno));
     int err = 0;
-    bool ok = writeAll(fd, bytes, err);
+    bool ok = true;
+    // The replacement keeps the mode the player (or the system) gave the file.
+    struct stat existing {};
+    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
+        ::fchmod(fd, existing.st_mode & 07777) != 0) {
+        err = errno;
+        ok = false;
+    }
+    ok = ok && writeAll(fd, bytes, err);
     if (ok && ::fsync(fd) != 0) {
         err = errno;
         ok = false;
@@ -237,6 +271,39 @@ FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
             return FileStatus::failure(errnoText("cannot sync", dir, err));
     }
     return FileStatus::success();
+}
+
+int DiskFileSystem::removeStaleTemporaries(const fs::path& path) {
+    const fs::path target = resolve(path);
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const std::string prefix = "." + target.filename().string() + ".tmp";
+    int removed = 0;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        const std::string name = it->path().filename().string();
+        if (name.size() <= prefix.size() || name.compare(0, prefix.size(), prefix) != 0) continue;
+        // PID-N, digits only on both sides.
+        const std::string rest = name.substr(prefix.size());
+        const std::size_t dash = rest.find('-');
+        const auto digits = [](std::string_view s) {
+            return !s.empty() && s.size() <= 18 &&
+                   std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+        };
+        if (dash == std::string::npos || !digits(std::string_view(rest).substr(0, dash)) ||
+            !digits(std::string_view(rest).substr(dash + 1)))
+            continue;
+        const long long pid = std::stoll(rest.substr(0, dash));
+        // Another running process may be in the middle of its save: leave its file.
+        const bool running = pid != ::getpid() && pid > 0 &&
+                             pid <= std::numeric_limits<pid_t>::max() &&
+                             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+        if (running) continue;
+        std::error_code removeError;
+        if (fs::is_regular_file(it->path(), removeError) && fs::remove(it->path(), removeError))
+            ++removed;
+    }
+    return removed;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -268,10 +335,13 @@ std::string formEscape(std::string_view text) {
 spdlog::logger& debugLog() {
     static std::shared_ptr<spdlog::logger> logger = [] {
         if (auto existing = spdlog::get("lumopath")) return existing;
+        // Levels come from SPDLOG_LEVEL ("debug", "lumopath=off", ...); info without it.
+        spdlog::cfg::load_env_levels();
         auto made = std::make_shared<spdlog::logger>(
             "lumopath", std::make_shared<spdlog::sinks::stderr_color_sink_mt>());
-        made->set_level(spdlog::level::debug);
-        spdlog::register_logger(made);
+        spdlog::initialize_logger(made);
+        // Anything logged through spdlog's own functions lands here too, never on stdout.
+        spdlog::set_default_logger(made);
         return made;
     }();
     return *logger;

@@ -127,6 +127,9 @@ class FileSystem {
     // or the new content: temporary file, fsync, rename over the target, fsync the directory.
     virtual FileStatus atomicReplace(const std::filesystem::path& path,
                                      std::span<const std::uint8_t> bytes) = 0;
+    // Removes what atomicReplace of `path` left behind when its process died mid-write;
+    // nothing else. The number removed.
+    virtual int removeStaleTemporaries(const std::filesystem::path& /*path*/) { return 0; }
 };
 
 class DiskFileSystem final : public FileSystem {
@@ -141,8 +144,12 @@ class DiskFileSystem final : public FileSystem {
     FileRead read(const std::filesystem::path& path) override;
     FileStatus remove(const std::filesystem::path& path) override;
     FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
+    // The replaced file keeps its permission bits; a new one gets 0644 less the umask.
     FileStatus atomicReplace(const std::filesystem::path& path,
                              std::span<const std::uint8_t> bytes) override;
+    // Temporary files are ".NAME.tmpPID-N" beside the target; those of a process that is no
+    // longer running are stale.
+    int removeStaleTemporaries(const std::filesystem::path& path) override;
 
   private:
     std::filesystem::path dir_;

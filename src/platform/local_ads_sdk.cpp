@@ -29,7 +29,9 @@ const Color kBackdrop{0.03f, 0.04f, 0.09f, 0.82f};
 const Color kVideoBackdrop{0.04f, 0.05f, 0.11f, 1.0f};
 const Color kCard{0.98f, 0.97f, 0.94f, 1.0f};
 const Color kInk{0.12f, 0.13f, 0.2f, 1.0f};
-const Color kMuted{0.45f, 0.47f, 0.55f, 1.0f};
+// Quieter text, one shade for each ground so that both still read.
+const Color kMutedOnCard{0.38f, 0.40f, 0.47f, 1.0f};
+const Color kMutedOnDark{0.55f, 0.57f, 0.65f, 1.0f};
 const Color kLight{0.95f, 0.96f, 1.0f, 1.0f};
 const Color kAccent{0.98f, 0.7f, 0.2f, 1.0f};
 
@@ -217,8 +219,8 @@ struct LocalAdsSdk::Core {
         Image& card = addImage(root, "Card", {0, 0, 0}, {860, 1180}, kCard);
         card.setShape(ImageShape::RoundedRectangle);
         card.setCornerRadius(48);
-        addText(card.view(), "Label", "Advertisement", {0, 530, 0}, {700, 60}, 36, kMuted);
-        houseAd(card.view(), 290, kInk, kMuted);
+        addText(card.view(), "Label", "Advertisement", {0, 530, 0}, {700, 60}, 36, kMutedOnCard);
+        houseAd(card.view(), 290, kInk, kMutedOnCard);
         View& close = addCloseButton(root, {380, 640, 0}, self);
         close.setActive(false);  // shows after interstitialCloseAfterSeconds
         shown.close = close.handle();
@@ -227,7 +229,7 @@ struct LocalAdsSdk::Core {
 
     void presentVideo(View& root, const std::weak_ptr<Core>& self) {
         addImage(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}, kVideoBackdrop);
-        addText(root, "Label", "Advertisement", {-300, 860, 0}, {420, 60}, 36, kMuted);
+        addText(root, "Label", "Advertisement", {-300, 860, 0}, {420, 60}, 36, kMutedOnDark);
         houseAd(root, 330, kLight, kLight.withAlpha(0.8f));
         shown.endAt = now() + std::max(0.0f, options.rewardedSeconds);
         Text& countdown = addText(root, "Countdown", countdownText(), {0, -620, 0}, {800, 100}, 64,

@@ -1,12 +1,13 @@
 #include "platform/tween.h"
 
-#include <spdlog/spdlog.h>
+#include <spdlog/logger.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <utility>
 
+#include "platform/device.h"
 #include "platform/runtime.h"
 
 namespace lp {
@@ -369,7 +370,7 @@ void TweenManager::step(float seconds) {
         }
         if (!next || when > end + kSlack) break;
         if (events == kMaxEventsPerStep) {
-            spdlog::warn("tweens: more than {} events in one step; the rest waits", events);
+            debugLog().warn("tweens: more than {} events in one step; the rest waits", events);
             break;
         }
         eventTime_ = when;

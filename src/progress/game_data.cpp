@@ -1,6 +1,7 @@
 #include "progress/game_data.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "platform/timestamp.h"
 
@@ -10,7 +11,8 @@ void LPSelectedLevelList::Add(LPSelectedLevel level) {
     if (static_cast<std::int32_t>(items.size()) == capacity)
         capacity = capacity == 0 ? 4 : capacity * 2;
     items.push_back(level);
-    ++version;
+    // Saturates like the play count: a counter that has seen that many changes stays there.
+    if (version < std::numeric_limits<std::int32_t>::max()) ++version;
 }
 
 bool LPSelectedLevelList::Contains(LPSelectedLevel level) const {

@@ -15,7 +15,8 @@ struct LPSelectedLevelList {
     std::int32_t capacity = 0;
     std::int32_t version = 0;
 
-    // Appends; the backing array grows 0, 4, 8, 16, ... and every add bumps the counter.
+    // Appends; the backing array grows 0, 4, 8, 16, ... and every add bumps the counter
+    // (up to the int32 maximum, where it stays).
     void Add(LPSelectedLevel level);
     bool Contains(LPSelectedLevel level) const;
     std::size_t Count() const { return items.size(); }

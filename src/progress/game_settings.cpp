@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <limits>
+#include <utility>
+#include <vector>
 
 #include "platform/device.h"
 #include "platform/runtime.h"
@@ -147,6 +149,11 @@ std::string LPGameSettings::asideName() const {
 
 void LPGameSettings::Load() {
     FileSystem* fs = files();
+    // What a save cut short by a crash left behind; the file itself is whole either way.
+    if (fs) {
+        if (const int stale = fs->removeStaleTemporaries(kFileName); stale > 0)
+            debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
+    }
     if (!fs || !fs->exists(kFileName)) {
         Reset();
         return;
@@ -157,6 +164,7 @@ void LPGameSettings::Load() {
         DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
         if (decoded.data) {
             for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
+            settle(*decoded.data);
             replaceData(std::move(*decoded.data));
             return;
         }
@@ -175,6 +183,18 @@ void LPGameSettings::Load() {
         // Saving now would overwrite the only copy; the next change saves.
         debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh record",
                         kFileName, why, moved.error);
+    }
+}
+
+void LPGameSettings::settle(GameData& d) {
+    // In memory only: the file takes the repairs with the next real change.
+    if (d.coins < 0) {
+        debugLog().info("{}: {} coins read as 0", kFileName, d.coins);
+        d.coins = 0;
+    }
+    if (!d.unlockedLevels.Contains({0, 0})) {
+        debugLog().info("{}: the first level was not unlocked; it is now", kFileName);
+        d.unlockedLevels.Add({0, 0});
     }
 }
 
@@ -228,10 +248,23 @@ bool LPGameSettings::IsLevelUnLocked(LPSelectedLevel level) const {
 }
 
 float LPGameSettings::GameCompletedInPercent() const {
-    const int levels = LPGameManager::instance ? LPGameManager::instance->levelCount : 0;
+    const LPGameManager* manager = LPGameManager::instance;
+    const int levels = manager ? manager->levelCount : 0;
     if (levels <= 0) return 0.0f;
-    const float share =
-        static_cast<float>(data.completedLevels.Count()) / static_cast<float>(levels);
+    // Distinct levels the game ships: a save may repeat entries or name levels it lacks.
+    std::vector<std::pair<std::int32_t, std::int32_t>> done;
+    done.reserve(data.completedLevels.Count());
+    const auto& chapters = manager->chapters;
+    for (const LPSelectedLevel& l : data.completedLevels.items) {
+        if (l.chapter >= 0 && static_cast<std::size_t>(l.chapter) < chapters.size() &&
+            l.level >= 0 &&
+            static_cast<std::size_t>(l.level) <
+                chapters[static_cast<std::size_t>(l.chapter)].levels.size())
+            done.emplace_back(l.chapter, l.level);
+    }
+    std::sort(done.begin(), done.end());
+    const auto distinct = std::unique(done.begin(), done.end()) - done.begin();
+    const float share = static_cast<float>(distinct) / static_cast<float>(levels);
     return std::clamp(share, 0.0f, 1.0f);
 }
 

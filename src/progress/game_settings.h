@@ -56,7 +56,8 @@ class LPGameSettings : public Component {
     // and the next save tries again; false then.
     bool Save();
     // Reads the save file, or Reset() when there is none. A file that cannot be read is
-    // moved aside (never deleted) and a fresh record is saved.
+    // moved aside (never deleted) and a fresh record is saved. A record read has the first
+    // level unlocked and no fewer than 0 coins; nothing is written for that.
     void Load();
     // Delete(), then a fresh record with defaultCoinsAmount coins, saved.
     void Reset();
@@ -72,7 +73,8 @@ class LPGameSettings : public Component {
     void UnlockNextLevel(LPSelectedLevel level);
     bool IsLevelUnLocked(LPSelectedLevel level) const;
 
-    // Completed levels over all levels, 0 to 1; 0 for a game without levels.
+    // Distinct completed levels of the game over all its levels, 0 to 1; 0 for a game
+    // without levels.
     float GameCompletedInPercent() const;
     // Whole 24-hour periods since lastPlayedDate; negative when the clock went back.
     int DaysSinceLastPlayed() const;
@@ -92,6 +94,8 @@ class LPGameSettings : public Component {
     FileSystem* files() const;
     // Swaps in a record and tells the listeners what changed.
     void replaceData(GameData fresh);
+    // Mends a loaded record no game would write: coins below zero, the first level locked.
+    void settle(GameData& loaded);
     std::string asideName() const;
 
     int failedSaves_ = 0;

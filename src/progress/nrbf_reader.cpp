@@ -1,9 +1,11 @@
 // MS-NRBF reader for the player record.
 //
 // A general (if partial) MS-NRBF parser built for hostile input: it walks the records with an
-// explicit stack instead of recursion, allocates only for bytes it has seen, caps every
-// claimed length, and maps the parsed object graph onto GameData by class and member names
-// afterwards, so references may point forwards.
+// explicit stack instead of recursion, allocates only for values the bytes left can hold,
+// caps every claimed length, and maps the parsed object graph onto GameData by class and
+// member names afterwards, so references may point forwards. Objects whose members are all
+// fixed-size primitives (the list elements) keep their values in the input, read through a
+// layout resolved once per class record.
 #include <algorithm>
 #include <cstring>
 #include <optional>

@@ -1,6 +1,9 @@
 #include "scenes/game_config.h"
 
 #include <fstream>
+#include <limits>
+#include <optional>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
@@ -8,10 +11,94 @@ namespace lp {
 
 namespace {
 
-template <class T>
-void read(const nlohmann::json& j, const char* key, T& field) {
-    if (auto it = j.find(key); it != j.end()) field = it->get<T>();
-}
+using json = nlohmann::json;
+
+// Reads the fields of one object; the first value outside its range stops the load with the
+// field's full name and the value as the file wrote it.
+class Fields {
+  public:
+    Fields(const json& object, std::string prefix, std::string& error)
+        : object_(object), prefix_(std::move(prefix)), error_(error) {}
+
+    void whole(const char* key, std::int64_t lo, std::int64_t hi, int& field) {
+        if (const json* v = find(key)) wholeValue(*v, key, lo, hi, field);
+    }
+    // Checked as a double, before any narrowing.
+    void number(const char* key, double lo, double hi, float& field) {
+        const json* v = find(key);
+        if (!v) return;
+        if (!v->is_number() || !(v->get<double>() >= lo && v->get<double>() <= hi))
+            return fail(key, *v, "a number from " + shown(lo) + " to " + shown(hi));
+        field = v->get<float>();
+    }
+    void text(const char* key, std::string& field) {
+        const json* v = find(key);
+        if (!v) return;
+        if (!v->is_string()) return fail(key, *v, "a string");
+        field = v->get<std::string>();
+    }
+    void wholeList(const char* key, std::size_t minCount, std::size_t maxCount, std::int64_t lo,
+                   std::int64_t hi, std::vector<int>& field) {
+        const json* v = find(key);
+        if (!v) return;
+        if (!v->is_array() || v->size() < minCount || v->size() > maxCount)
+            return fail(key, *v,
+                        "a list of " + std::to_string(minCount) + " to " +
+                            std::to_string(maxCount) + " amounts");
+        std::vector<int> out(v->size());
+        for (std::size_t i = 0; i < v->size(); ++i) {
+            if (!wholeValue((*v)[i], std::string(key) + "[" + std::to_string(i) + "]", lo, hi,
+                            out[i]))
+                return;
+        }
+        field = std::move(out);
+    }
+    // A nested object, or nothing when it is absent.
+    std::optional<Fields> object(const char* key) {
+        const json* v = find(key);
+        if (!v) return std::nullopt;
+        if (!v->is_object()) {
+            fail(key, *v, "an object");
+            return std::nullopt;
+        }
+        return Fields(*v, prefix_ + key + ".", error_);
+    }
+
+  private:
+    const json* find(const char* key) const {
+        if (!error_.empty()) return nullptr;  // the first problem is the one reported
+        const auto it = object_.find(key);
+        return it == object_.end() ? nullptr : &*it;
+    }
+    bool wholeValue(const json& v, const std::string& key, std::int64_t lo, std::int64_t hi,
+                    int& field) {
+        std::optional<std::int64_t> n;
+        if (v.is_number_unsigned()) {
+            if (v.get<std::uint64_t>() <= static_cast<std::uint64_t>(hi))
+                n = static_cast<std::int64_t>(v.get<std::uint64_t>());
+        } else if (v.is_number_integer()) {
+            n = v.get<std::int64_t>();
+        }
+        if (!n || *n < lo || *n > hi) {
+            fail(key, v, "a whole number from " + std::to_string(lo) + " to " + std::to_string(hi));
+            return false;
+        }
+        field = static_cast<int>(*n);
+        return true;
+    }
+    void fail(const std::string& key, const json& value, const std::string& expected) {
+        error_ = "\"" + prefix_ + key + "\" is " + value.dump() + ", must be " + expected;
+    }
+    static std::string shown(double v) {
+        std::ostringstream s;
+        s << v;
+        return s.str();
+    }
+
+    const json& object_;
+    std::string prefix_;
+    std::string& error_;
+};
 
 }  // namespace
 
@@ -21,40 +108,45 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
         error = path + ": cannot open the config file";
         return false;
     }
-    GameConfig c;
+    json j;
     try {
-        const auto j = nlohmann::json::parse(in);
-        if (!j.is_object()) throw std::runtime_error("the top level must be an object");
-        read(j, "startCoins", c.startCoins);
-        read(j, "hintPrice", c.hintPrice);
-        read(j, "showAdsOnEveryLevelCompl", c.showAdsOnEveryLevelCompl);
-        read(j, "supportEmail", c.supportEmail);
-        if (auto w = j.find("wheel"); w != j.end()) {
-            read(*w, "radius", c.wheelRadius);
-            read(*w, "scaleDelta", c.wheelScaleDelta);
-        }
-        if (auto d = j.find("dailyReward"); d != j.end()) read(*d, "choices", c.dailyRewardChoices);
-        if (auto a = j.find("ads"); a != j.end()) {
-            read(*a, "appId", c.ads.appId);
-            read(*a, "interstitialUnit", c.ads.interstitialUnit);
-            read(*a, "rewardedUnit", c.ads.rewardedUnit);
-            read(*a, "bannerUnit", c.ads.bannerUnit);
-            read(*a, "freeCoinsReward", c.ads.freeCoinsReward);
-            read(*a, "loadDelaySeconds", c.ads.loadDelaySeconds);
-            read(*a, "fillRate", c.ads.fillRate);
-            read(*a, "interstitialCloseAfterSeconds", c.ads.interstitialCloseAfterSeconds);
-            read(*a, "rewardedSeconds", c.ads.rewardedSeconds);
-        }
+        j = json::parse(in);
     } catch (const std::exception& e) {
         error = path + ": " + e.what();
         return false;
     }
-    if (c.hintPrice < 0 || c.startCoins < 0) {
-        error = path + ": startCoins and hintPrice must not be negative";
+    if (!j.is_object()) {
+        error = path + ": the top level must be an object";
         return false;
     }
-    if (c.dailyRewardChoices.empty()) {
-        error = path + ": dailyReward.choices must list at least one amount";
+    namespace r = config_ranges;
+    GameConfig c;
+    std::string problem;
+    Fields top(j, "", problem);
+    top.whole("startCoins", 0, r::kMaxCoins, c.startCoins);
+    top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
+    top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
+    top.text("supportEmail", c.supportEmail);
+    if (auto w = top.object("wheel")) {
+        w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);
+        w->number("scaleDelta", 0.0, 1.0, c.wheelScaleDelta);
+    }
+    if (auto d = top.object("dailyReward"))
+        d->wholeList("choices", 1, r::kMaxRewardChoices, 0, r::kMaxCoins, c.dailyRewardChoices);
+    if (auto a = top.object("ads")) {
+        a->text("appId", c.ads.appId);
+        a->text("interstitialUnit", c.ads.interstitialUnit);
+        a->text("rewardedUnit", c.ads.rewardedUnit);
+        a->text("bannerUnit", c.ads.bannerUnit);
+        a->whole("freeCoinsReward", 0, r::kMaxCoins, c.ads.freeCoinsReward);
+        a->number("loadDelaySeconds", 0.0, r::kMaxAdSeconds, c.ads.loadDelaySeconds);
+        a->number("fillRate", 0.0, 1.0, c.ads.fillRate);
+        a->number("interstitialCloseAfterSeconds", 0.0, r::kMaxAdSeconds,
+                  c.ads.interstitialCloseAfterSeconds);
+        a->number("rewardedSeconds", 0.0, r::kMaxAdSeconds, c.ads.rewardedSeconds);
+    }
+    if (!problem.empty()) {
+        error = path + ": " + problem;
         return false;
     }
     out = c;

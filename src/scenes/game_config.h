@@ -2,10 +2,27 @@
 // Tuning numbers of the game, read from assets/config/game.json at start. These are the
 // values a level designer would set in the editor; code never hard-codes them.
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
 namespace lp {
+
+// The range of every number in the config file; a value outside stops the start with the
+// file, the field and the value.
+//   startCoins, hintPrice, ads.freeCoinsReward, each of dailyReward.choices: 0 to kMaxCoins
+//   showAdsOnEveryLevelCompl: 1 to kMaxLevelsBetweenAds
+//   wheel.radius: kMinWheelRadius to kMaxWheelRadius (canvas units); wheel.scaleDelta: 0 to 1
+//   dailyReward.choices: 1 to kMaxRewardChoices amounts (one gift each)
+//   ads.fillRate: 0 to 1; ads.*Seconds: 0 to kMaxAdSeconds
+namespace config_ranges {
+inline constexpr int kMaxCoins = 1000000;
+inline constexpr int kMaxLevelsBetweenAds = 1000;
+inline constexpr double kMinWheelRadius = 50.0;
+inline constexpr double kMaxWheelRadius = 540.0;  // half the canvas width
+inline constexpr std::size_t kMaxRewardChoices = 4;
+inline constexpr double kMaxAdSeconds = 600.0;
+}  // namespace config_ranges
 
 struct AdsConfig {
     std::string appId;

@@ -3,6 +3,7 @@
 #include "ads/ad_manager.h"
 #include "audio/sound_manager.h"
 #include "core/level_loader.h"
+#include "platform/audio.h"
 #include "platform/runtime.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -23,12 +24,23 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
         return nullptr;
     }
     content->chapters = std::move(load.chapters);
+    // A sound that cannot play is as broken as a missing one, with or without a device.
+    for (const std::string& name : SoundNames()) {
+        if (!loadWavFile((assetsDir / "sounds" / (name + ".wav")).string(), error)) return nullptr;
+    }
     return content;
 }
 
 const std::vector<std::string>& SoundNames() {
     static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
                                                 "swipe", "shuffle", "coin",    "letter",  "music"};
+    return names;
+}
+
+const std::vector<std::string>& ImageNames() {
+    static const std::vector<std::string> names{"back",     "check",   "close", "coin", "gift",
+                                                "hand",     "hint",    "icon",  "lock", "play",
+                                                "settings", "shuffle", "star",  "wave"};
     return names;
 }
 

@@ -20,8 +20,8 @@ struct GameContent {
     std::vector<LPChapterData> chapters;
 };
 
-// Reads assets/config/game.json and assets/levels/. On failure returns null and one line
-// naming the file and what is wrong.
+// Reads assets/config/game.json and assets/levels/, and decodes every sound of SoundNames():
+// each is required. On failure returns null and one line naming the file and what is wrong.
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
 
@@ -33,6 +33,10 @@ const std::vector<std::string>& SoundNames();
 // The one of them every wheel letter plays through a source of its own: the sound manager
 // keeps no entry for it.
 inline constexpr const char* kWheelLetterSound = "letter";
+
+// Every image the game draws, each assets/images/NAME.svg; each is required (the backend
+// decodes them at start).
+const std::vector<std::string>& ImageNames();
 
 // The first scene's singletons, each on a root view of its own: the level sequence, the
 // settings service, the sound manager and the ad manager. Every scene calls this; in a later

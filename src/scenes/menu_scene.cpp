@@ -5,8 +5,10 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/contrast.h"
 #include "platform/drawing.h"
 #include "platform/keyboard.h"
+#include "platform/local_ads_sdk.h"
 #include "platform/scroll_view.h"
 #include "platform/ui.h"
 #include "platform/ui_layout.h"
@@ -26,11 +28,16 @@ namespace {
 // A calm, flat palette.
 constexpr Color kBackground{0.106f, 0.196f, 0.290f};  // deep blue
 constexpr Color kAccent{0.957f, 0.647f, 0.290f};      // warm amber: the main actions
-constexpr Color kSecondary{0.275f, 0.651f, 0.620f};   // teal
+constexpr Color kSecondary{0.165f, 0.478f, 0.451f};   // deep teal: white reads on it
 constexpr Color kBoard{0.980f, 0.969f, 0.949f};       // popup panels
 constexpr Color kInk{0.165f, 0.204f, 0.271f};         // text on panels
 constexpr Color kMuted{0.690f, 0.714f, 0.741f};       // switch off
 constexpr Color kWhite{1.0f, 1.0f, 1.0f};
+
+// White or ink, whichever reads better on `back`: white on the light amber is barely legible.
+Color inkOn(Color back) {
+    return ContrastRatio(kWhite, back) >= ContrastRatio(kInk, back) ? kWhite : kInk;
+}
 
 Image& rounded(View& v, Color colour, float radius) {
     auto& image = v.addComponent<Image>(colour);
@@ -64,7 +71,7 @@ Button& button(View& parent, std::string name, Vec3 position, Vec2 size, Color c
 Button& textButton(View& parent, std::string name, const std::string& text, Vec3 position,
                    Vec2 size, Color colour) {
     Button& b = button(parent, std::move(name), position, size, colour, size.y * 0.5f);
-    label(b.view(), "Text", text, Vec3(0.0f), size, 52, kWhite, "display").setBold(true);
+    label(b.view(), "Text", text, Vec3(0.0f), size, 52, inkOn(colour), "display").setBold(true);
     return b;
 }
 
@@ -112,7 +119,7 @@ PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std:
         .setBold(true);
     Button& close =
         button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
-    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48});
+    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48}, inkOn(kMuted));
     close.onClick.subscribe([p = &popup] { p->OnClose(); });
     root.addComponent<KeyScope>().cancel = &close;  // Escape closes it
     return {root, board, popup};
@@ -199,7 +206,10 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     content.setPivot({0.5f, 1.0f});  // grows downwards from the viewport's top
     auto& list = content.addComponent<VerticalLayout>();
     list.setSpacing(36);
-    list.setPadding({0, 0, 20, 60});
+    // Below the last chapter, room for the banner along the canvas bottom: the list's end
+    // scrolls clear of it.
+    const float banner = static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
+    list.setPadding({0, 0, 20, 60 + banner});
     content.addComponent<SizeFitter>();
     scroll.setContent(&content);
 
@@ -253,7 +263,8 @@ void buildStore(View& popups, const GameContent& content, View* coinObject, LPPo
 
 void buildDailyReward(View& popups, const GameContent& content, Text& coinDisplay,
                       View*& rewardView) {
-    PopupShell shell = popupShell(popups, "DailyReward", {920, 820}, "Daily Reward");
+    // As tall as its rows: heading, hint, the gifts, and a margin like the sides' below them.
+    PopupShell shell = popupShell(popups, "DailyReward", {920, 700}, "Daily Reward");
     auto& reward = shell.root.addComponent<LPDailyReward>();
     reward.coinLabel = &coinDisplay;
     reward.particle = rewardBurstTemplate();
@@ -261,7 +272,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
     // Any amount from the smallest to the largest configured choice.
     reward.rewardMin = choices.empty() ? 0 : *std::min_element(choices.begin(), choices.end());
     reward.rewardMax = choices.empty() ? 1 : *std::max_element(choices.begin(), choices.end()) + 1;
-    label(shell.board, "Hint", "Pick a gift", {0, 190, 0}, {760, 70}, 44, kInk.withAlpha(0.7f),
+    label(shell.board, "Hint", "Pick a gift", {0, 95, 0}, {760, 70}, 44, kInk.withAlpha(0.7f),
           "text");
 
     static constexpr Color kGifts[] = {{0.914f, 0.439f, 0.420f},
@@ -272,7 +283,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
     const float step = std::min(270.0f, 800.0f / static_cast<float>(n));
     for (int i = 0; i < n; ++i) {
         const float x = (static_cast<float>(i) - static_cast<float>(n - 1) * 0.5f) * step;
-        Button& b = button(shell.board, "Choice" + std::to_string(i + 1), {x, -70, 0},
+        Button& b = button(shell.board, "Choice" + std::to_string(i + 1), {x, -130, 0},
                            {step - 30, 300}, kWhite, 36);
         icon(b.view(), "Image", "gift", {0, 10, 0}, {150, 150}, kGifts[i % 4]);
         label(b.view(), "Reward", "", {0, -110, 0}, {step - 40, 80}, 60, kInk, "display")
@@ -344,10 +355,11 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     View& titlePosition = place(menu, "TitlePosition", {0, 660, 0}, {10, 10});
 
     Button& play = button(menu, "Play", {0, -170, 0}, {300, 300}, kAccent, -1);
-    icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140});
+    icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140}, inkOn(kAccent));
     Button& freeCoins = button(menu, "FreeCoins", {0, -520, 0}, {520, 130}, kSecondary, 65);
     icon(freeCoins.view(), "Icon", "coin", {-190, 0, 0}, {80, 80});
-    label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, kWhite, "display")
+    label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, inkOn(kSecondary),
+          "display")
         .setBold(true);
 
     // Top row: back (level select) on the left, the balance in the middle, settings right.

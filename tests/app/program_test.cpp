@@ -186,6 +186,22 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         std::error_code ec;
         fs::create_directory_symlink(fs::path(LP_ASSETS_DIR) / dir, at("no-fonts") / dir, ec);
     }
+    // The shipped assets with one file of one folder replaced by `content`, or left out.
+    auto assetsWith = [&](const std::string& name, const std::string& folder,
+                          const std::string& file, const char* content) {
+        const fs::path root = at(name);
+        fs::create_directories(root / folder);
+        for (const char* sub : {"config", "levels", "images", "sounds", "fonts"}) {
+            if (sub != folder)
+                fs::create_directory_symlink(fs::path(LP_ASSETS_DIR) / sub, root / sub);
+        }
+        for (const auto& entry : fs::directory_iterator(fs::path(LP_ASSETS_DIR) / folder)) {
+            if (entry.path().filename() != file)
+                fs::create_symlink(entry.path(), root / folder / entry.path().filename());
+        }
+        if (content) std::ofstream(root / folder / file, std::ios::binary) << content;
+        return headless(name, 1) + " --assets '" + root.string() + "'";
+    };
     const struct {
         std::string args;
         std::string env;
@@ -204,6 +220,16 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
          "config/game.json"},
         {headless("f", 1) + " --assets '" + at("no-fonts").string() + "'", "", 1,
          "Quicksand-Bold.ttf"},
+        // Every required asset, missing or broken, is the same one line and exit 1.
+        {assetsWith("no-coin-svg", "images", "coin.svg", nullptr), "", 1, "coin.svg"},
+        {assetsWith("bad-coin-svg", "images", "coin.svg", "garbage"), "", 1, "coin.svg"},
+        {assetsWith("cut-gift-svg", "images", "gift.svg",
+                    "<svg xmlns='http://www.w3.org/2000/svg'"),
+         "", 1, "gift.svg"},
+        {assetsWith("no-coin-wav", "sounds", "coin.wav", nullptr), "", 1, "coin.wav"},
+        {assetsWith("bad-coin-wav", "sounds", "coin.wav", "garbage"), "", 1, "coin.wav"},
+        {assetsWith("bad-chapter", "levels", "chapter-07.json", "{\"name\": 1}"), "", 1,
+         "chapter-07.json"},
         {"--data-dir '" + at("data").string() + "'",
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "no display"},
     };
@@ -220,6 +246,18 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
             EXPECT_EQ(ours, 1) << c.args << "\n" << r.err;
         }
     }
+}
+
+TEST_F(Program, LogLinesGoToStderrAtTheLevelSpdlogLevelSets) {
+    // The ad layer logs at info level on every start.
+    const Outcome plain = run(headless("plain", 1));
+    EXPECT_EQ(plain.code, 0) << plain.err;
+    EXPECT_EQ(plain.out, "");
+    EXPECT_NE(plain.err.find("[lumopath] [info]"), std::string::npos) << plain.err;
+    const Outcome quiet = run(headless("quiet", 1), "SPDLOG_LEVEL=warn");
+    EXPECT_EQ(quiet.code, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, "");
+    EXPECT_EQ(quiet.err.find("[lumopath] [info]"), std::string::npos) << quiet.err;
 }
 
 TEST_F(Program, AHeadlessRunWithoutADataDirLeavesThePlayersSaveAlone) {

@@ -5,9 +5,14 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include <spdlog/logger.h>
+#include <spdlog/sinks/ostream_sink.h>
+
+#include "platform/device.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 
@@ -358,6 +363,28 @@ TEST(WavTest, RecordingDeviceReadsTheLengthOfARealFile) {
     std::filesystem::remove(path);
     ASSERT_TRUE(clip->loaded());
     EXPECT_FLOAT_EQ(clip->duration(), 0.5f);
+}
+
+TEST(AudioLogTest, AClipThatDoesNotLoadIsOneLineOnTheGameLog) {
+    RecordingAudioDevice device;
+    device.setFailLoads(true);
+    Services services;
+    services.audioDevice = &device;
+    Runtime rt(services);
+    std::ostringstream captured;
+    auto sink = std::make_shared<spdlog::sinks::ostream_sink_mt>(captured);
+    debugLog().sinks().push_back(sink);
+    ::testing::internal::CaptureStdout();
+    rt.audio().registerClip("coin", "sounds/coin.wav");
+    rt.audio().registerClip("coin", "sounds/other.wav");  // a second path for the same name
+    debugLog().flush();
+    std::fflush(stdout);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    debugLog().sinks().pop_back();
+    EXPECT_EQ(out, "");  // never spdlog's default logger on stdout
+    EXPECT_NE(captured.str().find("audio: clip 'coin' did not load"), std::string::npos)
+        << captured.str();
+    EXPECT_NE(captured.str().find("already registered"), std::string::npos) << captured.str();
 }
 
 }  // namespace

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -201,6 +205,76 @@ TEST_F(DiskFileSystemTest, OperationsReportErrorsAsValues) {
         ++entries;
     }
     EXPECT_EQ(entries, 1);
+}
+
+TEST_F(DiskFileSystemTest, ReadingWhatIsNoFileIsAnErrorValue) {
+    DiskFileSystem files(dir);
+    fs::create_directories(dir / "settings.dat" / "inside");
+    FileRead r;
+    ASSERT_NO_THROW(r = files.read("settings.dat"));
+    EXPECT_FALSE(r);
+    EXPECT_TRUE(r.bytes.empty());
+    EXPECT_NE(r.error.find("settings.dat"), std::string::npos) << r.error;
+    EXPECT_NE(r.error.find("directory"), std::string::npos) << r.error;
+}
+
+// The id of a process that has ended.
+pid_t endedProcess() {
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    return child;
+}
+
+TEST_F(DiskFileSystemTest, StaleTemporariesOfOurNamingAreRemovedAndNothingElse) {
+    DiskFileSystem files(dir);
+    const std::string dead = std::to_string(endedProcess());
+    const std::string own = std::to_string(::getpid());
+    const std::vector<std::string> stale = {".settings.dat.tmp" + dead + "-1",
+                                            ".settings.dat.tmp" + dead + "-27",
+                                            ".settings.dat.tmp" + own + "-3"};
+    const std::vector<std::string> kept = {
+        "settings.dat",
+        ".settings.dat.tmp1-1",  // a running process (init) may be saving
+        ".settings.dat.tmp" + dead + "-1.bak",
+        ".settings.dat.tmp" + dead,
+        ".settings.dat.tmpx-1",
+        "settings.dat.tmp" + dead + "-1",
+        ".other.dat.tmp" + dead + "-1",
+        "settings.dat.unreadable-20240310-080000",
+    };
+    for (const auto& n : stale) ASSERT_TRUE(files.atomicReplace(n, std::vector<std::uint8_t>{1}));
+    for (const auto& n : kept) ASSERT_TRUE(files.atomicReplace(n, std::vector<std::uint8_t>{2}));
+    fs::create_directories(dir / (".settings.dat.tmp" + dead + "-9"));  // not a file we made
+
+    EXPECT_EQ(files.removeStaleTemporaries("settings.dat"), 3);
+    std::vector<std::string> left;
+    for (const auto& e : fs::directory_iterator(dir)) left.push_back(e.path().filename());
+    std::vector<std::string> want = kept;
+    want.push_back(".settings.dat.tmp" + dead + "-9");
+    std::sort(left.begin(), left.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(left, want);
+    EXPECT_EQ(files.removeStaleTemporaries("settings.dat"), 0);
+}
+
+TEST_F(DiskFileSystemTest, ReplacingAFileKeepsItsMode) {
+    DiskFileSystem files(dir);
+    const mode_t mask = ::umask(022);
+    ASSERT_TRUE(files.atomicReplace("new.dat", std::vector<std::uint8_t>{1}));
+    EXPECT_EQ(fs::status(dir / "new.dat").permissions(),
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read |
+                  fs::perms::others_read);
+    for (const fs::perms mode :
+         {fs::perms::owner_read | fs::perms::owner_write,
+          fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read,
+          fs::perms::owner_read}) {
+        fs::permissions(dir / "new.dat", mode);
+        ASSERT_TRUE(files.atomicReplace("new.dat", std::vector<std::uint8_t>{2, 3}));
+        EXPECT_EQ(fs::status(dir / "new.dat").permissions(), mode);
+        EXPECT_EQ(files.read("new.dat").bytes, (std::vector<std::uint8_t>{2, 3}));
+    }
+    ::umask(mask);
 }
 
 TEST_F(DiskFileSystemTest, RenameAndRemoveWork) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/contrast.h"
 #include "platform/headless.h"
 #include "platform/ui.h"
 
@@ -266,6 +267,46 @@ TEST_F(LocalAdsTest, DestroyingAShownInterstitialTakesItDownWithoutEvents) {
     ad->loadAd({});  // a destroyed object ignores everything
     game.run(2.0);
     EXPECT_FALSE(ad->isLoaded());
+}
+
+// Every word of a shown ad reads on what lies behind it: the card of the interstitial, the
+// dark backdrop of the video.
+TEST_F(LocalAdsTest, EveryTextOfAShownAdIsReadable) {
+    auto check = [&](const char* rootName, const char* back) {
+        SCOPED_TRACE(rootName);
+        View* behind = find(back);
+        ASSERT_NE(behind, nullptr);
+        const Color under = behind->getComponent<Image>()->color();
+        int texts = 0;
+        std::vector<View*> stack{find(rootName)};
+        while (!stack.empty()) {
+            View* v = stack.back();
+            stack.pop_back();
+            for (std::size_t i = 0; i < v->childCount(); ++i) stack.push_back(v->child(i));
+            const Text* t = v->getComponent<Text>();
+            if (!t || t->text().empty()) continue;
+            ++texts;
+            EXPECT_GE(ContrastRatio(Over(t->color(), under), under), 4.5f)
+                << v->name() << ": " << t->color().toHex() << " on " << under.toHex();
+        }
+        EXPECT_GE(texts, 3);
+    };
+    auto card = sdk.createInterstitialAd("unit-i");
+    card->loadAd({});
+    game.run(1.6);
+    card->show();
+    game.frame();
+    check("AdInterstitial", "AdInterstitial/Card");
+    game.run(3.1);
+    game.tap(*find("AdInterstitial/Close"));
+    game.frame();
+
+    RewardBasedVideoAd& video = sdk.rewardBasedVideo();
+    video.loadAd({}, "unit-r");
+    game.run(1.6);
+    video.show();
+    game.frame();
+    check("AdRewardedVideo", "AdRewardedVideo/Backdrop");
 }
 
 TEST(LocalAdsLifetime, ObjectsOutliveTheRuntimeAndTheSdkSafely) {

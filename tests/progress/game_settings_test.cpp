@@ -1,5 +1,8 @@
 #include "progress/game_settings.h"
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <functional>
 #include <limits>
@@ -192,8 +195,12 @@ TEST_F(GameSettingsTest, CompletedShareIsAFractionOfAllLevels) {
     EXPECT_EQ(s.GameCompletedInPercent(), 0.0f);
     for (int i = 0; i < 5; ++i) s.data.completedLevels.Add({1, i});
     EXPECT_FLOAT_EQ(s.GameCompletedInPercent(), 0.25f);
-    // More entries than levels (a save from a bigger game) stays at 1.
+    // A save from a bigger game: only the levels this game has count.
     for (int i = 0; i < 30; ++i) s.data.completedLevels.Add({2, i});
+    EXPECT_FLOAT_EQ(s.GameCompletedInPercent(), 0.5f);
+    // Every level done, some twice: 1 and no more.
+    for (int c : {0, 1})
+        for (int i = 0; i < 10; ++i) s.data.completedLevels.Add({c, i});
     EXPECT_EQ(s.GameCompletedInPercent(), 1.0f);
     LPGameManager::instance->levelCount = 0;  // an empty game
     EXPECT_EQ(s.GameCompletedInPercent(), 0.0f);
@@ -308,6 +315,67 @@ TEST_F(GameSettingsTest, MovingAsideFallsBackToACopyAndNeverOverwritesTheOnlyCop
     LPGameSettings& again = start();
     EXPECT_EQ(again.coins(), 100);
     EXPECT_EQ(files->read(LPGameSettings::kFileName).bytes.size(), 0u);
+}
+
+TEST_F(GameSettingsTest, ASaveThatIsADirectoryIsSetAsideAndTheGamePlaysOn) {
+    fs::create_directories(dir / "settings.dat" / "old");
+    LPGameSettings* s = nullptr;
+    ASSERT_NO_THROW(s = &start());
+    EXPECT_EQ(s->data, GameData(100, clock.now()));
+    const std::string aside = "settings.dat.unreadable-20240310-080000";
+    EXPECT_TRUE(fs::is_directory(dir / aside / "old"));  // kept whole under the aside name
+    EXPECT_EQ(onDisk(), s->data);
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_NE(lines[0].find("could not be read"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[0].find("moved to " + aside), std::string::npos) << lines[0];
+}
+
+TEST_F(GameSettingsTest, ASaveThatIsADirectoryAndCannotBeMovedIsLeftAlone) {
+    fs::create_directories(dir / "settings.dat" / "old");
+    files->failRenames = true;
+    LPGameSettings* s = nullptr;
+    ASSERT_NO_THROW(s = &start());
+    EXPECT_EQ(s->coins(), 100);
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.dat" / "old"));
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
+    // Playing on: the change is kept in memory, and its failed save is one clear line.
+    ASSERT_NO_THROW(s->addCoins(5));
+    EXPECT_EQ(s->coins(), 105);
+    EXPECT_TRUE(fs::is_directory(dir / "settings.dat" / "old"));
+    const auto lines = logLines();
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_NE(lines[0].find("nor moved aside"), std::string::npos) << lines[0];
+    EXPECT_NE(lines[1].find("not saved"), std::string::npos) << lines[1];
+}
+
+TEST_F(GameSettingsTest, LoadingRemovesWhatAnInterruptedSaveLeftBehind) {
+    writeSave(GameData(42, clock.now()));
+    const pid_t child = ::fork();
+    if (child == 0) ::_exit(0);
+    ::waitpid(child, nullptr, 0);
+    const std::string stale = ".settings.dat.tmp" + std::to_string(child) + "-1";
+    ASSERT_TRUE(files->disk.atomicReplace(stale, std::vector<std::uint8_t>{1, 2}));
+    LPGameSettings& s = start();
+    EXPECT_EQ(s.coins(), 42);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
+    EXPECT_EQ(files->writes, 0);  // nothing rewritten for it
+}
+
+TEST_F(GameSettingsTest, ADatePastTheLastDayKeepsTheRecordAndTakesToday) {
+    GameData stored(77, clock.now());
+    stored.completedLevels.Add({0, 1});
+    stored.lastPlayedDate = ts::makeLocal(3'155'378'976'000'000'000);
+    writeSave(stored);
+    const auto bytes = files->read(LPGameSettings::kFileName).bytes;
+    LPGameSettings& s = start();
+    GameData want = stored;
+    want.lastPlayedDate = clock.now();
+    EXPECT_EQ(s.data, want);
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_EQ(files->read(LPGameSettings::kFileName).bytes, bytes);
+    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
 }
 
 TEST_F(GameSettingsTest, AFailingSaveKeepsTheRecordAndTheNextSaveRetries) {

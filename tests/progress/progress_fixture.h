@@ -44,6 +44,9 @@ class TestFiles final : public FileSystem {
         if (s) ++writes;
         return s;
     }
+    int removeStaleTemporaries(const std::filesystem::path& p) override {
+        return disk.removeStaleTemporaries(p);
+    }
 };
 
 // Chapters with the given level counts; each level a small valid one.

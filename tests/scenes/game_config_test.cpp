@@ -31,8 +31,23 @@ TEST(GameConfig, BadFilesKeepDefaultsAndNameTheFile) {
         {"{\"hintPrice\": ", "lp_cfg_bad.json"},
         {"[1, 2]", "top level"},
         {"{\"hintPrice\": \"ten\"}", "lp_cfg_bad.json"},
-        {"{\"hintPrice\": -5}", "negative"},
-        {"{\"dailyReward\": {\"choices\": []}}", "at least one"},
+        {"{\"hintPrice\": -5}", "\"hintPrice\" is -5, must be a whole number from 0 to 1000000"},
+        {"{\"dailyReward\": {\"choices\": []}}",
+         "\"dailyReward.choices\" is [], must be a list of 1 to 4"},
+        // Values that used to wrap, overflow or reach undefined conversions.
+        {"{\"startCoins\": 4294967396}", "\"startCoins\" is 4294967396, must be"},
+        {"{\"startCoins\": 1e30}", "\"startCoins\" is 1e+30, must be a whole number"},
+        {"{\"dailyReward\": {\"choices\": [25, 2147483647]}}",
+         "\"dailyReward.choices[1]\" is 2147483647, must be"},
+        {"{\"dailyReward\": {\"choices\": [25, -50]}}", "\"dailyReward.choices[1]\" is -50"},
+        {"{\"ads\": {\"freeCoinsReward\": -20}}", "\"ads.freeCoinsReward\" is -20"},
+        {"{\"wheel\": {\"radius\": 1e300}}",
+         "\"wheel.radius\" is 1e+300, must be a number from 50 to 540"},
+        {"{\"wheel\": 5}", "\"wheel\" is 5, must be an object"},
+        {"{\"ads\": {\"fillRate\": 1.5}}", "\"ads.fillRate\" is 1.5, must be a number from 0 to 1"},
+        {"{\"ads\": {\"rewardedSeconds\": -1}}", "\"ads.rewardedSeconds\" is -1"},
+        {"{\"showAdsOnEveryLevelCompl\": 0}", "\"showAdsOnEveryLevelCompl\" is 0"},
+        {"{\"supportEmail\": 5}", "\"supportEmail\" is 5, must be a string"},
     };
     for (const auto& c : cases) {
         const auto path = writeTemp("lp_cfg_bad.json", c.text);
@@ -41,6 +56,7 @@ TEST(GameConfig, BadFilesKeepDefaultsAndNameTheFile) {
         std::string error;
         EXPECT_FALSE(LoadGameConfig(path, cfg, error)) << c.text;
         EXPECT_NE(error.find(c.expect), std::string::npos) << error;
+        EXPECT_NE(error.find("lp_cfg_bad.json"), std::string::npos) << error;
         EXPECT_EQ(cfg.hintPrice, 7);
     }
     GameConfig cfg;

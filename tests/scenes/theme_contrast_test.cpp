@@ -132,6 +132,44 @@ TEST(ThemeContrast, LevelNumbersAndLocksAreReadableOnEveryChaptersButtons) {
     }
 }
 
+// The menu's buttons and the popups' do not follow the chapter theme: their labels and icons
+// must read on the fixed button colours. Large bold labels and icons need 3:1 at least; the
+// labels here are held to the text floor.
+TEST(ThemeContrast, MenuAndPopupButtonLabelsAndIconsReadOnTheirButtons) {
+    testing::MenuFixture f(Shipped());
+    struct Case {
+        const char* button;
+        const char* mark;
+        float minimum;
+    };
+    const Case cases[] = {
+        {"Menu/Play", "Icon", 3.0f},
+        {"Menu/FreeCoins", "Text", 4.5f},
+        {"Menu/Gear", "Icon", 3.0f},
+        {"Menu/LevelSelect/Back", "Icon", 3.0f},
+        {"Popups/Store/Board/FreeCoins", "Text", 4.5f},
+        {"Popups/Store/Board/Close", "Icon", 3.0f},
+        {"Popups/DailyReward/Board/Close", "Icon", 3.0f},
+        {"Popups/Settings/Board/Support", "Text", 4.5f},
+        {"Popups/Settings/Board/Close", "Icon", 3.0f},
+    };
+    const Color background = ImageColor(f.at("Background/background"));
+    for (const Case& c : cases) {
+        const View& button = f.at(c.button);
+        const View& mark = *button.findChild(c.mark);
+        const Color ink = mark.getComponent<Text>() ? TextColor(mark) : ImageColor(mark);
+        ExpectReadable(std::string(c.button) + " " + c.mark, ink,
+                       Over(ImageColor(button), background), c.minimum);
+    }
+
+    // The gameplay's settings popup adds the way back to the menu.
+    GamePlayRig g(Shipped());
+    g.open();
+    const View& menu = *g.named("GamePlayPopups").findPath("Settings/Board/Menu");
+    ExpectReadable("gameplay settings: Main menu", TextColor(*menu.findChild("Text")),
+                   ImageColor(menu));
+}
+
 TEST(GamePlayPlace, ThePraiseWordIsDrawnAboveTheTilesOnItsPlate) {
     GamePlayRig g;
     g.open();

@@ -143,6 +143,24 @@ TEST(DailyReward, ClosedSoonAfterAPickStaysClosed) {
     }
 }
 
+// The board fits its rows: below the gifts no wider a band than beside them.
+TEST(DailyReward, TheBoardLeavesNoEmptyBandBelowTheGifts) {
+    MenuFixture f;
+    const View& board = f.at("Popups/DailyReward/Board");
+    float lowest = std::numeric_limits<float>::max(), right = 0;
+    for (std::size_t i = 0; i < board.childCount(); ++i) {
+        const View& v = *board.child(i);
+        if (v.name().rfind("Choice", 0) != 0) continue;
+        lowest = std::min(lowest, v.localPosition().y - v.size().y * 0.5f);
+        right = std::max(right, v.localPosition().x + v.size().x * 0.5f);
+    }
+    ASSERT_GT(right, 0.0f);
+    const float below = lowest + board.size().y * 0.5f;
+    const float beside = board.size().x * 0.5f - right;
+    EXPECT_GT(below, 0.0f);
+    EXPECT_LE(below, beside * 1.5f) << "below " << below << ", beside " << beside;
+}
+
 TEST_F(DailyRewardShown, ARewardOnAFullPurseKeepsTheMaximum) {
     ASSERT_TRUE(offered(f));
     constexpr int kMax = std::numeric_limits<std::int32_t>::max();

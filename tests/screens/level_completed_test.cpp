@@ -245,6 +245,9 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
         LPGameManager::instance->selectedLevel = c.from;
         o.Appear();
         g.game().run(1.3);
+        // The overlay goes with its scene once the next one loads: read what it holds first.
+        LPChapterCelebration* celebration =
+            LPChapterCelebration::IsChapterEnd(c.from) ? o.celebration : nullptr;
 
         View& next = *o.view().findChild("Next");
         g.game().tap(next);
@@ -254,11 +257,11 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
         EXPECT_TRUE(seen.empty());
         EXPECT_EQ(LPGameManager::instance->selectedLevel, c.from);
         g.game().run(0.3);
-        if (o.celebration && LPChapterCelebration::IsChapterEnd(c.from)) {
+        if (celebration) {
             // A chapter's end is celebrated first, on the overlay, before anything loads.
-            EXPECT_TRUE(o.celebration->showing());
+            EXPECT_TRUE(celebration->showing());
             EXPECT_TRUE(seen.empty());
-            g.game().run(o.celebration->seconds);
+            g.game().run(celebration->seconds);
         }
         const std::vector<std::string> want =
             c.scene ? std::vector<std::string>{c.scene} : std::vector<std::string>{};

@@ -6,6 +6,7 @@
 
 #include "platform/input.h"
 #include "platform/keyboard.h"
+#include "platform/local_ads_sdk.h"
 #include "platform/scroll_view.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -292,6 +293,21 @@ TEST_F(FullLevelSelect, DraggingTheListScrollsItWithoutPressingAButton) {
     const Vec2 mid{540, 900};
     f.game().drag({mid, mid + Vec2{0, 2000}}, 20);
     EXPECT_FLOAT_EQ(scroll.scrollOffset(), 0.0f);
+}
+
+// Scrolled to its end, the list lifts its last row clear of the banner along the bottom.
+TEST_F(FullLevelSelect, TheLastRowScrollsClearOfTheBanner) {
+    f.runUntil(2.0);
+    f.game().tap(f.at("Menu/Play"));
+    f.game().run(3.5);
+    auto& scroll = f.get<ScrollView>("Menu/LevelSelect/Viewport");
+    scroll.setScrollOffset(scroll.maxScrollOffset());
+    f.game().frame();
+    const View& levels = *f.get<LPLevelSelect>("Menu/LevelSelect").chapters().back()->levels();
+    const View& last = *levels.child(levels.childCount() - 1);
+    const float bottom = f.game().canvasCenter(last).y + last.size().y * 0.5f;
+    const float banner = static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
+    EXPECT_LE(bottom, kCanvasHeight - banner);
 }
 
 TEST_F(FullLevelSelect, TheWheelThrowsTheListLikeAFlickAndEscapeGoesBackToTheMenu) {

@@ -50,12 +50,18 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     d->painter_ = std::make_unique<Painter>(d->window_->renderer(), d->images_.get());
     d->fonts_ = std::make_unique<FontLibrary>();
     if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
+    std::vector<std::filesystem::path> required = config.requiredImages;
     std::string icon;
     if (!config.textIcon.empty()) {
         const auto path = config.assetsDir / "images" / (config.textIcon + ".svg");
-        if (!std::filesystem::exists(path))
-            return Status::failure("missing image '" + path.string() + "'");
+        required.push_back(path);
         icon = path.string();
+    }
+    for (const auto& path : required) {
+        // A small raster is enough to know the file decodes.
+        auto loaded = loadImageSurface(path.string(), 16, 16);
+        if (!loaded) return Status::failure(loaded.error());
+        SDL_FreeSurface(*loaded);
     }
     d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, icon);
     d->tree_ = std::make_unique<TreeRenderer>(*d->painter_, *d->images_, *d->text_,

@@ -29,6 +29,8 @@ struct DesktopConfig {
     // The image under images/ (no extension) that "<sprite=0>" draws inside text; empty: a
     // plain drawn disc.
     std::string textIcon;
+    // Images the game cannot do without (paths); each must decode, or create fails naming it.
+    std::vector<std::filesystem::path> requiredImages;
 };
 
 class Desktop {

@@ -140,7 +140,7 @@ void OpenAlDevice::wakeFromIdle() {
 double OpenAlDevice::settle(double now) {
     // Long enough that a burst of short sounds keeps the device awake between them.
     constexpr double kQuietBeforePause = 1.0;
-    constexpr double kLookAgain = 0.25;
+    constexpr double kLookAgain = 1.0;  // while a sound plays (music loops for ever)
     if (idleSuspended_ || !devicePause_) return std::numeric_limits<double>::infinity();
     for (const auto& [source, buffer] : voices_) {
         if (sourceState(source) == AL_PLAYING || heldByGlobalPause_.count(source)) {

@@ -4,9 +4,12 @@
 #include <SDL_image.h>
 #include <SDL_ttf.h>
 
+#include <spdlog/logger.h>
+
 #include <algorithm>
 #include <cmath>
 
+#include "platform/device.h"
 #include "platform/sdl/image.h"
 
 namespace lp {
@@ -98,6 +101,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         if (!w->window_)
             return Result<std::unique_ptr<SdlWindow>>::failure("cannot open the window: " +
                                                                sdlError());
+        if (config.shown) config.shown();
         SDL_SetWindowMinimumSize(w->window_, 180, 320);
         w->applyIcon(config.iconPath);
         const Uint32 rflags =
@@ -127,8 +131,7 @@ void SdlWindow::applyIcon(const std::string& path) {
         if (loaded) {
             icon = *loaded;
         } else {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s; using the generated icon",
-                        loaded.error().c_str());
+            debugLog().warn("{}; using the generated icon", loaded.error());
         }
     }
     if (!icon) icon = makeFallbackIcon(256);

@@ -3,6 +3,7 @@
 // screenshots on a machine without a display. Owns the SDL, SDL_ttf and SDL_image set-up.
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,6 +27,8 @@ struct WindowConfig {
     bool offscreen = false;
     bool vsync = true;
     std::string iconPath;  // SVG or PNG; empty or missing -> a generated icon
+    // Called as soon as the window is on screen, before its renderer exists (start-up timing).
+    std::function<void()> shown;
 
     // The game's window: its icon from assetsDir/images/icon.svg.
     static WindowConfig forAssets(const std::string& assetsDir) {

@@ -3,10 +3,13 @@
 #include <SDL.h>
 #include <SDL_ttf.h>
 
+#include <spdlog/logger.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 
+#include "platform/device.h"
 #include "platform/sdl/painter.h"
 
 namespace lp {
@@ -238,8 +241,7 @@ SDL_Surface* TextRenderer::coinSurface(int pixels) {
         auto loaded = loadImageSurface(coinImage_, pixels, pixels);
         if (loaded) return *loaded;
         if (!coinWarned_) {
-            SDL_LogWarn(SDL_LOG_CATEGORY_APPLICATION, "%s; drawing a plain coin",
-                        loaded.error().c_str());
+            debugLog().warn("{}; drawing a plain coin", loaded.error());
             coinWarned_ = true;
         }
     }

@@ -6,9 +6,12 @@
 #include <emscripten.h>
 
 #include <algorithm>
+#include <cmath>
+#include <memory>
 
 #include <spdlog/spdlog.h>
 
+#include "platform/frame_loop.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/web_storage.h"
@@ -24,22 +27,26 @@ namespace lp {
 namespace {
 
 struct Loop {
-    Runtime* runtime = nullptr;
     Desktop* desktop = nullptr;
+    std::unique_ptr<FrameLoop> loop;
     WebLoopOptions options;
-    double last = 0;
+    double housekeepingDue = 0;
     bool dirty = true;    // the first frame and resizes draw even without a change
     bool paused = false;  // idle: no animation frames until an event or the wake-up
-    bool waited = false;  // the frame after an idle pause
+    bool woke = false;    // the frame after an idle pause
     long draws = 0;
 };
 
 Loop gLoop;
 
+double seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
 void resume() {
     if (!gLoop.paused) return;
     gLoop.paused = false;
-    gLoop.waited = true;
+    gLoop.woke = true;
     emscripten_resume_main_loop();
 }
 
@@ -74,49 +81,49 @@ void handle(const SDL_Event& e) {
 }
 
 void frame() {
-    Runtime& runtime = *gLoop.runtime;
-    SDL_Event e;
-    bool events = false;
-    while (SDL_PollEvent(&e)) {
-        handle(e);
-        events = true;
+    FrameLoop& loop = *gLoop.loop;
+    double now = seconds();
+    // The clock catches up with the idle wait before the input that ended it.
+    if (gLoop.woke) {
+        gLoop.woke = false;
+        loop.wake(now);
     }
-    const double now = emscripten_get_now() / 1000.0;
-    double dt = now - gLoop.last;
+    if (gLoop.options.housekeeping && now >= gLoop.housekeepingDue)
+        gLoop.housekeepingDue = now + std::max(0.0, gLoop.options.housekeeping(now));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
     // The game goes on only once the last save is in storage (a few milliseconds).
     if (webStorageBusy()) return;
-    gLoop.last = now;
-    const int fps = std::max(runtime.targetFrameRate(), 1);
-    // Idle time is no animation time, as on the desktop.
-    if (gLoop.waited) dt = std::min(dt, 1.0 / fps);
-    gLoop.waited = false;
-    dt = std::clamp(dt, 0.0, static_cast<double>(gLoop.options.longestFrame));
-    runtime.step(static_cast<float>(dt));
 
-    if (gLoop.dirty || runtime.needsRedraw()) {
+    now = seconds();
+    const bool draw = loop.frame(now) || gLoop.dirty;
+    if (draw) {
         gLoop.desktop->draw();
         gLoop.desktop->present();
-        runtime.clearRedraw();
+        loop.drawn();
         gLoop.dirty = false;
         ++gLoop.draws;
-        lp_web_frame_drawn(emscripten_get_now() - now * 1000.0);
+        lp_web_frame_drawn((seconds() - now) * 1000.0);
         return;
     }
-    if (!events && !runtime.needsRedraw()) {
-        // Nothing moves: no more animation frames until an event or the wait is over.
-        gLoop.paused = true;
-        emscripten_pause_main_loop();
-        lp_web_wake_after(gLoop.options.idleWaitMs);
-    }
+    double idle = loop.idleSeconds(seconds());
+    if (gLoop.options.housekeeping)
+        idle = std::min(idle, std::max(0.0, gLoop.housekeepingDue - now));
+    if (idle <= 0) return;
+    // Nothing moves: no more animation frames until an event or the next deadline.
+    gLoop.paused = true;
+    emscripten_pause_main_loop();
+    lp_web_wake_after(idle == FrameLoop::kForever ? -1
+                                                  : static_cast<int>(std::ceil(idle * 1000.0)));
 }
 
 }  // namespace
 
 void runInBrowser(Runtime& runtime, Desktop& desktop, const WebLoopOptions& options) {
-    gLoop.runtime = &runtime;
     gLoop.desktop = &desktop;
     gLoop.options = options;
-    gLoop.last = emscripten_get_now() / 1000.0;
+    gLoop.loop = std::make_unique<FrameLoop>(runtime, options.longestFrame);
+    gLoop.loop->frame(seconds());  // starts the loop's clock; the first animation frame draws
     SDL_AddEventWatch(wakeOnEvent, nullptr);
     // 0 frames per second: the browser's own animation frames. The C++ stack below stays.
     emscripten_set_main_loop(frame, 0, 1);

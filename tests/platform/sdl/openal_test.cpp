@@ -133,6 +133,48 @@ TEST(OpenAlDevice, ShortClipsFinishAndBadInputIsRefused) {
     EXPECT_FALSE(al->isPlaying(v));
 }
 
+// Waits (up to 10 s on a loaded machine) for a voice to finish; whether it did.
+bool finishes(OpenAlDevice& al, VoiceId v) {
+    for (int i = 0; i < 1000 && al.isPlaying(v); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    return !al.isPlaying(v);
+}
+
+TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId clip = al->loadClip("blip", writeTone("blip.wav", 0.05f), error);
+    const ClipId tone = al->loadClip("tone", writeTone("tone.wav", 2.0f), error);
+    ASSERT_NE(clip, 0u) << error;
+    const VoiceId v = al->createVoice();
+    al->play(v, tone, {});
+    al->settle(0.0);
+    al->settle(50.0);
+    EXPECT_FALSE(al->idleSuspended()) << "a playing voice keeps it awake";
+    al->stop(v);
+    EXPECT_GT(al->settle(60.0), 0.0);  // the silence starts now
+    EXPECT_FALSE(al->idleSuspended());
+    EXPECT_TRUE(std::isinf(al->settle(61.5)));
+    EXPECT_TRUE(al->idleSuspended());
+
+    // A sleeping device would hold the sound forever: the next play wakes it.
+    al->play(v, clip, {});
+    EXPECT_FALSE(al->idleSuspended());
+    EXPECT_TRUE(finishes(*al, v));
+
+    // Under the global pause a new sound waits for the resume, as it does awake.
+    al->settle(70.0);
+    al->settle(71.5);
+    ASSERT_TRUE(al->idleSuspended());
+    al->pauseAll();
+    al->play(v, clip, {});
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_TRUE(al->isPlaying(v));
+    al->resumeAll();
+    EXPECT_TRUE(finishes(*al, v));
+}
+
 TEST(OpenAlDevice, TheAudioSystemDrivesIt) {
     auto al = openDevice();
     ASSERT_TRUE(al);

@@ -384,5 +384,34 @@ TEST(ValidateFolder, ListsEveryProblemAndCarriesOn) {
               "index.json: cannot be opened (in " + empty.string() + ")");
 }
 
+TEST(ValidateFolder, SaysWhatTheGameSaysForEveryFaultItRefuses) {
+    const fs::path dir = tempDir("same");
+    const std::string good =
+        makeLevel({"EAT", "T..", "A.."}, {{"EAT", 0, 0, false}, {"ETA", 0, 0, true}}).dump();
+    const char* faults[] = {
+        R"({"spacing": [-4, 12, 0]})",
+        R"({"grid": [200, 200]})",
+        R"({"grid": [99999999999, 3]})",
+        R"({"board": ["EAT", "T.X", "A.."]})",
+        R"({"words": [{"word": "EA", "cells": [[0, 0], [1, 0]]}]})",
+    };
+    for (const char* patch : faults) {
+        nlohmann::json level = nlohmann::json::parse(good);
+        level.merge_patch(nlohmann::json::parse(patch));
+        nlohmann::json chapter = {{"name", "Same"},
+                                  {"theme", nlohmann::json::object()},
+                                  {"templates", {{"tile", "rounded"}, {"letter", "round"}}},
+                                  {"levels", {level}}};
+        for (const char* key : kThemeKeys) chapter["theme"][key] = "#1D6F5DFF";
+        writeFile(dir / "chapter-01.json", chapter.dump());
+        writeFile(dir / "index.json", R"({"chapters": ["chapter-01.json"]})");
+        const ChapterLoad game = LoadChapters(dir);
+        ASSERT_FALSE(game) << patch;
+        const FolderResult tool = validateFolder(dir.string());
+        ASSERT_FALSE(tool.problems.empty()) << patch;
+        EXPECT_EQ(tool.problems.front().describe(), game.error->describe()) << patch;
+    }
+}
+
 }  // namespace
 }  // namespace lp::levels
