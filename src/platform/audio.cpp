@@ -439,6 +439,10 @@ void RecordingAudioDevice::advance(float seconds) {
 
 ClipId RecordingAudioDevice::loadClip(const std::string& name, const std::string& path,
                                       std::string& error) {
+    if (failLoads_) {
+        error = "the device refuses to load clips";
+        return 0;
+    }
     float duration = 0;
     if (auto it = presets_.find(name); it != presets_.end()) {
         duration = it->second;

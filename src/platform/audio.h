@@ -192,6 +192,8 @@ class RecordingAudioDevice : public AudioDevice {
 
     // A clip that loads without a file, under its name, whatever the path.
     void addClip(const std::string& name, float seconds);
+    // Every load fails (a broken device).
+    void setFailLoads(bool value) { failLoads_ = value; }
     // At most this many live voices (0: no limit), like a backend's source limit.
     void setVoiceLimit(std::size_t limit) { voiceLimit_ = limit; }
 
@@ -243,6 +245,7 @@ class RecordingAudioDevice : public AudioDevice {
     ClipId nextClip_ = 1;
     VoiceId nextVoice_ = 1;
     std::size_t voiceLimit_ = 0;
+    bool failLoads_ = false;
     bool globalPause_ = false;
 };
 

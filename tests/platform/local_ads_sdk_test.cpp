@@ -19,6 +19,10 @@ LocalAdsOptions fastOptions() {
     o.fillRate = 1.0f;
     o.interstitialCloseAfterSeconds = 3.0f;
     o.rewardedSeconds = 5.0f;
+    // The house ad is the game's to give; a stand-in of the same shape.
+    o.headline = "House Ad";
+    o.body = "A line of body text.\nAnd a second one.";
+    o.bannerText = "House ad banner";
     return o;
 }
 
