@@ -23,10 +23,10 @@ function(lp_test name)
   target_compile_definitions(${name} PRIVATE LP_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
                                              LP_ASSETS_DIR="${CMAKE_BINARY_DIR}/assets")
   include(GoogleTest)
-  # Each case is labelled with its program, so a run can pick programs (ctest -L).
+  # Each case is labelled with its program, so a run can pick programs (ctest -L). One
+  # variable only: the discovered tests' properties split a list into separate arguments.
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60
-                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null;SDL_AUDIODRIVER=dummy"
-                                  LABELS ${name})
+                       PROPERTIES ENVIRONMENT "ALSOFT_DRIVERS=null" LABELS ${name})
 endfunction()
 
 # lp_folder_library(FOLDER DEPS...): the static library lp_FOLDER of src/FOLDER, linking the

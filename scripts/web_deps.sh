@@ -39,7 +39,7 @@ for pkg in "${packages[@]}"; do
 done
 # Bump when the way the libraries are built below changes: the cache key follows it.
 recipe=1
-emcc_version=$(emcc --version | head -1 | grep -o '[0-9][0-9.]*' | head -1)
+emcc_version=$(emcc -dumpversion)
 key=$(printf '%s\n' "${versions[@]}" "emcc=$emcc_version" "recipe=$recipe" | sha256sum | cut -c1-16)
 prefix=$cache_root/wasm-deps-$key
 if [[ -e $prefix/.complete ]]; then

@@ -5,10 +5,12 @@ mergeInto(LibraryManager.library, {
   lp_web_flush: function () {
     Module['lp'].flush();
   },
-  // 1 while a write to IndexedDB is under way.
+  // 1 while a write to IndexedDB is under way; a write that hangs holds the game up to a
+  // second, then it goes on (the write still lands when it can).
   lp_web_flush_pending: function () {
     var lp = Module['lp'];
-    return lp.flushing || lp.flushAgain ? 1 : 0;
+    if (!lp.flushing && !lp.flushAgain) return 0;
+    return performance.now() - lp.flushStarted < 1000 ? 1 : 0;
   },
   // Hands a link to the page (Module.lp.openUrl); 1 when it opened.
   lp_web_open_url: function (urlPtr) {
@@ -23,11 +25,13 @@ mergeInto(LibraryManager.library, {
     lp.frameCosts.push([performance.now(), ms]);
     if (lp.frameCosts.length > 1200) lp.frameCosts.splice(0, 600);
   },
-  // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next look),
-  // replacing any earlier wake-up.
+  // Calls the frame loop's lp_web_wake after `ms` milliseconds (an idle game's next deadline),
+  // replacing any earlier wake-up; a negative `ms` only cancels (only an event wakes it).
   lp_web_wake_after: function (ms) {
     var lp = Module['lp'];
     if (lp.wakeTimer) clearTimeout(lp.wakeTimer);
+    lp.wakeTimer = 0;
+    if (ms < 0) return;
     lp.wakeTimer = setTimeout(function () {
       lp.wakeTimer = 0;
       Module['_lp_web_wake']();

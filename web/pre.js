@@ -35,8 +35,12 @@ Module['preRun'].push(function () {
   addRunDependency('lp-storage');
   FS.syncfs(true, function (err) {
     if (err) {
+      // Play on from a fresh record, but never write it over the stored one, which may be
+      // fine once the browser lets us read it again.
       lp.storageError = String(err);
-      console.warn('lumopath: cannot read the stored progress: ' + err + '; starting fresh');
+      lp.readOnlyStorage = true;
+      console.warn('lumopath: cannot read the stored progress (' + err + '); this visit plays' +
+                   ' on a fresh record and stores nothing');
     }
     removeRunDependency('lp-storage');
   });
@@ -48,11 +52,13 @@ Module['preRun'].push(function () {
 // Writes memory back to IndexedDB. A flush asked for while one runs follows it, so the last
 // save always reaches storage.
 lp.flush = function () {
+  if (lp.readOnlyStorage) return;
   if (lp.flushing) {
     lp.flushAgain = true;
     return;
   }
   lp.flushing = 1;
+  lp.flushStarted = performance.now();
   FS.syncfs(false, function (err) {
     lp.flushing = 0;
     lp.flushes++;
@@ -111,12 +117,19 @@ document.addEventListener('visibilitychange', function () {
   lp.hidden = document.visibilityState === 'hidden';
   if (lp.hidden) {
     lp.audioContexts.forEach(function (ctx) {
-      if (ctx.state === 'running') ctx.suspend().catch(function () {});
+      if (ctx.state !== 'running') return;
+      ctx.lpHeld = true;
+      ctx.suspend().catch(function () {});
     });
     // A page that goes away may never come back: store what it has.
     if (typeof FS !== 'undefined' && lp.started) lp.flush();
-  } else if (lp.unlocked) {
-    lp.resumeAudio();
+  } else {
+    // What played before the page went away plays on; the rest still waits for a gesture.
+    lp.audioContexts.forEach(function (ctx) {
+      if (!ctx.lpHeld && !lp.unlocked) return;
+      ctx.lpHeld = false;
+      if (ctx.state === 'suspended') ctx.resume().catch(function () {});
+    });
   }
 });
 

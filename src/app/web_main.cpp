@@ -4,6 +4,7 @@
 
 #ifdef __EMSCRIPTEN__
 
+#include <SDL.h>
 #include <emscripten.h>
 
 #include <cstdio>
@@ -63,6 +64,10 @@ int main(int argc, char** argv) {
     const auto content = LoadGameContent(options.assetsDir, contentError);
     if (!content) return fail(contentError);
 
+    // Keys go to the game while it has the focus (a touch or click gives it); the rest of the
+    // page keeps the browser's own keys.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.window = WindowConfig::forAssets(options.assetsDir);
@@ -103,7 +108,9 @@ int main(int argc, char** argv) {
     runtime.loadScene(first);
     runtime.step(0);
     EM_ASM(Module['lp'].started = true;);
-    runInBrowser(runtime, *desktop, WebLoopOptions{});
+    WebLoopOptions loop;
+    if (openAl) loop.housekeeping = [](double now) { return openAl->settle(now); };
+    runInBrowser(runtime, *desktop, loop);
 }
 
 #endif

@@ -112,7 +112,7 @@ def main():
 
     # One more start: it must clear whatever the last kill left, and find the same state.
     subprocess.run([args.program, directory, "--steps", "0"], check=True,
-                   stdout=subprocess.DEVNULL)
+                   stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     if temporaries(directory):
         stale += 1
         print(f"after the last start: {temporaries(directory)}", file=sys.stderr)
@@ -123,7 +123,7 @@ def main():
 
     seconds = time.monotonic() - began
     print(f"crash trials: {args.trials} trials (seed {seed}) in {seconds:.1f} s, "
-          f"{state or 0} saves survived, {left_by_kills} temporary files left by kills; "
+          f"{state or 0} states saved in all, {left_by_kills} temporary files left by kills; "
           f"corrupt {corrupt}, lost {lost}, stale after start {stale}")
     if args.keep:
         print(f"data directory: {directory}")

@@ -14,8 +14,8 @@
 #include "platform/ui.h"
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
-#include "widgets/widgets.h"
 #include "support/game_fixture.h"
+#include "widgets/widgets.h"
 
 namespace lp::testing {
 

@@ -7,8 +7,8 @@
 
 #include "audio/sound_manager.h"
 #include "crossword/crossword_fixture.h"
-#include "gameplay/gameplay_rig.h"
 #include "gameplay/gameplay_action.h"
+#include "gameplay/gameplay_rig.h"
 
 namespace lp {
 namespace {

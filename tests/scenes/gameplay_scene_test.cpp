@@ -14,10 +14,10 @@
 #include <filesystem>
 #include <set>
 
+#include "gameplay/gameplay_action.h"
 #include "gameplay/gameplay_rig.h"
 #include "platform/camera.h"
 #include "screens/chapter_celebration.h"
-#include "gameplay/gameplay_action.h"
 #include "screens/popups.h"
 #include "wheel/line_drawer.h"
 

@@ -91,6 +91,29 @@ def stored_save(browser):
     return base64.b64decode(b64) if b64 else None, names
 
 
+def in_indexeddb(browser):
+    """settings.dat as IndexedDB holds it (what a closed tab leaves), or None."""
+    b64 = browser.evaluate("""new Promise((ok, fail) => {
+        const open = indexedDB.open('/data');
+        open.onerror = () => fail(open.error);
+        open.onsuccess = () => {
+          const get = open.result.transaction('FILE_DATA').objectStore('FILE_DATA')
+                          .get('/data/settings.dat');
+          get.onerror = () => fail(get.error);
+          get.onsuccess = () => {
+            open.result.close();
+            if (!get.result) return ok('');
+            try {
+              let s = '';
+              for (const c of new Uint8Array(get.result.contents)) s += String.fromCharCode(c);
+              ok(btoa(s));
+            } catch (e) { fail(e); }
+          };
+        };
+      })""")
+    return base64.b64decode(b64) if b64 else None
+
+
 def wait_stored(browser):
     browser.wait_for("Module.lp.started && !Module.lp.flushing && !Module.lp.flushAgain",
                      what="the save reaching IndexedDB")
@@ -152,10 +175,6 @@ class WebBuild(unittest.TestCase):
         b.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
                    ".length == 3" % wheel, what="the wheel's letters")
         time.sleep(1.0)  # the entrance
-        # Once it has played, nothing moves and the page draws nothing.
-        still = b.evaluate("Module.lp.frames()")
-        time.sleep(0.6)
-        self.assertEqual(b.evaluate("Module.lp.frames()"), still)
         to_page = canvas_to_page(b)
         at = {}
         for v in find(views(b), wheel):
@@ -179,6 +198,15 @@ class WebBuild(unittest.TestCase):
         self.assertNotEqual(coins_before, coins_after)
         # No page scroll, zoom or refresh came of the drags.
         self.assertEqual(b.evaluate("[scrollX, scrollY, visualViewport.scale]"), [0, 0, 1])
+        # Another tab in front: the sound stops, and comes back with the page.
+        tab = b.send("Target.createTarget", {"url": "about:blank"})["targetId"]
+        b.wait_for("document.visibilityState == 'hidden' &&"
+                   " Module.lp.audioContexts.every(c => c.state == 'suspended')",
+                   what="the sound paused behind another tab")
+        b.send("Target.closeTarget", {"targetId": tab})
+        b.wait_for("document.visibilityState == 'visible' &&"
+                   " Module.lp.audioContexts.every(c => c.state == 'running')",
+                   what="the sound back with the page")
         # Turned sideways, the page follows: the canvas takes the new shape at full density.
         frames = b.evaluate("Module.lp.frames()")
         b.phone(844, 390, 3)
@@ -188,6 +216,8 @@ class WebBuild(unittest.TestCase):
         wait_stored(b)
         data, _ = stored_save(b)
         self.assertIsNotNone(data)
+        # Already in IndexedDB while the page still runs: closing the tab now loses nothing.
+        self.assertEqual(in_indexeddb(b), data)
         self.__class__.coins = coins_after
         self.__class__.saved = data
 
@@ -213,6 +243,38 @@ class WebBuild(unittest.TestCase):
         # The game shows it: the coins it earned.
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
                    " && v.text == %s)" % json.dumps(self.coins), what="the coins after reloading")
+
+    def test_3b_unreadable_storage_keeps_the_stored_progress(self):
+        b = self.browser
+        # The browser refuses the first look into IndexedDB (a locked profile, a hiccup).
+        refuse = b.send("Page.addScriptToEvaluateOnNewDocument", {"source": """(() => {
+            const real = indexedDB.open.bind(indexedDB);
+            let first = true;
+            indexedDB.open = function (...args) {
+              if (!first) return real(...args);
+              first = false;
+              const r = {};
+              setTimeout(() => {
+                r.error = new DOMException('refused', 'UnknownError');
+                if (r.onerror) r.onerror.call(r, {target: r, preventDefault() {}});
+              });
+              return r;
+            };
+          })()"""})["identifier"]
+        try:
+            reload(b, "the first frame without stored progress")
+            self.assertTrue(b.evaluate("Module.lp.storageError != ''"))
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                       "'GamePlayCanvas/Coins Label' && v.text != %s)" % json.dumps(self.coins),
+                       what="a fresh record")
+            b.evaluate("Module.lp.flush()")  # what every save of this visit asks for
+            time.sleep(0.5)
+        finally:
+            b.send("Page.removeScriptToEvaluateOnNewDocument", {"identifier": refuse})
+        self.assertEqual(in_indexeddb(b), self.saved)
+        reload(b, "the first frame with storage back")
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'GamePlayCanvas/Coins Label'"
+                   " && v.text == %s)" % json.dumps(self.coins), what="the stored coins again")
 
     def test_4_opens_offline(self):
         b = self.browser
@@ -249,20 +311,39 @@ class WebBuild(unittest.TestCase):
     def test_6_support_opens_a_mail(self):
         b = self.browser
         load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+        # Once the menu's intro has played, nothing moves and the page draws nothing but the
+        # odd frame a timer asks for (a loop drawing every animation frame draws dozens).
+        b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play' &&"
+                   " v.interactable)", what="the menu")
+        time.sleep(3.0)
+        still = b.evaluate("Module.lp.frames()")
+        time.sleep(1.0)
+        self.assertLessEqual(b.evaluate("Module.lp.frames()") - still, 3)
         b.evaluate("window.lpOpen = Module.lp.openUrl; window.lpOpened = [];"
                    " Module.lp.openUrl = u => (lpOpened.push(u), true)")
         to_page = canvas_to_page(b)
 
-        def tap(path):
+        def centre(path):
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable"
                        " && v.opacity > 0.99)" % path, what=path)
             v = find(views(b), path)[0]
-            b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
-            time.sleep(0.05)
-            b.touch("touchEnd")
+            return to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
 
-        tap("Menu/Gear")
-        tap("Popups/Settings/Board/Support")
+        # A mouse click works as on the desktop...
+        x, y = centre("Menu/Gear")
+        for kind in ("mousePressed", "mouseReleased"):
+            b.send("Input.dispatchMouseEvent", {"type": kind, "x": x, "y": y, "button": "left",
+                                                "clickCount": 1})
+            time.sleep(0.05)
+        # ...and a finger.
+        x, y = centre("Popups/Settings/Board/Support")
+        b.evaluate("window.lpMice = 0;"
+                   " addEventListener('mousedown', () => lpMice++, true)")
+        b.touch("touchStart", x, y)
+        time.sleep(0.05)
+        b.touch("touchEnd")
+        # The tap came as a touch only: no mouse copy that would press twice.
+        self.assertEqual(b.evaluate("lpMice"), 0)
         opened = b.wait_for("lpOpened.length && lpOpened", what="the support link")
         self.assertEqual(len(opened), 1)
         self.assertTrue(opened[0].startswith("mailto:help@lumopath.app?subject="), opened)

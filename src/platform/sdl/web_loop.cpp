@@ -27,22 +27,26 @@ namespace lp {
 namespace {
 
 struct Loop {
-    Runtime* runtime = nullptr;
     Desktop* desktop = nullptr;
+    std::unique_ptr<FrameLoop> loop;
     WebLoopOptions options;
-    std::unique_ptr<FrameLoop> clock;  // the step and wait policy the desktop uses too
-    bool dirty = true;                 // the first frame and resizes draw even without a change
-    bool paused = false;               // idle: no animation frames until an event or the wake-up
-    bool waited = false;               // the frame after an idle pause
+    double housekeepingDue = 0;
+    bool dirty = true;    // the first frame and resizes draw even without a change
+    bool paused = false;  // idle: no animation frames until an event or the wake-up
+    bool woke = false;    // the frame after an idle pause
     long draws = 0;
 };
 
 Loop gLoop;
 
+double seconds() {
+    return emscripten_get_now() / 1000.0;
+}
+
 void resume() {
     if (!gLoop.paused) return;
     gLoop.paused = false;
-    gLoop.waited = true;
+    gLoop.woke = true;
     emscripten_resume_main_loop();
 }
 
@@ -77,48 +81,49 @@ void handle(const SDL_Event& e) {
 }
 
 void frame() {
+    FrameLoop& loop = *gLoop.loop;
+    double now = seconds();
+    // The clock catches up with the idle wait before the input that ended it.
+    if (gLoop.woke) {
+        gLoop.woke = false;
+        loop.wake(now);
+    }
+    if (gLoop.options.housekeeping && now >= gLoop.housekeepingDue)
+        gLoop.housekeepingDue = now + std::max(0.0, gLoop.options.housekeeping(now));
+    SDL_Event e;
+    while (SDL_PollEvent(&e)) handle(e);
     // The game goes on only once the last save is in storage (a few milliseconds).
     if (webStorageBusy()) return;
-    const double now = emscripten_get_now() / 1000.0;
-    // After an idle pause the clock first catches up with the time slept, so delayed calls and
-    // ad timers keep real time; the input that woke the loop then starts its work from now.
-    if (gLoop.waited) gLoop.clock->wake(now);
-    gLoop.waited = false;
-    SDL_Event e;
-    bool events = false;
-    while (SDL_PollEvent(&e)) {
-        handle(e);
-        events = true;
-    }
-    const bool changed = gLoop.clock->frame(now);
 
-    if (gLoop.dirty || changed) {
+    now = seconds();
+    const bool draw = loop.frame(now) || gLoop.dirty;
+    if (draw) {
         gLoop.desktop->draw();
         gLoop.desktop->present();
-        gLoop.clock->drawn();
+        loop.drawn();
         gLoop.dirty = false;
         ++gLoop.draws;
-        lp_web_frame_drawn(emscripten_get_now() - now * 1000.0);
+        lp_web_frame_drawn((seconds() - now) * 1000.0);
         return;
     }
-    const double idle = gLoop.clock->idleSeconds(emscripten_get_now() / 1000.0);
-    if (!events && idle > 0) {
-        // Nothing moves: no more animation frames until an event or the next deadline.
-        gLoop.paused = true;
-        emscripten_pause_main_loop();
-        const double wait = std::min(idle, gLoop.options.idleWaitMs / 1000.0);
-        lp_web_wake_after(static_cast<int>(std::ceil(wait * 1000.0)));
-    }
+    double idle = loop.idleSeconds(seconds());
+    if (gLoop.options.housekeeping)
+        idle = std::min(idle, std::max(0.0, gLoop.housekeepingDue - now));
+    if (idle <= 0) return;
+    // Nothing moves: no more animation frames until an event or the next deadline.
+    gLoop.paused = true;
+    emscripten_pause_main_loop();
+    lp_web_wake_after(idle == FrameLoop::kForever ? -1
+                                                  : static_cast<int>(std::ceil(idle * 1000.0)));
 }
 
 }  // namespace
 
 void runInBrowser(Runtime& runtime, Desktop& desktop, const WebLoopOptions& options) {
-    gLoop.runtime = &runtime;
     gLoop.desktop = &desktop;
     gLoop.options = options;
-    gLoop.clock = std::make_unique<FrameLoop>(runtime, options.longestFrame);
-    gLoop.clock->frame(emscripten_get_now() / 1000.0);  // starts the clock; no time passes
+    gLoop.loop = std::make_unique<FrameLoop>(runtime, options.longestFrame);
+    gLoop.loop->frame(seconds());  // starts the loop's clock; the first animation frame draws
     SDL_AddEventWatch(wakeOnEvent, nullptr);
     // 0 frames per second: the browser's own animation frames. The C++ stack below stays.
     emscripten_set_main_loop(frame, 0, 1);

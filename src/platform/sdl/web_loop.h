@@ -1,10 +1,11 @@
 #pragma once
-// The browser's frame loop: the page calls a frame on each animation frame
-// (requestAnimationFrame); while nothing moves the loop stops altogether and starts again on
-// the next event or after a short wait, like the desktop's idle wait.
+// The browser's frame loop: the shared FrameLoop, one frame per animation frame
+// (requestAnimationFrame). While nothing moves the animation frames stop altogether, until the
+// next event or the runtime's next deadline, like the desktop's sleep.
 
 #ifdef __EMSCRIPTEN__
 
+#include <functional>
 #include <string>
 
 #include "platform/device.h"
@@ -15,10 +16,10 @@ class Runtime;
 class Desktop;
 
 struct WebLoopOptions {
-    double longestFrame = 0.1;  // a longer gap beyond a planned sleep (a hidden tab) is clamped
-    // The longest idle pause before the loop looks again; it wakes sooner for the runtime's
-    // next deadline (a delayed call, an ad timer) or an event.
-    int idleWaitMs = 1000;
+    double longestFrame = 0.1;  // a longer gap (a hidden tab) counts as this
+    // Runs before every frame; returns the seconds until it wants to run again (see
+    // FrameLoopOptions: the audio device's idle pause).
+    std::function<double(double now)> housekeeping;
 };
 
 // Hands the loop to the browser and does not return.
