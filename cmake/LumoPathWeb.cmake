@@ -15,13 +15,6 @@ foreach(dir glm nlohmann spdlog fmt tweeny CLI utf8cpp)
   endif()
   file(CREATE_LINK /usr/include/${dir} ${lp_host_include}/${dir} SYMBOLIC)
 endforeach()
-# utfcpp: its top header and the folder it includes, under the target name the desktop's
-# find_package gives it.
-foreach(name utf8.h utf8)
-  file(CREATE_LINK /usr/include/${name} ${lp_host_include}/${name} SYMBOLIC)
-endforeach()
-add_library(utf8cpp INTERFACE IMPORTED)
-set_target_properties(utf8cpp PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})
 foreach(target glm::glm nlohmann_json::nlohmann_json spdlog::spdlog CLI11::CLI11)
   add_library(${target} INTERFACE IMPORTED)
   set_target_properties(${target} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES ${lp_host_include})

@@ -128,8 +128,9 @@ void InputSystem::handleMove(const Raw& e) {
     if (e.id != primaryId_) return;
     delta_ = e.pos - position_;
     position_ = e.pos;
-    updateHover(hitAt(e.pos));
 
+    // The drag begins before this move's enters, so a first move that jumps straight onto a
+    // neighbour enters it as part of the drag (a quick flick keeps its second letter).
     if (!dragging_ && runtime_.resolve(dragTarget_) &&
         glm::length(e.pos - pressPosition_) >= dragThreshold_) {
         dragging_ = true;
@@ -141,6 +142,7 @@ void InputSystem::handleMove(const Raw& e) {
         }
         send<BeginDragHandler>(dragTarget_, [](auto& h, auto& d) { h.OnBeginDrag(d); });
     }
+    updateHover(hitAt(e.pos));
     if (dragging_) send<DragHandler>(dragTarget_, [](auto& h, auto& d) { h.OnDrag(d); });
 }
 

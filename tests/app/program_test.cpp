@@ -12,14 +12,18 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <span>
 #include <sstream>
 #include <string>
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "progress/nrbf.h"
 
 namespace lp {
 namespace {
@@ -306,7 +310,15 @@ TEST_F(Program, ASigtermEarlyInStartUpStillEndsItCleanly) {
     ASSERT_EQ(::waitpid(child, &status, 0), child);
     ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
-    EXPECT_TRUE(fs::exists(fs::path(data) / "settings.dat"));
+    // Whether a save was written by then depends on how far the start got; one that was is
+    // whole.
+    const fs::path save = fs::path(data) / "settings.dat";
+    if (fs::exists(save)) {
+        const std::string bytes = readFile(save);
+        EXPECT_TRUE(DecodeGameData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
+                                             bytes.size()))
+                        .data);
+    }
 }
 
 TEST_F(Program, HelpListsTheFlags) {

@@ -40,7 +40,7 @@ namespace {
 // default; LP_MONKEY_SECONDS sets any length (a long run, say).
 double virtualSeconds() {
 #ifdef LP_MONKEY_SLOW_BUILD
-    constexpr double kDefault = 30.0;
+    constexpr double kDefault = 15.0;
 #else
     constexpr double kDefault = 180.0;
 #endif

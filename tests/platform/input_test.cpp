@@ -39,6 +39,15 @@ TEST_F(InputTest, PressCapturesWhileEnterFollowsThePointerAcrossTheThreshold) {
     EXPECT_EQ(take(), (Log{"A.exit", "B.enter", "A.drag", "A.up", "A.end"}));
 }
 
+TEST_F(InputTest, AFirstMoveThatJumpsOntoANeighbourBeginsTheDragBeforeEnteringIt) {
+    box("A", {150, 200}, {100, 100}).addComponent<PointerProbe>(log, "A");
+    box("B", {250, 200}, {100, 100}).addComponent<PointerProbe>(log, "B");
+    down({150, 200});
+    take();
+    move({250, 200});  // one move, far past the threshold, lands on B
+    EXPECT_EQ(take(), (Log{"A.begin", "A.exit", "B.enter", "A.drag"}));
+}
+
 TEST_F(InputTest, ReleaseClicksOnlyOverTheHandlerThatWasPressed) {
     box("A", {150, 200}, {100, 100}).addComponent<TapProbe>(log, "A");
     box("B", {250, 200}, {100, 100}).addComponent<TapProbe>(log, "B");
