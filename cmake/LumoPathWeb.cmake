@@ -46,7 +46,7 @@ target_link_libraries(lp_sdl PUBLIC lp_platform SDL2_ttf::SDL2_ttf-static
 
 # The program: the desktop's game set-up with the browser's main instead of the desktop one.
 lp_glob(app_sources src/app)
-list(FILTER app_sources EXCLUDE REGEX "/main\\.cpp$")
+list(FILTER app_sources EXCLUDE REGEX "/(main|program)\\.cpp$")  # the desktop run
 add_executable(lumopath ${app_sources})
 # The game's libraries: one for all of it, or the top of one per folder.
 foreach(lib lp_game lp_scenes)

@@ -31,7 +31,7 @@ LAYERS = [
 ]
 RANK = {folder: rank for rank, folders in enumerate(LAYERS) for folder in folders}
 TARGETS = {f"lp_{folder}": folder for folder in RANK}
-TARGETS["lumopath"] = "app"
+TARGETS["lumopath"] = TARGETS["lumopath-demo"] = "app"
 SOURCE_DIR = {folder: ROOT / "src" / folder for folder in RANK}
 SOURCE_DIR["sdl"] = ROOT / "src" / "platform" / "sdl"
 

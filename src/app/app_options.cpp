@@ -75,7 +75,6 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         ->type_name("DIR");
     app.add_option("--level", level, "Start at this level, chapter-level counted from 1")
         ->type_name("C-L");
-    app.add_flag("--demo", o.demo, "Show the runtime's demo scene instead of the game");
     std::string startTime;
     app.add_option("--start-time", startTime,
                    "Local time a headless run starts at, e.g. 2026-06-01T12:00 (default: now)")

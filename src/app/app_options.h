@@ -35,8 +35,6 @@ struct AppOptions {
 
     // --level C-L, counted from 1 on the command line, stored zero-based.
     std::optional<LPSelectedLevel> level;
-    // The desktop runtime's demo scene instead of the game.
-    bool demo = false;
 
     bool headless() const { return !screenshot.empty() || !dumpTree.empty(); }
 };

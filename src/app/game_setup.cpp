@@ -2,7 +2,6 @@
 
 #include "app/game_setup.h"
 
-#include "app/demo_scene.h"
 #include "platform/sdl/sdl_services.h"
 #include "scenes/game_content.h"
 #include "scenes/gameplay_scene.h"
@@ -15,10 +14,6 @@ std::string SetUpGame(Runtime& runtime, const AppOptions& options,
     if (!content) {
         if (error.empty()) error = "the game content did not load";
         return {};
-    }
-    if (options.demo) {
-        runtime.registerScene("Demo", [content](Runtime& rt) { BuildDemo(rt, content); });
-        return "Demo";
     }
     if (options.level) {
         const LPSelectedLevel l = *options.level;

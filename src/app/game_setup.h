@@ -11,10 +11,10 @@ namespace lp {
 
 struct GameContent;
 
-// Returns the name of the scene to load first: "Demo" with --demo, "GamePlay" at the chosen
-// level with --level, else "Menu" when the game has one and "GamePlay" at the first open
-// level when it has not. Empty, with one line in `error`, when the game cannot start (the
-// content does not load, or --level names no level).
+// Returns the name of the scene to load first: "GamePlay" at the chosen level with --level,
+// else "Menu" when the game has one and "GamePlay" at the first open level when it has not. Empty,
+// with one line in `error`, when the game cannot start (the content does not load, or --level names
+// no level).
 std::string SetUpGame(Runtime& runtime, const AppOptions& options,
                       std::shared_ptr<const GameContent> content, std::string& error);
 // The same, loading the content from the options' assets folder first.

@@ -31,6 +31,7 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::string kProgram = std::string(LP_ASSETS_DIR) + "/../lumopath";
+const std::string kDemo = std::string(LP_ASSETS_DIR) + "/../lumopath-demo";
 
 std::string readFile(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -59,10 +60,12 @@ class Program : public ::testing::Test {
     }
     fs::path at(const std::string& name) const { return dir / name; }
 
-    // Runs the program with these arguments (and an optional environment prefix).
-    Outcome run(const std::string& args, const std::string& env = "") const {
+    // Runs the program (the game unless named) with these arguments and an optional
+    // environment prefix.
+    Outcome run(const std::string& args, const std::string& env = "",
+                const std::string& program = kProgram) const {
         const fs::path out = at("stdout.txt"), err = at("stderr.txt");
-        const std::string command = env + " '" + kProgram + "' " + args + " >'" + out.string() +
+        const std::string command = env + " '" + program + "' " + args + " >'" + out.string() +
                                     "' 2>'" + err.string() + "'";
         const int status = std::system(command.c_str());
         Outcome r;
@@ -91,9 +94,9 @@ TEST_F(Program, HeadlessRunWritesTheScreenAndTheTreeAndReplaysInput) {
         "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n"
         "{\"t\": 0.6, \"event\": \"release\", \"x\": 540, \"y\": 1300}\n";
     writeReplay(replay);
-    const Outcome r =
-        run(headless("shot", 1.0) + " --demo --replay '" + at("replay.jsonl").string() +
-            "' --record '" + at("record.jsonl").string() + "'");
+    const Outcome r = run(headless("shot", 1.0) + " --replay '" + at("replay.jsonl").string() +
+                              "' --record '" + at("record.jsonl").string() + "'",
+                          "", kDemo);
     ASSERT_EQ(r.code, 0) << r.err;
 
     const auto dump = nlohmann::json::parse(readFile(at("shot.json")));

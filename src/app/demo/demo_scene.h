@@ -1,5 +1,5 @@
 #pragma once
-// The desktop runtime's demo scene, reachable with --demo.
+// The desktop runtime's demo scene, shown by the lumopath-demo program.
 
 #include <memory>
 

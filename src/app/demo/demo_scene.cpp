@@ -1,7 +1,7 @@
 // A small demo scene of the desktop runtime: tiles of the first chapter, a label, a button and
-// a toggle, so the backend can be seen, driven and tested apart from the game (--demo).
+// a toggle, so the backend can be seen, driven and tested apart from the game (lumopath-demo).
 
-#include "app/demo_scene.h"
+#include "app/demo/demo_scene.h"
 
 #include <memory>
 
