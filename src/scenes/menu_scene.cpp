@@ -321,7 +321,7 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     }
     if (!options.keyHelp.empty()) {
         label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
-              kInk.withAlpha(0.6f), "text");
+              kInk.withAlpha(0.75f), "text");  // small text: kept above 4.5:1 on the panel
     }
     return shell.popup;
 }
