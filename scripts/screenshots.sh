@@ -64,6 +64,21 @@ shot gameplay-keyboard 2.2 --level 1-1 --replay "$work/keys.jsonl"
 shot level-complete 7.5 --level 1-1 --replay "$work/done.jsonl"
 
 # taps T X Y [T X Y ...]: a press and release at each canvas point.
+# fresh_save COINS "Y, M, D, H, MIN": a new player's save in $work/data, with that many coins,
+# last played at that local time.
+fresh_save() {
+    rm -rf "$work/data" && mkdir -p "$work/data"
+    local ticks
+    ticks=$(python3 -c "from datetime import datetime
+print(int((datetime($2) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)")
+    cat >"$work/fresh.json" <<JSON
+{"sound":true,"music":true,"ads":true,"playcount":0,"coins":$1,
+ "completedLevels":{"capacity":0,"version":0,"items":[]},
+ "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$ticks}
+JSON
+    build/default/tools/save/lumopath-save write "$work/fresh.json" "$work/data/settings.dat"
+}
+
 taps() {
     while (($#)); do
         printf '{"t": %s, "event": "press", "x": %s, "y": %s}\n' "$1" "$2" "$3"
@@ -92,16 +107,7 @@ shot gameplay-settings 2.5 --level 1-1 --replay "$work/gp-gear.jsonl"
 
 # The daily reward comes after a whole day away: a save last played two days before the run's
 # fixed start time.
-rm -rf "$work/data" && mkdir -p "$work/data"
-ticks=$(python3 -c 'from datetime import datetime
-d = datetime(2026, 5, 30, 12, 0)
-print(int((d - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
-cat >"$work/daily.json" <<JSON
-{"sound":true,"music":true,"ads":true,"playcount":0,"coins":100,
- "completedLevels":{"capacity":0,"version":0,"items":[]},
- "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$ticks}
-JSON
-build/default/tools/save/lumopath-save write "$work/daily.json" "$work/data/settings.dat"
+fresh_save 100 "2026, 5, 30, 12, 0"
 "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 \
     --screenshot "$out/daily-reward.png" --at 3.5 >/dev/null 2>&1
 echo "$out/daily-reward.png"
@@ -203,15 +209,7 @@ printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
 shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
 
 # Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
-rm -rf "$work/data" && mkdir -p "$work/data"
-now=$(python3 -c 'from datetime import datetime
-print(int((datetime(2026, 6, 1, 12, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63)')
-cat >"$work/poor.json" <<JSON
-{"sound":true,"music":true,"ads":true,"playcount":0,"coins":10,
- "completedLevels":{"capacity":0,"version":0,"items":[]},
- "unlockedLevels":{"capacity":4,"version":1,"items":[[0,0]]},"lastPlayedDate":$now}
-JSON
-build/default/tools/save/lumopath-save write "$work/poor.json" "$work/data/settings.dat"
+fresh_save 10 "2026, 6, 1, 12, 0"
 taps 1.3 965 1645 >"$work/hint.jsonl"
 "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
     --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
