@@ -6,7 +6,7 @@ the program). The graph comes from CMake's own --graphviz output, so it shows wh
 links, not what we think it links. Two checks:
   1. every link edge between folder libraries goes down the layer table below;
   2. every '#include "folder/..."' in a folder names itself or a folder its library reaches.
-Usage: scripts/check-layers.py [BUILD_DIR]   (default: build/default, configured already)
+Usage: scripts/check-layers.py [BUILD_DIR]   (default: build/default; its cache gives the options)
 """
 import pathlib
 import re
@@ -36,11 +36,31 @@ SOURCE_DIR = {folder: ROOT / "src" / folder for folder in RANK}
 SOURCE_DIR["sdl"] = ROOT / "src" / "platform" / "sdl"
 
 
+def cached(build_dir, name):
+    """A value of the build tree's CMake cache, or None."""
+    try:
+        text = (pathlib.Path(build_dir) / "CMakeCache.txt").read_text()
+    except OSError:
+        return None
+    m = re.search(rf"^{name}:[A-Z]+=(.*)$", text, re.M)
+    return m.group(1) if m and m.group(1) else None
+
+
 def link_edges(build_dir):
-    """(folder, folder) pairs of direct link dependencies between folder targets."""
+    """(folder, folder) pairs of direct link dependencies between folder targets.
+
+    The graph comes from a fresh configure in a scratch folder with the build tree's
+    compiler and options: re-running CMake on the live tree while its tests run could
+    rewrite files they read."""
+    args = []
+    for name in ("CMAKE_CXX_COMPILER", "CMAKE_BUILD_TYPE", "LP_FUZZ", "CMAKE_GENERATOR"):
+        value = cached(build_dir, name)
+        if value:
+            args.append(f"-G{value}" if name == "CMAKE_GENERATOR" else f"-D{name}={value}")
     with tempfile.TemporaryDirectory() as tmp:
         dot = pathlib.Path(tmp) / "graph.dot"
-        subprocess.run(["cmake", "-S", str(ROOT), "-B", str(build_dir), f"--graphviz={dot}"],
+        subprocess.run(["cmake", "-S", str(ROOT), "-B", str(pathlib.Path(tmp) / "build"),
+                        f"--graphviz={dot}", *args],
                        check=True, stdout=subprocess.DEVNULL)
         text = dot.read_text()
     names = dict(re.findall(r'"(node\d+)"\s*\[\s*label\s*=\s*"([^"]+)"', text))
