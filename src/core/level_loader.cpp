@@ -673,4 +673,48 @@ std::vector<LevelProblem> ValidateChapterFile(const fs::path& path) {
     return problems;
 }
 
+void ParseLevelPool(std::string_view text, const std::string& file, std::vector<LPLevelData>& out,
+                    std::vector<LevelProblem>& problems) {
+    out.clear();
+    Reporter report{problems, file, 0};
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        report("is not well-formed JSON: " + jsonError(e));
+        return;
+    }
+    const auto levels = root.is_object() ? root.find("levels") : root.end();
+    if (!root.is_object() || levels == root.end() || !levels->is_array() || levels->empty()) {
+        report("has no levels (\"levels\" must be a non-empty list)");
+        return;
+    }
+    if (levels->size() > static_cast<std::size_t>(limits::kMaxPoolLevels)) {
+        report("\"levels\" lists " + std::to_string(levels->size()) + " levels, at most " +
+               std::to_string(limits::kMaxPoolLevels));
+        return;
+    }
+    out.resize(levels->size());
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        Reporter levelReport = report;
+        levelReport.level = static_cast<int>(i + 1);
+        parseLevel((*levels)[i], out[i], levelReport);
+    }
+}
+
+std::vector<LevelProblem> LoadLevelPool(const fs::path& path, std::vector<LPLevelData>& out) {
+    std::vector<LevelProblem> problems;
+    std::string why;
+    const std::string file = path.filename().string();
+    const auto text = readText(path, why);
+    if (!text) {
+        Reporter{problems, file}(why);
+        out.clear();
+        return problems;
+    }
+    ParseLevelPool(*text, file, out, problems);
+    if (!problems.empty()) out.clear();
+    return problems;
+}
+
 }  // namespace lp

@@ -10,6 +10,7 @@
 #include "app/cli_conventions.h"
 #include "dictionary.h"
 #include "generate.h"
+#include "pool_commands.h"
 #include "validate.h"
 
 namespace {
@@ -48,9 +49,39 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     gen->add_option("--words", lists, "Word lists, most common first")->capture_default_str();
 
+    lp::levels::PoolCommand pool{.options = {},
+                                 .count = lp::levels::kDefaultPoolSize,
+                                 .levelsDir = LP_SOURCE_DIR "/assets/levels",
+                                 .out = LP_SOURCE_DIR "/assets/levels/daily.json",
+                                 .blocklist = blocklist,
+                                 .lists = lists};
+    auto* daily = app.add_subcommand("daily", "Build the daily pool, clear of the chapters' words");
+    daily->add_option("--seed", pool.options.seed, "Random seed")->capture_default_str();
+    daily->add_option("--count", pool.count, "Levels in the pool")
+        ->capture_default_str()
+        ->check(CLI::Range(1, 1000));
+    daily->add_option("--levels", pool.levelsDir, "Folder of the chapters")->capture_default_str();
+    daily->add_option("--out", pool.out, "Pool file")->capture_default_str();
+    daily->add_option("--blocklist", pool.blocklist, "Words never used")->capture_default_str();
+    daily->add_option("--words", pool.lists, "Word lists, most common first")
+        ->capture_default_str();
+
+    lp::levels::MeaningsCommand meanings{.levelsDir = LP_SOURCE_DIR "/assets/levels",
+                                         .wordnetDir = lp::levels::kDefaultWordNetDir,
+                                         .out = LP_SOURCE_DIR "/assets/meanings/meanings.tsv"};
+    auto* mean = app.add_subcommand("meanings", "Write the meanings of the levels' words");
+    mean->add_option("--levels", meanings.levelsDir, "Folder of the chapters and the daily pool")
+        ->capture_default_str();
+    mean->add_option("--wordnet", meanings.wordnetDir, "WordNet database folder")
+        ->capture_default_str();
+    mean->add_option("--out", meanings.out, "Meanings file")->capture_default_str();
+
     std::string dir;
+    std::string meaningsFile;
     auto* val = app.add_subcommand("validate", "Check every file of a level folder");
     val->add_option("dir", dir, "Folder with index.json")->required();
+    val->add_option("--meanings", meaningsFile,
+                    "Meanings file to measure (default: ../meanings/meanings.tsv beside DIR)");
 
     if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
 
@@ -86,8 +117,15 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    const auto result = lp::levels::validateFolder(dir);
+    if (*daily) return lp::levels::runPool(pool);
+    if (*mean) return lp::levels::runMeanings(meanings);
+
+    auto result = lp::levels::validateFolder(dir);
+    if (meaningsFile.empty()) meaningsFile = dir + "/../meanings/meanings.tsv";
+    std::vector<std::string> notes;
+    lp::levels::validateExtras(dir, meaningsFile, result.problems, notes);
     for (const auto& p : result.problems) std::cout << p.describe() << "\n";
+    for (const auto& n : notes) std::cout << n << "\n";
     const std::size_t total = result.problems.size();
     if (total != 0) {
         std::cout << total << (total == 1 ? " problem" : " problems") << " in " << dir << "\n";
