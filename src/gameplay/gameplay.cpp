@@ -11,6 +11,7 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "progress/daily_progress.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "screens/level_completed.h"
@@ -177,8 +178,16 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
         const bool wasCompleted = crossword->completed();
+        const int foundBefore = crossword->foundCount();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
+        // Today's words of the daily puzzle are kept as they are found.
+        const LPGameManager* manager = LPGameManager::instance;
+        if (manager && manager->dailyDay && crossword->foundCount() > foundBefore) {
+            auto words = DailyFoundWords(*manager->dailyDay);
+            words.push_back(text);
+            SaveDailyFoundWords(*manager->dailyDay, std::move(words));
+        }
         // Saved at once: the overlay that would record it comes seconds later.
         if (!wasCompleted && crossword->completed() && levelCompleted)
             levelCompleted->RecordCompletion();

@@ -127,6 +127,7 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
     top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
     top.text("supportEmail", c.supportEmail);
+    top.whole("dailyPuzzleReward", 0, r::kMaxCoins, c.dailyPuzzleReward);
     if (auto w = top.object("wheel")) {
         w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);
         w->number("scaleDelta", 0.0, 1.0, c.wheelScaleDelta);

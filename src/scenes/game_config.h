@@ -10,7 +10,8 @@ namespace lp {
 
 // The range of every number in the config file; a value outside stops the start with the
 // file, the field and the value.
-//   startCoins, hintPrice, ads.freeCoinsReward, each of dailyReward.choices: 0 to kMaxCoins
+//   startCoins, hintPrice, dailyPuzzleReward, ads.freeCoinsReward, each of
+//   dailyReward.choices: 0 to kMaxCoins
 //   showAdsOnEveryLevelCompl: 1 to kMaxLevelsBetweenAds
 //   wheel.radius: kMinWheelRadius to kMaxWheelRadius (canvas units); wheel.scaleDelta: 0 to 1
 //   dailyReward.choices: 1 to kMaxRewardChoices amounts (one gift each)
@@ -46,6 +47,7 @@ struct GameConfig {
     float wheelRadius = 250.0f;
     float wheelScaleDelta = 0.1f;
     std::vector<int> dailyRewardChoices{25, 50, 100};
+    int dailyPuzzleReward = 50;  // coins for finishing the daily puzzle, once per date
     AdsConfig ads;
 };
 

@@ -9,6 +9,8 @@
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
 
+#include <spdlog/spdlog.h>
+
 namespace lp {
 
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
@@ -24,6 +26,11 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
         return nullptr;
     }
     content->chapters = std::move(load.chapters);
+    // The daily puzzle is an extra: without its pool the rest of the game plays on.
+    if (const auto problems =
+            LoadLevelPool(assetsDir / "levels" / "daily.json", content->dailyPool);
+        !problems.empty())
+        spdlog::warn("no daily puzzle: {}", problems.front().describe());
     // A sound that cannot play is as broken as a missing one, with or without a device.
     for (const std::string& name : SoundNames()) {
         if (!loadWavFile((assetsDir / "sounds" / (name + ".wav")).string(), error)) return nullptr;
@@ -49,7 +56,11 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
 
     auto& manager = rt.createRoot("GameManager").addComponent<LPGameManager>();
     // A duplicate removes itself at awake; copying the chapters for it would be wasted work.
-    if (!LPGameManager::instance) manager.chapters = content.chapters;
+    if (!LPGameManager::instance) {
+        manager.chapters = content.chapters;
+        manager.dailyPool = content.dailyPool;
+        manager.dailyPuzzleReward = cfg.dailyPuzzleReward;
+    }
 
     auto& settings = rt.createRoot("GameSettings").addComponent<LPGameSettings>();
     settings.defaultCoinsAmount = cfg.startCoins;

@@ -15,6 +15,7 @@
 #include "scenes/game_content.h"
 #include "scenes/outline.h"
 #include "scenes/view_builders.h"
+#include "screens/daily_button.h"
 #include "screens/daily_reward.h"
 #include "screens/level_select.h"
 #include "screens/menu.h"
@@ -361,6 +362,15 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, inkOn(kSecondary),
           "display")
         .setBold(true);
+
+    // Today's puzzle under the free coins, clear of the banner; its second line is the streak.
+    Button& daily = button(menu, "Daily", {0, -700, 0}, {520, 150}, kBoard, 75);
+    icon(daily.view(), "Icon", "star", {-190, 0, 0}, {84, 84}, kAccent);
+    label(daily.view(), "Text", "Daily", {40, 24, 0}, {380, 70}, 52, kInk, "display").setBold(true);
+    auto& dailyButton = daily.view().addComponent<LPDailyButton>();
+    dailyButton.streak =
+        &label(daily.view(), "Streak", "", {40, -34, 0}, {380, 50}, 34, kInk, "text");
+    daily.onClick.subscribe([d = &dailyButton] { d->OnDaily(); });
 
     // Top row: back (level select) on the left, the balance in the middle, settings right.
     Text& coins =
