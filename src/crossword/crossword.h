@@ -60,6 +60,7 @@ class LPCrossword : public Component {
     LPCell gridSize() const { return _gridSize; }
     // Level words found on this board so far.
     int foundCount() const { return static_cast<int>(_foundedWords.size()); }
+    const std::vector<LPWordData>& foundWords() const { return _foundedWords; }
     Vec3 tileSize() const { return _tileSize; }
     Vec3 boardSize() const { return _boardSize; }
 

@@ -8,6 +8,7 @@
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
+#include "screens/meaning_card.h"
 
 #include <spdlog/spdlog.h>
 
@@ -81,6 +82,9 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
         }
         sounds.view().addComponent<LPMusicSwitch>();
     }
+
+    // The word meanings load with the first card and stay for the run.
+    rt.createRoot("WordMeanings").addComponent<LPWordMeanings>();
 
     auto& ads = rt.createRoot("AdMobManager").addComponent<LPAdMobManager>();
     ads.adMobAppIdAndroid = cfg.ads.appId;

@@ -13,6 +13,7 @@
 #include "gameplay/gameplay.h"
 #include "gameplay/gameplay_action.h"
 #include "gameplay/tutorial_hand.h"
+#include "gameplay/word_tap.h"
 #include "platform/drawing.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
@@ -28,6 +29,7 @@
 #include "scenes/wheel_templates.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
+#include "screens/meaning_card.h"
 #include "screens/popups.h"
 #include "wheel/letter_board.h"
 #include "widgets/cues.h"
@@ -46,6 +48,9 @@ constexpr Vec2 kCrosswordSize{980.0f, 760.0f};
 constexpr Vec3 kCrosswordAt{0.0f, kTop - 160.0f - 0.5f * 760.0f, 0.0f};
 constexpr Vec3 kWordAt{0.0f, -20.0f, 0.0f};
 constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
+// The meaning card: a light panel with dark ink on every theme.
+constexpr Color kCardColor{0.980f, 0.969f, 0.949f, 1.0f};
+constexpr Color kCardInk{0.165f, 0.204f, 0.271f, 1.0f};
 constexpr float kButtonSize = 170.0f;
 constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
 constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
@@ -251,6 +256,28 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     handImage.setSprite("hand");
     handImage.setRaycastTarget(false);
     auto& tutorial = hand.addComponent<LPTutorialHand>();
+
+    // A found word's meaning: a card over the wheel, so the crossword stays in view for the
+    // next tap; tapping the card puts it away.
+    View& cardView = place(screen, "MeaningCard", kWheelAt, {920, 480});
+    Image& cardPlate = cardView.addComponent<Image>(kCardColor);
+    cardPlate.setShape(ImageShape::RoundedRectangle);
+    cardPlate.setCornerRadius(48);
+    cardView.addComponent<GroupFader>(0.0f, false, false);
+    Text& cardTitle =
+        label(place(cardView, "Word", {0, 165, 0}, {840, 100}), "", 76, kCardInk, true);
+    Text& cardBody = label(place(cardView, "Meaning", {0, -65, 0}, {840, 330}), "", 40, kCardInk);
+    cardBody.setWrap(true);
+    cardBody.setVerticalAlignment(VAlign::Top);
+    cardBody.setHorizontalAlignment(HAlign::Left);
+    auto& card = cardView.addComponent<LPMeaningCard>();
+    card.title = &cardTitle;
+    card.body = &cardBody;
+    // The board takes taps on its tiles: a clear hit area over its rectangle.
+    board.addComponent<Image>(Color{0, 0, 0, 0});
+    auto& wordTap = board.addComponent<LPWordTap>();
+    wordTap.crossword = &crossword;
+    wordTap.card = &card;
 
     // Settings: a gear at the top left, outside the screen's input switch, opening the same
     // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
