@@ -26,6 +26,7 @@ inline constexpr int kMaxBoardSide = 16;          // "grid" columns and rows, fr
 inline constexpr int kMinWordLetters = 3;         // a word's letters
 inline constexpr int kMaxWordLetters = kMaxBoardSide;
 inline constexpr int kMaxWheelLetters = 16;
+inline constexpr int kMaxBonusWords = 500;   // entries of a level's "bonus"
 inline constexpr double kMaxSpacing = 50.0;  // "spacing" x, y, z, canvas units, from 0
 inline constexpr int kMaxPoolLevels = 1000;  // entries of the daily pool's "levels"
 }  // namespace level_limits

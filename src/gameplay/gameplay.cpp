@@ -14,6 +14,7 @@
 #include "progress/daily_progress.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "screens/bonus_jar.h"
 #include "screens/level_completed.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
@@ -191,6 +192,9 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
         // Saved at once: the overlay that would record it comes seconds later.
         if (!wasCompleted && crossword->completed() && levelCompleted)
             levelCompleted->RecordCompletion();
+        if (!wasCompleted && crossword->completed() && bonusJar) bonusJar->LevelCompleted();
+    } else if (bonusJar && _level.IsBonusWord(Utf16(text))) {
+        bonusJar->Offer(text, word ? &word->view() : nullptr);
     } else {
         play("wrong_1");
         if (wordCue) wordCue->Wrong(text);

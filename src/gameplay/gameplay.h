@@ -19,6 +19,7 @@ class LPGameManager;
 class LPGamePlayAction;
 class LPLetterBoard;
 class LPLetterCircle;
+class LPBonusJar;
 class LPCoinCue;
 class LPLevelCompleted;
 class LPWordCue;
@@ -38,6 +39,9 @@ class LPGamePlay : public Component {
     // missing: the word then just clears, the hint button just does nothing).
     LPWordCue* wordCue = nullptr;
     LPCoinCue* coinCue = nullptr;
+    // Takes the level's bonus words; none when bonus words are switched off, and such a word
+    // is then wrong like any other.
+    LPBonusJar* bonusJar = nullptr;
 
     // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
     static constexpr const char* kShuffleKey = "F5";

@@ -40,15 +40,16 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
 }
 
 const std::vector<std::string>& SoundNames() {
-    static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                                "swipe", "shuffle", "coin",    "letter",  "music"};
+    static const std::vector<std::string> names{"tap",    "correct", "wrong_1", "wrong_2",
+                                                "hint",   "swipe",   "shuffle", "coin",
+                                                "letter", "music",   "bonus"};
     return names;
 }
 
 const std::vector<std::string>& ImageNames() {
     static const std::vector<std::string> names{"back",     "check",   "close", "coin", "gift",
                                                 "hand",     "hint",    "icon",  "lock", "play",
-                                                "settings", "shuffle", "star",  "wave"};
+                                                "settings", "shuffle", "star",  "wave", "jar"};
     return names;
 }
 

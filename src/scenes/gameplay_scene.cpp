@@ -21,12 +21,14 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "scenes/bonus_jar_view.h"
 #include "scenes/game_content.h"
 #include "scenes/level_complete_overlay.h"
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
 #include "scenes/view_builders.h"
 #include "scenes/wheel_templates.h"
+#include "screens/bonus_jar.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
 #include "screens/meaning_card.h"
@@ -54,6 +56,7 @@ constexpr Color kCardInk{0.165f, 0.204f, 0.271f, 1.0f};
 constexpr float kButtonSize = 170.0f;
 constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
 constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
+constexpr float kJarY = -210.0f;  // clear of the wheel's disc and of the spelled word
 
 // A round button with an icon; the transitions tint its disc with the theme's button colour.
 View& roundButton(View& parent, const char* name, Vec3 position, const char* icon, Button*& button,
@@ -294,6 +297,12 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
 
+    // Bonus words drop into the jar, left above the wheel; no jar when they are switched off.
+    LPBonusJar* jar = content.config.bonusWords
+                          ? &BuildBonusJar(screen, popups, {-kButtonX, kJarY, 0}, content.config)
+                          : nullptr;
+    if (jar) jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
+
     // The overlay covers everything of the screen, the gear too.
     LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
     s.levelCompleted = &overlay;
@@ -308,9 +317,11 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gamePlay.hintPrice = &price;
     gamePlay.wordCue = &wordCue;
     gamePlay.coinCue = &coinCue;
+    gamePlay.bonusJar = jar;
     tutorial.gamePlay = &gamePlay;
     auto& action = screen.addComponent<LPGamePlayAction>();
     action._buttons = {&shuffle, &hint};
+    if (jar) action._buttons.push_back(&jar->view());
     action.boardImage = wheel.backdrop;
     s.gamePlay = &gamePlay;
     s.action = &action;

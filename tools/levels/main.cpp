@@ -5,9 +5,16 @@
 #include <unistd.h>
 #include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <iostream>
+#include <optional>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
 
 #include "app/cli_conventions.h"
+#include "bonus.h"
 #include "dictionary.h"
 #include "generate.h"
 #include "pool_commands.h"
@@ -22,6 +29,95 @@ void progressBar(int done, int total) {
                  width - filled, "", done, total);
     if (done == total) std::fputc('\n', stderr);
     std::fflush(stderr);
+}
+
+std::optional<std::string> readFile(const std::filesystem::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return std::nullopt;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// Replaces a file through a temporary beside it, so a failed write leaves the old one.
+bool replaceFile(const std::filesystem::path& path, const std::string& text, std::string& error) {
+    const std::filesystem::path temp = path.string() + ".tmp";
+    {
+        std::ofstream out(temp, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out.flush()) {
+            error = "cannot write " + temp.string();
+            return false;
+        }
+    }
+    std::error_code ec;
+    std::filesystem::rename(temp, path, ec);
+    if (ec) error = "cannot replace " + path.string() + ": " + ec.message();
+    return !ec;
+}
+
+// The chapter files index.json lists, in order.
+std::vector<std::string> indexedChapters(const std::filesystem::path& dir, std::string& error) {
+    const auto text = readFile(dir / "index.json");
+    const auto index = text ? nlohmann::json::parse(*text, nullptr, false) : nlohmann::json();
+    if (!index.is_object() || !index.contains("chapters") || !index["chapters"].is_array()) {
+        error = (dir / "index.json").string() + ": no \"chapters\" list to read";
+        return {};
+    }
+    std::vector<std::string> files;
+    for (const auto& name : index["chapters"]) {
+        if (name.is_string()) files.push_back((dir / name.get<std::string>()).string());
+    }
+    return files;
+}
+
+// Sets the bonus lines of chapter files; with `check`, only says which would change.
+int runBonus(std::vector<std::string> files, const std::string& dir,
+             const std::vector<std::string>& lists, const std::string& blocklist, bool check) {
+    std::string error;
+    if (files.empty()) files = indexedChapters(dir, error);
+    const auto dict = error.empty()
+                          ? lp::levels::loadDictionary(lists, blocklist, 3,
+                                                       lp::level_limits::kMaxWordLetters, error)
+                          : lp::levels::Dictionary{};
+    if (!error.empty()) {
+        std::cerr << "lumopath-levels: " << error << "\n";
+        return 1;
+    }
+    std::vector<lp::LPChapterData> chapters;
+    int changed = 0;
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const std::string& path = files[i];
+        const auto text = readFile(path);
+        if (!text) {
+            std::cerr << "lumopath-levels: cannot read " << path << "\n";
+            return 1;
+        }
+        lp::LPChapterData chapter;
+        const std::string name = std::filesystem::path(path).filename().string();
+        const std::string out = lp::levels::updateChapterBonus(*text, name, static_cast<int>(i + 1),
+                                                               dict, chapter, error);
+        if (!error.empty()) {
+            std::cerr << "lumopath-levels: " << error << "\n";
+            return 1;
+        }
+        chapters.push_back(std::move(chapter));
+        if (out == *text) continue;
+        ++changed;
+        if (check) {
+            std::cout << path << ": bonus lines differ from the word lists\n";
+        } else if (!replaceFile(path, out, error)) {
+            std::cerr << "lumopath-levels: " << error << "\n";
+            return 1;
+        }
+    }
+    const auto n = lp::levels::countBonus(chapters);
+    std::printf(
+        "%zu words in the pool; bonus words per level over %d levels: min %d, median %d, "
+        "max %d, %d in all, %d levels without any\n",
+        dict.words.size(), n.levels, n.min, n.median, n.max, n.total, n.empty);
+    std::printf("%d of %zu files %s\n", changed, files.size(), check ? "would change" : "changed");
+    return check && changed ? 1 : 0;
 }
 
 }  // namespace
@@ -76,6 +172,20 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     mean->add_option("--out", meanings.out, "Meanings file")->capture_default_str();
 
+    std::vector<std::string> bonusFiles;
+    std::string bonusDir = out;
+    std::vector<std::string> bonusLists = lp::levels::bonusWordLists();
+    bool check = false;
+    auto* bonus = app.add_subcommand(
+        "bonus", "Set each level's bonus words in the chapter files, changing nothing else");
+    bonus->add_option("files", bonusFiles, "Chapter files (default: the chapters of --dir)");
+    bonus->add_option("--dir", bonusDir, "Folder with index.json")->capture_default_str();
+    bonus->add_option("--blocklist", blocklist, "Words never used, one per line")
+        ->capture_default_str();
+    bonus->add_option("--words", bonusLists, "Word lists")->capture_default_str();
+    bonus->add_flag("--check", check,
+                    "Write nothing; exit 1 when a file's bonus lines are not what the lists make");
+
     std::string dir;
     std::string meaningsFile;
     auto* val = app.add_subcommand("validate", "Check every file of a level folder");
@@ -85,9 +195,13 @@ int main(int argc, char** argv) {
 
     if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
 
+    if (*bonus) return runBonus(bonusFiles, bonusDir, bonusLists, blocklist, check);
+
     if (*gen) {
         std::string error;
         const auto dict = lp::levels::loadDictionary(lists, blocklist, 3, 7, error);
+        const auto bonusDict = lp::levels::loadDictionary(
+            lp::levels::bonusWordLists(), blocklist, 3, lp::level_limits::kMaxWordLetters, error);
         if (!error.empty()) {
             std::cerr << "lumopath-levels: " << error << "\n";
             return 1;
@@ -101,6 +215,7 @@ int main(int argc, char** argv) {
             std::cerr << "lumopath-levels: " << result.error << "\n";
             return 1;
         }
+        lp::levels::addBonusWords(result.chapters, bonusDict);
         if (!lp::levels::writeLevelFiles(result.chapters, out, error)) {
             std::cerr << "lumopath-levels: " << error << "\n";
             return 1;

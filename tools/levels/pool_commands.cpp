@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "core/level_loader.h"
+#include "bonus.h"
 #include "core/text.h"
 #include "daily.h"
 #include "meanings.h"
@@ -46,13 +47,25 @@ int runPool(const PoolCommand& c) {
         std::cerr << "lumopath-levels: " << error << "\n";
         return 1;
     }
+    // Bonus words as the chapters have them: from the bonus step's own lists.
+    const auto bonusDict =
+        loadDictionary(bonusWordLists(), c.blocklist, 3, level_limits::kMaxWordLetters, error);
+    if (!error.empty()) {
+        std::cerr << "lumopath-levels: " << error << "\n";
+        return 1;
+    }
     std::vector<Target> targets;
     for (int i = 0; i < c.count; ++i) targets.push_back(poolTarget(i));
-    const auto result =
+    auto result =
         generatePool(c.options, dict, targets, longestWords(allChapterLevels(chapters.chapters)));
     if (!result.error.empty()) {
         std::cerr << "lumopath-levels: " << result.error << "\n";
         return 1;
+    }
+    std::size_t bonus = 0;
+    for (LPLevelData& level : result.levels) {
+        level.bonus = bonusWordsFor(level, bonusDict);
+        bonus += level.bonus.size();
     }
     if (!writeFile(c.out, writePoolJson(result.levels), error)) {
         std::cerr << "lumopath-levels: " << error << "\n";
@@ -65,8 +78,10 @@ int runPool(const PoolCommand& c) {
     }
     for (const auto& w : result.warnings) std::cout << "note: " << w << "\n";
     const double n = static_cast<double>(std::max<std::size_t>(1, result.levels.size()));
-    std::printf("%zu daily levels (%.2f wheel letters, %.2f words on average) written to %s\n",
-                result.levels.size(), wheel / n, words / n, c.out.c_str());
+    std::printf(
+        "%zu daily levels (%.2f wheel letters, %.2f words, %.1f bonus words on average) "
+        "written to %s\n",
+        result.levels.size(), wheel / n, words / n, static_cast<double>(bonus) / n, c.out.c_str());
     return 0;
 }
 
