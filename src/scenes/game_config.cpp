@@ -133,13 +133,10 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
     top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
     top.text("supportEmail", c.supportEmail);
-<<<<<<< HEAD
     top.whole("dailyPuzzleReward", 0, r::kMaxCoins, c.dailyPuzzleReward);
-=======
     top.flag("bonusWords", c.bonusWords);
     top.whole("bonusWordsPerReward", 1, r::kMaxBonusWordsPerReward, c.bonusWordsPerReward);
     top.whole("bonusReward", 0, r::kMaxCoins, c.bonusReward);
->>>>>>> wip/bonus
     if (auto w = top.object("wheel")) {
         w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);
         w->number("scaleDelta", 0.0, 1.0, c.wheelScaleDelta);

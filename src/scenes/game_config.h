@@ -49,14 +49,11 @@ struct GameConfig {
     float wheelRadius = 250.0f;
     float wheelScaleDelta = 0.1f;
     std::vector<int> dailyRewardChoices{25, 50, 100};
-<<<<<<< HEAD
     int dailyPuzzleReward = 50;  // coins for finishing the daily puzzle, once per date
-=======
     // Bonus words: off, a word the level does not list is simply wrong and no jar is shown.
     bool bonusWords = true;
     int bonusWordsPerReward = 10;
     int bonusReward = 25;
->>>>>>> wip/bonus
     AdsConfig ads;
 };
 

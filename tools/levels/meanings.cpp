@@ -200,9 +200,10 @@ std::string shortGloss(const std::string& gloss) {
 
 std::set<std::string> levelWords(const std::vector<LPLevelData>& levels) {
     std::set<std::string> words;
-    for (const LPLevelData& l : levels)
+    for (const LPLevelData& l : levels) {
         for (const LPWordData& w : l.words) words.insert(upper(Utf8(w.word)));
         for (const std::u16string& w : l.bonus) words.insert(upper(Utf8(w)));
+    }
     return words;
 }
 
