@@ -11,7 +11,6 @@
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
-#include "progress/daily_progress.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "screens/bonus_jar.h"
@@ -188,16 +187,8 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
         const bool wasCompleted = crossword->completed();
-        const int foundBefore = crossword->foundCount();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
-        // Today's words of the daily puzzle are kept as they are found.
-        const LPGameManager* manager = LPGameManager::instance;
-        if (manager && manager->dailyDay && crossword->foundCount() > foundBefore) {
-            auto words = DailyFoundWords(*manager->dailyDay);
-            words.push_back(text);
-            SaveDailyFoundWords(*manager->dailyDay, std::move(words));
-        }
         // Saved at once: the overlay that would record it comes seconds later.
         if (!wasCompleted && crossword->completed() && levelCompleted)
             levelCompleted->RecordCompletion();
@@ -215,7 +206,7 @@ void LPGamePlay::LoadLevel(LPGameManager& gameManager) {
     _level = gameManager.LevelData();
     _chapterTheme = gameManager.LevelTheme();
     if (crossword) crossword->LoadLevel(_level, _chapterTheme);
-    _progressLevel = gameManager.selectedLevel;
+    _progressLevel = gameManager.ProgressLevel();
     RestoreLevelProgress();
     if (LPLetterBoard* b = board()) b->LoadLevel(_level, _chapterTheme);
     if (_gameplayAction) _gameplayAction->Load(_chapterTheme, [this] { LevelLoaded(); });

@@ -44,15 +44,16 @@ DailyFinish FinishDaily(std::int64_t day) {
     return result;
 }
 
-std::vector<std::string> DailyFoundWords(std::int64_t day) {
-    return LoadDailyState().FoundOn(day);
-}
-
-void SaveDailyFoundWords(std::int64_t day, std::vector<std::string> words) {
+void OpenDaily(std::int64_t day) {
+    LPGameSettings* settings = LPGameSettings::instance;
+    if (!settings) return;
     DailyState state = LoadDailyState();
-    if (state.IsPaid(day)) return;  // a finished day is played again for fun, not kept
-    state.SetFound(day, std::move(words));
-    StoreDailyState(state, day);
+    if (state.progressDay == day) return;
+    state.progressDay = day;
+    settings->UpdateProgress([&](ProgressRecord& r) {
+        r.clearLevel(kDailyPuzzleLevel);
+        r.daily = DailyStateToJson(state, day);
+    });
 }
 
 }  // namespace lp

@@ -34,8 +34,8 @@ struct DailyFinish {
 // two saves never loses them.
 DailyFinish FinishDaily(std::int64_t day);
 
-// The words found so far in the puzzle of `day`, and keeping them.
-std::vector<std::string> DailyFoundWords(std::int64_t day);
-void SaveDailyFoundWords(std::int64_t day, std::vector<std::string> words);
+// Before the puzzle of `day` is opened: a board in progress from another date is dropped, so
+// the day starts afresh; one of the same date stays, to be played on.
+void OpenDaily(std::int64_t day);
 
 }  // namespace lp

@@ -12,8 +12,6 @@ constexpr const char* kMonths[] = {"January",   "February", "March",    "April",
                                    "May",       "June",     "July",     "August",
                                    "September", "October",  "November", "December"};
 constexpr std::int64_t kDays0001To1970 = 719162;
-constexpr std::size_t kMaxFoundWords = 512;
-constexpr std::size_t kMaxWordBytes = 64;
 }  // namespace
 
 CivilDate CivilDateOfDay(std::int64_t day) {
@@ -84,10 +82,7 @@ int DailyState::StreakOn(std::int64_t day) const {
 }
 
 bool DailyState::Complete(std::int64_t day) {
-    if (progressDay && *progressDay == day) {
-        progressDay.reset();
-        foundWords.clear();
-    }
+    if (progressDay && *progressDay == day) progressDay.reset();
     if (IsPaid(day)) return false;
     paidDays.insert(std::upper_bound(paidDays.begin(), paidDays.end(), day), day);
     while (paidDays.size() > kKeptDays) {
@@ -98,17 +93,6 @@ bool DailyState::Complete(std::int64_t day) {
     return true;
 }
 
-std::vector<std::string> DailyState::FoundOn(std::int64_t day) const {
-    if (!progressDay || *progressDay != day) return {};
-    return foundWords;
-}
-
-void DailyState::SetFound(std::int64_t day, std::vector<std::string> words) {
-    if (words.size() > kMaxFoundWords) words.resize(kMaxFoundWords);
-    progressDay = day;
-    foundWords = std::move(words);
-}
-
 nlohmann::json DailyStateToJson(const DailyState& s, std::int64_t today) {
     nlohmann::json j = nlohmann::json::object();
     nlohmann::json paid = nlohmann::json::array();
@@ -117,8 +101,7 @@ nlohmann::json DailyStateToJson(const DailyState& s, std::int64_t today) {
     if (s.paidThrough) j["paidThrough"] = DateKey(*s.paidThrough);
     j["streak"] = s.StreakOn(today);
     j["best"] = s.bestStreak;
-    if (s.progressDay)
-        j["today"] = {{"date", DateKey(*s.progressDay)}, {"foundWords", s.foundWords}};
+    if (s.progressDay) j["board"] = DateKey(*s.progressDay);
     return j;
 }
 
@@ -145,19 +128,7 @@ DailyState DailyStateFromJson(const nlohmann::json& j) {
     if (auto it = j.find("best"); it != j.end() && it->is_number_integer())
         s.bestStreak =
             static_cast<int>(std::clamp<std::int64_t>(it->get<std::int64_t>(), 0, 1 << 20));
-    if (auto it = j.find("today"); it != j.end() && it->is_object()) {
-        const auto d = it->contains("date") ? date((*it)["date"]) : std::nullopt;
-        const auto words = it->find("foundWords");
-        if (d && words != it->end() && words->is_array()) {
-            std::vector<std::string> found;
-            for (const auto& w : *words)
-                if (w.is_string() && w.get<std::string>().size() <= kMaxWordBytes &&
-                    found.size() < kMaxFoundWords)
-                    found.push_back(w.get<std::string>());
-            s.progressDay = d;
-            s.foundWords = std::move(found);
-        }
-    }
+    if (auto it = j.find("board"); it != j.end()) s.progressDay = date(*it);
     return s;
 }
 

@@ -40,26 +40,24 @@ struct DailyState {
     // Days up to this one left the list above: they count as paid forever.
     std::optional<std::int64_t> paidThrough;
     int bestStreak = 0;
-    // The date whose words `foundWords` are, in the order found; any other date starts afresh.
+    // The date the daily board in progress (the record's "daily" level slot) belongs to; a
+    // puzzle of any other date starts afresh.
     std::optional<std::int64_t> progressDay;
-    std::vector<std::string> foundWords;
 
     bool IsPaid(std::int64_t day) const;
     // Consecutive paid days ending on `day`, or on the day before when `day` is not paid yet;
     // 0 after a missed day.
     int StreakOn(std::int64_t day) const;
     // The puzzle of `day` is finished: true when this pays (the date was never paid).
-    // Clears the day's found words either way.
+    // The board in progress belongs to no day afterwards.
     bool Complete(std::int64_t day);
-    // Today's found words, or none when they belong to another date.
-    std::vector<std::string> FoundOn(std::int64_t day) const;
-    void SetFound(std::int64_t day, std::vector<std::string> words);
 
     bool operator==(const DailyState&) const = default;
 };
 
 // {"paid": ["2026-12-25", ...], "paidThrough": "...", "streak": n, "best": n,
-//  "today": {"date": "...", "foundWords": [...]}}. "streak" is the streak on `today` as
+//  "board": "..."} ("board": the day of the board in progress). "streak" is the streak on `today`
+//  as
 // written, for people reading the file; reading ignores it. Reading is tolerant: a member of
 // the wrong type is dropped, dates that do not parse are skipped, lists are cut at their limit.
 nlohmann::json DailyStateToJson(const DailyState& state, std::int64_t today);

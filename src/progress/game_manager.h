@@ -9,6 +9,7 @@
 #include "core/cell.h"
 #include "core/level_data.h"
 #include "platform/view.h"
+#include "progress/progress_record.h"
 
 namespace lp {
 
@@ -31,6 +32,9 @@ class LPGameManager : public Component {
     // selection is a chapter's level. LevelData and LevelTheme follow it.
     std::optional<std::int64_t> dailyDay;
     bool HasDaily() const { return !dailyPool.empty(); }
+    // Where the board being played keeps its progress in the second record: the selected
+    // level, or the daily puzzle's own slot.
+    LPSelectedLevel ProgressLevel() const { return dailyDay ? kDailyPuzzleLevel : selectedLevel; }
     // The pool level of a day, and its colours: the chapters' themes in turn, day by day.
     const LPLevelData& DailyLevel(std::int64_t day) const;
     const LPChapterTheme& DailyTheme(std::int64_t day) const;

@@ -112,6 +112,7 @@ json cellsTo(const std::vector<LPCell>& cells) {
 
 // "C-L" with both parts 1 to 9999 and no leading zeros or signs.
 bool isLevelKey(const std::string& key) {
+    if (key == "daily") return true;
     const auto dash = key.find('-');
     if (dash == std::string::npos) return false;
     auto part = [](std::string_view s) {
@@ -155,6 +156,7 @@ std::optional<LevelInProgress> LevelInProgressFromJson(const json& j,
 // The record
 
 std::string ProgressRecord::LevelKey(LPSelectedLevel level) {
+    if (level == kDailyPuzzleLevel) return "daily";
     return std::to_string(std::int64_t{level.chapter} + 1) + "-" +
            std::to_string(std::int64_t{level.level} + 1);
 }

@@ -54,6 +54,10 @@ nlohmann::ordered_json LevelInProgressToJson(const LevelInProgress& level);
 std::optional<LevelInProgress> LevelInProgressFromJson(const nlohmann::json& json,
                                                        std::vector<std::string>* notes = nullptr);
 
+// The slot of the daily puzzle's board in ProgressRecord::levels (key "daily"): one board,
+// whichever day it is; the daily section says which day it belongs to.
+inline constexpr LPSelectedLevel kDailyPuzzleLevel{-1, -1};
+
 struct ProgressRecord {
     static constexpr int kVersion = 1;
 
@@ -64,7 +68,7 @@ struct ProgressRecord {
     nlohmann::json daily = nlohmann::json::object();        // owned by the daily puzzle
     nlohmann::json unknownKeys = nlohmann::json::object();  // top-level keys of later versions
 
-    // "1-1" for LPSelectedLevel{0, 0}.
+    // "1-1" for LPSelectedLevel{0, 0}; "daily" for kDailyPuzzleLevel.
     static std::string LevelKey(LPSelectedLevel level);
     // The level's state, or null when it has none.
     const LevelInProgress* level(LPSelectedLevel sl) const;

@@ -54,7 +54,7 @@ void LPBonusJar::awake() {
     bonusWordsPerReward = std::max(1, bonusWordsPerReward);
     // The level sequence already holds the level this screen plays.
     if (LPGameManager::instance)
-        Load(LPGameManager::instance->selectedLevel, LPGameManager::instance->LevelData());
+        Load(LPGameManager::instance->ProgressLevel(), LPGameManager::instance->LevelData());
     else
         show(0);
 }

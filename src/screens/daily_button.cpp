@@ -40,6 +40,7 @@ void LPDailyButton::OnDaily() {
     LPGameManager* manager = LPGameManager::instance;
     if (!manager || !manager->HasDaily()) return;
     manager->dailyDay = DailyToday(rt);
+    OpenDaily(*manager->dailyDay);
     auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
     if (!action) {
         loadGamePlay();
