@@ -75,7 +75,10 @@ target_link_options(lumopath PRIVATE
   --pre-js ${lp_web}/pre.js
   --js-library ${lp_web}/library_lumopath.js
   --preload-file ${lp_assets_dir}@/assets
-  --exclude-file "*.md")
+  --exclude-file "*.md"
+  # The word meanings stay out of the first download: the game fetches them for its first
+  # card (src/platform/sdl/web_assets.cpp), from the copy put beside the page below.
+  --exclude-file "*/meanings/*")
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
              ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
 
@@ -87,3 +90,5 @@ add_custom_target(lp_site ALL
           -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
   DEPENDS lumopath
   COMMENT "Assembling the site")
+add_custom_command(TARGET lp_site POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy_directory ${lp_assets_dir}/meanings ${lp_site}/assets/meanings)

@@ -16,6 +16,7 @@
 #include "app/app_options.h"
 #include "app/program.h"
 #include "platform/ads_sdk.h"
+#include "platform/asset_requests.h"
 #include "platform/audio.h"
 #include "platform/device.h"
 #include "platform/local_ads_sdk.h"
@@ -196,6 +197,8 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
     services.urls = headless ? static_cast<UrlOpener*>(&loggedUrls) : &sdlUrls;
     services.ads = headless ? static_cast<AdsSdk*>(&scriptedAds) : &localAds;
     services.audioDevice = headless ? static_cast<AudioDevice*>(&silentAudio) : openAl.get();
+    FolderAssetRequests assets(options.assetsDir);
+    services.assets = &assets;
 
     int result = 0;
     {

@@ -22,6 +22,7 @@
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
 #include "platform/sdl/openal_device.h"
+#include "platform/sdl/web_assets.h"
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_storage.h"
 #include "platform/services.h"
@@ -98,6 +99,8 @@ int main(int argc, char** argv) {
     services.urls = &urls;
     services.ads = &localAds;
     services.audioDevice = openAl.get();
+    static WebAssetRequests assets;
+    services.assets = &assets;
 
     static Runtime runtime(services);
     gRuntime = &runtime;

@@ -25,6 +25,10 @@ const LPWordData* LPLevelData::ContainsWord(std::u16string_view word) const {
     return nullptr;
 }
 
+bool LPLevelData::IsBonusWord(std::u16string_view word) const {
+    return std::find(bonus.begin(), bonus.end(), word) != bonus.end();
+}
+
 std::u16string LPLevelData::UnscrambledLetters(const std::vector<LPWordData>& words) {
     if (words.empty()) return {};
     std::vector<std::size_t> order(words.size());

@@ -67,6 +67,8 @@ struct LPLevelData {
     Vec3 spacing{0.0f};  // gap between tiles
     LPLevelBoardData board;
     std::vector<LPWordData> words;
+    // Further words the wheel spells that count as bonus words; none when the file has none.
+    std::vector<std::u16string> bonus;
 
     // The wheel's letters, scrambled anew on every call.
     std::u16string Letters(Random& random) const { return UniqueLetters(words, random); }
@@ -79,6 +81,8 @@ struct LPLevelData {
     const LPCubeData* DataForCell(LPCell cell) const;
     // The first word equal to `word` (exact, case-sensitive), or null.
     const LPWordData* ContainsWord(std::u16string_view word) const;
+    // Whether `word` is one of the bonus words (exact, case-sensitive).
+    bool IsBonusWord(std::u16string_view word) const;
 
     // The longest word (first listed among equals), then every character of the other words
     // that is not in the string yet, scrambled. Empty for no words.

@@ -1,5 +1,6 @@
 #include "core/level_loader.h"
 
+#include <algorithm>
 #include <fstream>
 #include <limits>
 #include <map>
@@ -446,6 +447,77 @@ void checkCrossword(const LPLevelData& level, const Reporter& report) {
     if (pieces > 1) report("the crossword falls apart into " + std::to_string(pieces) + " pieces");
 }
 
+// Whether a letter is the lower-case form of another: the case folding knows every pair.
+bool isLowerCase(char16_t c) {
+    static const std::vector<bool> lower = [] {
+        std::vector<bool> t(0x10000, false);
+        for (char32_t u = 0; u < 0x10000; ++u)
+            if (const char32_t f = FoldCase(u); f != u && f < 0x10000) t[f] = true;
+        return t;
+    }();
+    return lower[c];
+}
+
+// "bonus": words the wheel spells besides the level's own. A level without it has none.
+void parseBonus(const json& lj, LPLevelData& level, const Reporter& report) {
+    const auto bonus = lj.find("bonus");
+    if (bonus == lj.end()) return;
+    if (!bonus->is_array() || bonus->size() > static_cast<std::size_t>(limits::kMaxBonusWords)) {
+        report("\"bonus\" must be a list of at most " + std::to_string(limits::kMaxBonusWords) +
+               " words");
+        return;
+    }
+    std::map<char16_t, int> available;
+    const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
+    for (const char16_t c : wheel) ++available[c];
+    std::map<std::u16string, std::size_t> seen;
+    for (std::size_t i = 0; i < bonus->size(); ++i) {
+        std::string where = "bonus word " + std::to_string(i + 1);
+        std::u16string word;
+        std::string why;
+        if (!(*bonus)[i].is_string()) {
+            report(where + " is not a string");
+            continue;
+        }
+        if (!toLetters((*bonus)[i].get<std::string>(), word, why)) {
+            report(where + " " + why);
+            continue;
+        }
+        where += " " + inQuotes(word);
+        if (word.size() < static_cast<std::size_t>(limits::kMinWordLetters) ||
+            word.size() > static_cast<std::size_t>(limits::kMaxWordLetters)) {
+            report(where + " has " + std::to_string(word.size()) + " letters, must be from " +
+                   std::to_string(limits::kMinWordLetters) + " to " +
+                   std::to_string(limits::kMaxWordLetters));
+            continue;
+        }
+        if (std::any_of(word.begin(), word.end(), isLowerCase)) {
+            report(where + " is not in upper case");
+            continue;
+        }
+        if (level.ContainsWord(word)) {
+            report(where + " is a word of the level");
+            continue;
+        }
+        if (const auto [it, fresh] = seen.emplace(word, i + 1); !fresh) {
+            report(where + " is listed twice (bonus words " + std::to_string(it->second) + " and " +
+                   std::to_string(i + 1) + ")");
+            continue;
+        }
+        std::map<char16_t, int> needed;
+        for (const char16_t c : word) ++needed[c];
+        const bool spelled = std::all_of(needed.begin(), needed.end(), [&](const auto& n) {
+            const auto have = available.find(n.first);
+            return have != available.end() && n.second <= have->second;
+        });
+        if (!spelled) {
+            report(where + " cannot be spelled from the wheel letters " + inQuotes(wheel));
+            continue;
+        }
+        level.bonus.push_back(std::move(word));
+    }
+}
+
 void parseLevel(const json& lj, LPLevelData& level, const Reporter& report) {
     if (!lj.is_object()) {
         report("is not an object");
@@ -483,6 +555,7 @@ void parseLevel(const json& lj, LPLevelData& level, const Reporter& report) {
     parseCoins(lj, level, boardOk, report);
     parseWords(lj, level, boardOk, report);
     if (report.out.size() == before) checkCrossword(level, report);
+    parseBonus(lj, level, report);
 }
 
 std::optional<std::string> readText(const fs::path& path, std::string& why) {
@@ -670,6 +743,50 @@ std::vector<LevelProblem> ValidateChapterFile(const fs::path& path) {
     }
     LPChapterData chapter;
     ParseChapter(*text, file, 0, chapter, problems);
+    return problems;
+}
+
+void ParseLevelPool(std::string_view text, const std::string& file, std::vector<LPLevelData>& out,
+                    std::vector<LevelProblem>& problems) {
+    out.clear();
+    Reporter report{problems, file, 0};
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        report("is not well-formed JSON: " + jsonError(e));
+        return;
+    }
+    const auto levels = root.is_object() ? root.find("levels") : root.end();
+    if (!root.is_object() || levels == root.end() || !levels->is_array() || levels->empty()) {
+        report("has no levels (\"levels\" must be a non-empty list)");
+        return;
+    }
+    if (levels->size() > static_cast<std::size_t>(limits::kMaxPoolLevels)) {
+        report("\"levels\" lists " + std::to_string(levels->size()) + " levels, at most " +
+               std::to_string(limits::kMaxPoolLevels));
+        return;
+    }
+    out.resize(levels->size());
+    for (std::size_t i = 0; i < levels->size(); ++i) {
+        Reporter levelReport = report;
+        levelReport.level = static_cast<int>(i + 1);
+        parseLevel((*levels)[i], out[i], levelReport);
+    }
+}
+
+std::vector<LevelProblem> LoadLevelPool(const fs::path& path, std::vector<LPLevelData>& out) {
+    std::vector<LevelProblem> problems;
+    std::string why;
+    const std::string file = path.filename().string();
+    const auto text = readText(path, why);
+    if (!text) {
+        Reporter{problems, file}(why);
+        out.clear();
+        return problems;
+    }
+    ParseLevelPool(*text, file, out, problems);
+    if (!problems.empty()) out.clear();
     return problems;
 }
 

@@ -26,7 +26,9 @@ inline constexpr int kMaxBoardSide = 16;          // "grid" columns and rows, fr
 inline constexpr int kMinWordLetters = 3;         // a word's letters
 inline constexpr int kMaxWordLetters = kMaxBoardSide;
 inline constexpr int kMaxWheelLetters = 16;
+inline constexpr int kMaxBonusWords = 500;   // entries of a level's "bonus"
 inline constexpr double kMaxSpacing = 50.0;  // "spacing" x, y, z, canvas units, from 0
+inline constexpr int kMaxPoolLevels = 1000;  // entries of the daily pool's "levels"
 }  // namespace level_limits
 
 // One thing wrong with the level data, located as a player would count.
@@ -76,5 +78,14 @@ std::vector<LevelProblem> ValidateLevels(const std::filesystem::path& dir,
 // only when none were found.
 void ParseChapter(std::string_view json, const std::string& file, int chapterNumber,
                   LPChapterData& out, std::vector<LevelProblem>& problems);
+
+// A pool of levels played one a day (assets/levels/daily.json): {"levels": [...]}, each level
+// as in a chapter file, between 1 and kMaxPoolLevels of them. Problems are appended; `out`
+// is complete only when none were found.
+void ParseLevelPool(std::string_view json, const std::string& file, std::vector<LPLevelData>& out,
+                    std::vector<LevelProblem>& problems);
+// The same from a file.
+std::vector<LevelProblem> LoadLevelPool(const std::filesystem::path& path,
+                                        std::vector<LPLevelData>& out);
 
 }  // namespace lp

@@ -30,7 +30,7 @@ void LPTutorialHand::awake() {
 
 void LPTutorialHand::start() {
     LPGameManager* manager = LPGameManager::instance;
-    const bool first = manager && manager->selectedLevel == level;
+    const bool first = manager && !manager->dailyDay && manager->selectedLevel == level;
     // Replaying the first level from the level select needs no lesson.
     const bool done = LPGameSettings::instance && LPGameSettings::instance->IsLevelCompleted(level);
     if (!first || done || !gamePlay) Leave();

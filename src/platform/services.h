@@ -11,6 +11,7 @@ class UrlOpener;
 class AdsSdk;
 class AudioDevice;
 class TextMeasurer;
+class AssetRequests;
 
 struct Services {
     LocalClock* clock = nullptr;
@@ -21,6 +22,8 @@ struct Services {
     AudioDevice* audioDevice = nullptr;  // null: silent
     // How text fitters measure; null: an estimate from the font size (headless runs).
     const TextMeasurer* textMeasurer = nullptr;
+    // Assets fetched on demand (the word meanings); null: none can be had.
+    AssetRequests* assets = nullptr;
 };
 
 }  // namespace lp

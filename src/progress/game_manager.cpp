@@ -1,6 +1,7 @@
 #include "progress/game_manager.h"
 
 #include "platform/runtime.h"
+#include "progress/daily_puzzle.h"
 
 namespace lp {
 
@@ -31,8 +32,21 @@ bool names(const std::vector<LPChapterData>& chapters, LPSelectedLevel sl) {
 }
 }  // namespace
 
+const LPLevelData& LPGameManager::DailyLevel(std::int64_t day) const {
+    static const LPLevelData kNone;
+    if (dailyPool.empty()) return kNone;
+    return dailyPool[DailyLevelIndex(day, dailyPool.size())];
+}
+
+const LPChapterTheme& LPGameManager::DailyTheme(std::int64_t day) const {
+    static const LPChapterTheme kNone;
+    if (chapters.empty()) return kNone;
+    return chapters[DailyLevelIndex(day, chapters.size())].chapterTheme;
+}
+
 const LPLevelData& LPGameManager::LevelData() const {
     static const LPLevelData kNone;
+    if (dailyDay) return DailyLevel(*dailyDay);
     if (!names(chapters, selectedLevel)) return kNone;
     return chapters[static_cast<std::size_t>(selectedLevel.chapter)]
         .levels[static_cast<std::size_t>(selectedLevel.level)];
@@ -40,6 +54,7 @@ const LPLevelData& LPGameManager::LevelData() const {
 
 const LPChapterTheme& LPGameManager::LevelTheme() const {
     static const LPChapterTheme kNone;
+    if (dailyDay) return DailyTheme(*dailyDay);
     if (selectedLevel.chapter < 0 ||
         static_cast<std::size_t>(selectedLevel.chapter) >= chapters.size())
         return kNone;

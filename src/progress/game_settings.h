@@ -11,15 +11,19 @@
 #include "platform/event.h"
 #include "platform/view.h"
 #include "progress/game_data.h"
+#include "progress/progress_record.h"
 
 namespace lp {
 
 class FileSystem;
+struct FileRead;
 
 class LPGameSettings : public Component {
   public:
     static LPGameSettings* instance;
     static constexpr const char* kFileName = "settings.dat";
+    // The second record: everything settings.dat has no member for (progress_record.h).
+    static constexpr const char* kProgressFileName = "progress.json";
 
     // Scene data.
     std::int32_t defaultCoinsAmount = 0;
@@ -64,6 +68,25 @@ class LPGameSettings : public Component {
     // Removes the save file; the record in memory stays.
     void Delete();
 
+    // The second record, loaded on creation (fresh when missing or unreadable).
+    const ProgressRecord& progressRecord() const { return progress_; }
+    // Changes the second record and saves it before returning, through the same atomic
+    // replace as settings.dat; nothing is written when `change` left it as it was. False
+    // when the save failed (the change stays in memory and goes out with the next one).
+    bool UpdateProgress(const std::function<void(ProgressRecord&)>& change);
+    // UpdateProgress on one level's state (empty when it has none); a state left empty
+    // removes the level's entry.
+    bool UpdateLevelProgress(LPSelectedLevel level,
+                             const std::function<void(LevelInProgress&)>& change);
+    // Writes the second record; false on failure.
+    bool SaveProgress();
+    // Reads progress.json. Missing: a fresh record, written with its first change. Too
+    // large or unreadable: moved aside (progress.json.unreadable-...) and a fresh record
+    // saved. settings.dat is never touched by any of this.
+    void LoadProgress();
+    // Raised after the second record changed through UpdateProgress or LoadProgress.
+    Event<> progressChanged;
+
     // Records the completion of the selected level (play count + 1, saved); true the first
     // time, which also unlocks the next level and saves again.
     bool AddCompletedLevel();
@@ -96,9 +119,15 @@ class LPGameSettings : public Component {
     void replaceData(GameData fresh);
     // Mends a loaded record no game would write: coins below zero, the first level locked.
     void settle(GameData& loaded);
-    std::string asideName() const;
+    std::string asideName(const std::string& fileName) const;
+    // Moves a file the game cannot read out of the way; false when it could not, with the
+    // reason in `aside` instead of the new name.
+    bool setAside(const std::string& fileName, const FileRead& read, std::string& aside);
 
     int failedSaves_ = 0;
+    ProgressRecord progress_;
+    std::vector<std::uint8_t> progressOnDisk_;  // the bytes last written or read
+    int failedProgressSaves_ = 0;
 };
 
 }  // namespace lp

@@ -31,6 +31,12 @@ class Fields {
             return fail(key, *v, "a number from " + shown(lo) + " to " + shown(hi));
         field = v->get<float>();
     }
+    void flag(const char* key, bool& field) {
+        const json* v = find(key);
+        if (!v) return;
+        if (!v->is_boolean()) return fail(key, *v, "true or false");
+        field = v->get<bool>();
+    }
     void text(const char* key, std::string& field) {
         const json* v = find(key);
         if (!v) return;
@@ -127,6 +133,10 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
     top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
     top.text("supportEmail", c.supportEmail);
+    top.whole("dailyPuzzleReward", 0, r::kMaxCoins, c.dailyPuzzleReward);
+    top.flag("bonusWords", c.bonusWords);
+    top.whole("bonusWordsPerReward", 1, r::kMaxBonusWordsPerReward, c.bonusWordsPerReward);
+    top.whole("bonusReward", 0, r::kMaxCoins, c.bonusReward);
     if (auto w = top.object("wheel")) {
         w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);
         w->number("scaleDelta", 0.0, 1.0, c.wheelScaleDelta);

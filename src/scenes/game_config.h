@@ -10,11 +10,13 @@ namespace lp {
 
 // The range of every number in the config file; a value outside stops the start with the
 // file, the field and the value.
-//   startCoins, hintPrice, ads.freeCoinsReward, each of dailyReward.choices: 0 to kMaxCoins
+//   startCoins, hintPrice, dailyPuzzleReward, ads.freeCoinsReward, each of
+//   dailyReward.choices: 0 to kMaxCoins
 //   showAdsOnEveryLevelCompl: 1 to kMaxLevelsBetweenAds
 //   wheel.radius: kMinWheelRadius to kMaxWheelRadius (canvas units); wheel.scaleDelta: 0 to 1
 //   dailyReward.choices: 1 to kMaxRewardChoices amounts (one gift each)
 //   ads.fillRate: 0 to 1; ads.*Seconds: 0 to kMaxAdSeconds
+//   bonusWordsPerReward: 1 to kMaxBonusWordsPerReward; bonusReward: 0 to kMaxCoins
 namespace config_ranges {
 inline constexpr int kMaxCoins = 1000000;
 inline constexpr int kMaxLevelsBetweenAds = 1000;
@@ -22,6 +24,7 @@ inline constexpr double kMinWheelRadius = 50.0;
 inline constexpr double kMaxWheelRadius = 540.0;  // half the canvas width
 inline constexpr std::size_t kMaxRewardChoices = 4;
 inline constexpr double kMaxAdSeconds = 600.0;
+inline constexpr int kMaxBonusWordsPerReward = 1000;
 }  // namespace config_ranges
 
 struct AdsConfig {
@@ -46,6 +49,11 @@ struct GameConfig {
     float wheelRadius = 250.0f;
     float wheelScaleDelta = 0.1f;
     std::vector<int> dailyRewardChoices{25, 50, 100};
+    int dailyPuzzleReward = 50;  // coins for finishing the daily puzzle, once per date
+    // Bonus words: off, a word the level does not list is simply wrong and no jar is shown.
+    bool bonusWords = true;
+    int bonusWordsPerReward = 10;
+    int bonusReward = 25;
     AdsConfig ads;
 };
 

@@ -8,6 +8,9 @@
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "scenes/templates.h"
+#include "screens/meaning_card.h"
+
+#include <spdlog/spdlog.h>
 
 namespace lp {
 
@@ -24,6 +27,11 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
         return nullptr;
     }
     content->chapters = std::move(load.chapters);
+    // The daily puzzle is an extra: without its pool the rest of the game plays on.
+    if (const auto problems =
+            LoadLevelPool(assetsDir / "levels" / "daily.json", content->dailyPool);
+        !problems.empty())
+        spdlog::warn("no daily puzzle: {}", problems.front().describe());
     // A sound that cannot play is as broken as a missing one, with or without a device.
     for (const std::string& name : SoundNames()) {
         if (!loadWavFile((assetsDir / "sounds" / (name + ".wav")).string(), error)) return nullptr;
@@ -32,15 +40,16 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
 }
 
 const std::vector<std::string>& SoundNames() {
-    static const std::vector<std::string> names{"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                                "swipe", "shuffle", "coin",    "letter",  "music"};
+    static const std::vector<std::string> names{"tap",    "correct", "wrong_1", "wrong_2",
+                                                "hint",   "swipe",   "shuffle", "coin",
+                                                "letter", "music",   "bonus"};
     return names;
 }
 
 const std::vector<std::string>& ImageNames() {
     static const std::vector<std::string> names{"back",     "check",   "close", "coin", "gift",
                                                 "hand",     "hint",    "icon",  "lock", "play",
-                                                "settings", "shuffle", "star",  "wave"};
+                                                "settings", "shuffle", "star",  "wave", "jar"};
     return names;
 }
 
@@ -49,7 +58,11 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
 
     auto& manager = rt.createRoot("GameManager").addComponent<LPGameManager>();
     // A duplicate removes itself at awake; copying the chapters for it would be wasted work.
-    if (!LPGameManager::instance) manager.chapters = content.chapters;
+    if (!LPGameManager::instance) {
+        manager.chapters = content.chapters;
+        manager.dailyPool = content.dailyPool;
+        manager.dailyPuzzleReward = cfg.dailyPuzzleReward;
+    }
 
     auto& settings = rt.createRoot("GameSettings").addComponent<LPGameSettings>();
     settings.defaultCoinsAmount = cfg.startCoins;
@@ -70,6 +83,9 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
         }
         sounds.view().addComponent<LPMusicSwitch>();
     }
+
+    // The word meanings load with the first card and stay for the run.
+    rt.createRoot("WordMeanings").addComponent<LPWordMeanings>();
 
     auto& ads = rt.createRoot("AdMobManager").addComponent<LPAdMobManager>();
     ads.adMobAppIdAndroid = cfg.ads.appId;

@@ -18,6 +18,9 @@ struct GameContent {
     std::filesystem::path assetsDir;
     GameConfig config;
     std::vector<LPChapterData> chapters;
+    // The daily puzzles (levels/daily.json); empty when the file is missing or broken, and
+    // the game then offers no daily puzzle.
+    std::vector<LPLevelData> dailyPool;
 };
 
 // Reads assets/config/game.json and assets/levels/, and decodes every sound of SoundNames():

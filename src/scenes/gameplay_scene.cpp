@@ -13,6 +13,7 @@
 #include "gameplay/gameplay.h"
 #include "gameplay/gameplay_action.h"
 #include "gameplay/tutorial_hand.h"
+#include "gameplay/word_tap.h"
 #include "platform/drawing.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
@@ -20,14 +21,17 @@
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "scenes/bonus_jar_view.h"
 #include "scenes/game_content.h"
 #include "scenes/level_complete_overlay.h"
 #include "scenes/menu_scene.h"
 #include "scenes/outline.h"
 #include "scenes/view_builders.h"
 #include "scenes/wheel_templates.h"
+#include "screens/bonus_jar.h"
 #include "screens/level_completed.h"
 #include "screens/level_title.h"
+#include "screens/meaning_card.h"
 #include "screens/popups.h"
 #include "wheel/letter_board.h"
 #include "widgets/cues.h"
@@ -46,9 +50,13 @@ constexpr Vec2 kCrosswordSize{980.0f, 760.0f};
 constexpr Vec3 kCrosswordAt{0.0f, kTop - 160.0f - 0.5f * 760.0f, 0.0f};
 constexpr Vec3 kWordAt{0.0f, -20.0f, 0.0f};
 constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
+// The meaning card: a light panel with dark ink on every theme.
+constexpr Color kCardColor{0.980f, 0.969f, 0.949f, 1.0f};
+constexpr Color kCardInk{0.165f, 0.204f, 0.271f, 1.0f};
 constexpr float kButtonSize = 170.0f;
 constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
 constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
+constexpr float kJarY = -210.0f;  // clear of the wheel's disc and of the spelled word
 
 // A round button with an icon; the transitions tint its disc with the theme's button colour.
 View& roundButton(View& parent, const char* name, Vec3 position, const char* icon, Button*& button,
@@ -252,6 +260,28 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     handImage.setRaycastTarget(false);
     auto& tutorial = hand.addComponent<LPTutorialHand>();
 
+    // A found word's meaning: a card over the wheel, so the crossword stays in view for the
+    // next tap; tapping the card puts it away.
+    View& cardView = place(screen, "MeaningCard", kWheelAt, {920, 480});
+    Image& cardPlate = cardView.addComponent<Image>(kCardColor);
+    cardPlate.setShape(ImageShape::RoundedRectangle);
+    cardPlate.setCornerRadius(48);
+    cardView.addComponent<GroupFader>(0.0f, false, false);
+    Text& cardTitle =
+        label(place(cardView, "Word", {0, 165, 0}, {840, 100}), "", 76, kCardInk, true);
+    Text& cardBody = label(place(cardView, "Meaning", {0, -65, 0}, {840, 330}), "", 40, kCardInk);
+    cardBody.setWrap(true);
+    cardBody.setVerticalAlignment(VAlign::Top);
+    cardBody.setHorizontalAlignment(HAlign::Left);
+    auto& card = cardView.addComponent<LPMeaningCard>();
+    card.title = &cardTitle;
+    card.body = &cardBody;
+    // The board takes taps on its tiles: a clear hit area over its rectangle.
+    board.addComponent<Image>(Color{0, 0, 0, 0});
+    auto& wordTap = board.addComponent<LPWordTap>();
+    wordTap.crossword = &crossword;
+    wordTap.card = &card;
+
     // Settings: a gear at the top left, outside the screen's input switch, opening the same
     // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
     View& popups = rt.createCanvas("GamePlayPopups");
@@ -266,6 +296,17 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gear.findChild("Image")->setSize({64, 64});
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
+    // The coin counter opens the store; a hint pressed without coins may offer a video.
+    LPPopup& storePopup = BuildStorePopup(popups, content, nullptr);
+    LPPopup& hintOfferPopup = BuildHintOfferPopup(popups);
+    pill.setRaycastTarget(true);
+    coins.addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); });
+
+    // Bonus words drop into the jar, left above the wheel; no jar when they are switched off.
+    LPBonusJar* jar = content.config.bonusWords
+                          ? &BuildBonusJar(screen, popups, {-kButtonX, kJarY, 0}, content.config)
+                          : nullptr;
+    if (jar) jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
 
     // The overlay covers everything of the screen, the gear too.
     LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
@@ -281,9 +322,12 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gamePlay.hintPrice = &price;
     gamePlay.wordCue = &wordCue;
     gamePlay.coinCue = &coinCue;
+    gamePlay.bonusJar = jar;
+    gamePlay.hintOffer = hintOfferPopup.view().getComponent<LPHintOffer>();
     tutorial.gamePlay = &gamePlay;
     auto& action = screen.addComponent<LPGamePlayAction>();
     action._buttons = {&shuffle, &hint};
+    if (jar) action._buttons.push_back(&jar->view());
     action.boardImage = wheel.backdrop;
     s.gamePlay = &gamePlay;
     s.action = &action;

@@ -61,6 +61,7 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
 
     View& completed = place(root, "Completed", {0, -330, 0}, {900, 220});
     label(completed, "Level 1-1\nCompleted", 76, kWhite);
+    Text& streak = label(place(completed, "Streak", {0, -150, 0}, {900, 70}), "", 52, kGold);
 
     View& next = place(root, "Next", {0, -660, 0}, {250, 250});
     Image& disc = next.addComponent<Image>(kGold);
@@ -98,6 +99,7 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
 
     auto& overlay = root.addComponent<LPLevelCompleted>();
     overlay.celebration = &celebration;
+    overlay.streak = &streak;
     overlay.diagramma = &diagramma;
     overlay.title = &title;
     overlay.completed = &completed;

@@ -15,6 +15,7 @@
 #include "scenes/game_content.h"
 #include "scenes/outline.h"
 #include "scenes/view_builders.h"
+#include "screens/daily_button.h"
 #include "screens/daily_reward.h"
 #include "screens/level_select.h"
 #include "screens/menu.h"
@@ -246,19 +247,7 @@ std::shared_ptr<const Template> rewardBurstTemplate() {
 }
 
 void buildStore(View& popups, const GameContent& content, View* coinObject, LPPopup*& out) {
-    PopupShell shell = popupShell(popups, "Store", {860, 760}, "Store");
-    auto& store = shell.root.addComponent<LPPopupStore>();
-    store.coinObject = coinObject;
-    store.coinLabel =
-        &label(shell.board, "Coins", CoinText(0), {0, 110, 0}, {700, 110}, 80, kInk, "display");
-    store.coinLabel->setBold(true);
-    label(shell.board, "Hint", "Watch a short video for free coins", {0, -10, 0}, {760, 70}, 40,
-          kInk.withAlpha(0.7f), "text");
-    Button& free = textButton(shell.board, "FreeCoins",
-                              "Free coins +" + std::to_string(content.config.ads.freeCoinsReward),
-                              {0, -190, 0}, {600, 130}, kAccent);
-    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
-    out = &shell.popup;
+    out = &BuildStorePopup(popups, content, coinObject);
 }
 
 void buildDailyReward(View& popups, const GameContent& content, Text& coinDisplay,
@@ -295,6 +284,36 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
 }
 
 }  // namespace
+
+LPPopup& BuildStorePopup(View& parent, const GameContent& content, View* coinObject) {
+    PopupShell shell = popupShell(parent, "Store", {860, 800}, "Store");
+    auto& store = shell.root.addComponent<LPPopupStore>();
+    store.coinObject = coinObject;
+    store.coinLabel =
+        &label(shell.board, "Coins", CoinText(0), {0, 130, 0}, {700, 110}, 80, kInk, "display");
+    store.coinLabel->setBold(true);
+    label(shell.board, "Hint", "Watch a short video for free coins", {0, 10, 0}, {760, 70}, 40,
+          kInk.withAlpha(0.7f), "text");
+    Button& free = textButton(shell.board, "FreeCoins",
+                              LPPopupStore::FreeCoinsText(content.config.ads.freeCoinsReward),
+                              {0, -170, 0}, {600, 130}, kAccent);
+    store.freeCoinsLabel = free.view().findChild("Text")->getComponent<Text>();
+    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
+    // Empty until a video is closed before it pays.
+    store.notice = &label(shell.board, "Notice", "", {0, -310, 0}, {760, 60}, 38,
+                          kInk.withAlpha(0.8f), "text");
+    return shell.popup;
+}
+
+LPPopup& BuildHintOfferPopup(View& parent) {
+    PopupShell shell = popupShell(parent, "HintOffer", {860, 600}, "Out of coins");
+    auto& offer = shell.root.addComponent<LPHintOffer>();
+    label(shell.board, "Offer", LPHintOffer::kOfferText, {0, 40, 0}, {760, 120}, 48, kInk, "text");
+    Button& watch = textButton(shell.board, "Watch", "Watch", {0, -150, 0}, {520, 130}, kAccent);
+    icon(watch.view(), "Icon", "play", {-190, 0, 0}, {64, 64}, inkOn(kAccent));
+    watch.onClick.subscribe([o = &offer] { o->OnWatch(); });
+    return shell.popup;
+}
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     const float height = options.withMenuButton ? 860.0f : 700.0f;
@@ -361,6 +380,15 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, inkOn(kSecondary),
           "display")
         .setBold(true);
+
+    // Today's puzzle under the free coins, clear of the banner; its second line is the streak.
+    Button& daily = button(menu, "Daily", {0, -700, 0}, {520, 150}, kBoard, 75);
+    icon(daily.view(), "Icon", "star", {-190, 0, 0}, {84, 84}, kAccent);
+    label(daily.view(), "Text", "Daily", {40, 24, 0}, {380, 70}, 52, kInk, "display").setBold(true);
+    auto& dailyButton = daily.view().addComponent<LPDailyButton>();
+    dailyButton.streak =
+        &label(daily.view(), "Streak", "", {40, -34, 0}, {380, 50}, 34, kInk, "text");
+    daily.onClick.subscribe([d = &dailyButton] { d->OnDaily(); });
 
     // Top row: back (level select) on the left, the balance in the middle, settings right.
     Text& coins =

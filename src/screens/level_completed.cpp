@@ -8,9 +8,11 @@
 #include "platform/camera.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "progress/daily_progress.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "screens/chapter_celebration.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -125,12 +127,18 @@ void LPLevelCompleted::DiagrammaAction(View* obj, bool appear) {
 void LPLevelCompleted::SetLevelInfo() {
     Text* text = completed ? completed->getComponent<Text>() : nullptr;
     if (!text || !LPGameManager::instance) return;
+    if (const auto day = LPGameManager::instance->dailyDay) {
+        text->setText(DailyTitle(*day) + "\nCompleted");
+        return;
+    }
     const LPSelectedLevel level = LPGameManager::instance->selectedLevel;
     text->setText("Level " + std::to_string(level.chapter + 1) + "-" +
                   std::to_string(level.level + 1) + "\nCompleted");
 }
 
 void LPLevelCompleted::ShowAd() {
+    // The daily puzzle stands outside the ad cadence, as it does outside the play count.
+    if (LPGameManager::instance && LPGameManager::instance->dailyDay) return;
     LPGameSettings* settings = LPGameSettings::instance;
     if (!settings || !settings->ads()) return;
     const int every = std::max(1, settings->showAdsOnEveryLevelCompl);
@@ -143,7 +151,19 @@ void LPLevelCompleted::ShowAd() {
 void LPLevelCompleted::RecordCompletion() {
     if (_recorded) return;
     _recorded = true;
+    if (LPGameManager::instance && LPGameManager::instance->dailyDay) {
+        // Neither the chapters' progress nor the play count: the day's reward and streak.
+        const DailyFinish finish = FinishDaily(*LPGameManager::instance->dailyDay);
+        if (streak) streak->setText(StreakLine(finish));
+        return;
+    }
     if (LPGameSettings::instance) LPGameSettings::instance->AddCompletedLevel();
+}
+
+std::string LPLevelCompleted::StreakLine(const DailyFinish& finish) {
+    std::string line = "Streak " + std::to_string(finish.streak);
+    if (finish.paid && finish.coins > 0) line += "   +" + CoinText(finish.coins);
+    return line;
 }
 
 void LPLevelCompleted::Appear() {
@@ -174,6 +194,10 @@ void LPLevelCompleted::OnNext() {
             rt.loadScene(sameChapter ? "GamePlay" : "Menu");
         };
         LPGameManager* manager = LPGameManager::instance;
+        if (manager && manager->dailyDay) {
+            rt.loadScene("Menu");  // the day's one puzzle: back to where it was opened
+            return;
+        }
         if (celebration && manager && LPChapterCelebration::IsChapterEnd(manager->selectedLevel)) {
             const auto chapter = static_cast<std::size_t>(manager->selectedLevel.chapter);
             celebration->Show(manager->chapters[chapter].chapterName, moveOn);

@@ -5,6 +5,7 @@
 // changes). It lives hidden in the gameplay scene and is shown once per level.
 
 #include <functional>
+#include <string>
 
 #include "platform/tween.h"
 #include "platform/types.h"
@@ -12,6 +13,7 @@
 
 namespace lp {
 
+struct DailyFinish;
 class GroupFader;
 class Image;
 class LPChapterCelebration;
@@ -43,6 +45,8 @@ class LPLevelCompleted : public Component {
     View* next = nullptr;
     // Shown before moving on from a chapter's last level (may be missing).
     LPChapterCelebration* celebration = nullptr;
+    // The daily puzzle's streak and reward, under the level text (may be missing).
+    Text* streak = nullptr;
 
     // Shows the overlay and records the completion, unless RecordCompletion already did.
     void Appear();
@@ -57,6 +61,9 @@ class LPLevelCompleted : public Component {
     void setEnable(bool value);
     bool showButtons() const { return _showButtons; }
     void setShowButtons(bool value);
+
+    // "Streak 3   +<coins>" after a daily puzzle.
+    static std::string StreakLine(const DailyFinish& finish);
 
     // The point where the camera's ray through a world position meets the plane z.
     Vec3 GetWorldPositionOnPlane(Vec3 position, float z) const;

@@ -1,6 +1,7 @@
 #include "screens/level_title.h"
 
 #include "platform/ui.h"
+#include "progress/daily_puzzle.h"
 #include "progress/game_manager.h"
 
 namespace lp {
@@ -12,6 +13,11 @@ std::string LPLevelTitle::LevelText(LPSelectedLevel level) {
 void LPLevelTitle::start() {
     const LPGameManager* manager = LPGameManager::instance;
     if (!manager) return;
+    if (manager->dailyDay) {
+        if (chapter) chapter->setText(DailyTitle(*manager->dailyDay));
+        if (level) level->setText(std::string());
+        return;
+    }
     const LPSelectedLevel at = manager->selectedLevel;
     const bool known =
         at.chapter >= 0 && static_cast<std::size_t>(at.chapter) < manager->chapters.size();

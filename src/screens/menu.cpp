@@ -15,6 +15,7 @@ void LPMenuAction::awake() {
     _play = view().findChild("Play");
     _leaderboad = view().findChild("FreeCoins");
     _title = view().findChild("Title");
+    _daily = view().findChild("Daily");  // optional: moves with the two buttons
 }
 
 void LPMenuAction::start() {
@@ -29,6 +30,8 @@ void LPMenuAction::start() {
     const float h = kCanvasHeight;
     _endPlay = {_startPlay.x, _startPlay.y - 0.5f * h, 0.0f};
     _endLeaderboard = {_startLeaderboard.x, _startLeaderboard.y - 0.5f * h, 0.0f};
+    if (_daily) _startDaily = _daily->localPosition();
+    _endDaily = {_startDaily.x, _startDaily.y - 0.5f * h, 0.0f};
     _endTitle = Vec3(0.0f);
     if (wave) wave->setLocalPosition(GetWorldPositionOnPlane(_startWorldTitle, kCanvasPlaneZ));
     Loaded();
@@ -43,6 +46,7 @@ Vec3 LPMenuAction::GetWorldPositionOnPlane(Vec3 position, float z) const {
 void LPMenuAction::Loaded() {
     if (_play) _play->setLocalPosition(_endPlay);
     if (_leaderboad) _leaderboad->setLocalPosition(_endLeaderboard);
+    if (_daily) _daily->setLocalPosition(_endDaily);
     if (_title) {
         _title->setLocalPosition(_endTitle);
         _title->setLocalScale(Vec3(0.5f));
@@ -63,9 +67,11 @@ void LPMenuAction::setShowButtons(bool value) {
     if (value) {
         if (_play) ButtonAction(*_play, _endPlay, _startPlay, 0.0f, 1.0f);
         if (_leaderboad) ButtonAction(*_leaderboad, _endLeaderboard, _startLeaderboard, 0.0f, 1.0f);
+        if (_daily) ButtonAction(*_daily, _endDaily, _startDaily, 0.0f, 1.0f);
     } else {
         if (_play) ButtonAction(*_play, _startPlay, _endPlay, 1.0f, 0.0f);
         if (_leaderboad) ButtonAction(*_leaderboad, _startLeaderboard, _endLeaderboard, 1.0f, 0.0f);
+        if (_daily) ButtonAction(*_daily, _startDaily, _endDaily, 1.0f, 0.0f);
     }
 }
 

@@ -53,6 +53,8 @@ class LPMenuAction : public Component {
     Vec3 _startLeaderboard{0.0f}, _startPlay{0.0f}, _startTitle{0.0f};
     Vec3 _startWorldTitle{0.0f};
     Vec3 _endLeaderboard{0.0f}, _endPlay{0.0f}, _endTitle{0.0f};
+    View* _daily = nullptr;  // "Daily", when the menu has one
+    Vec3 _startDaily{0.0f}, _endDaily{0.0f};
     bool _showButtons = false;
     bool _leaving = false;
     // The title's running move and scale, so that a new one takes over from the intro's.

@@ -88,6 +88,11 @@ TEST_F(LevelDirTest, LoadsTheSampleChaptersIntoRecords) {
     EXPECT_EQ(level.board.board(0, 0)->feature, LPCubeFeature::None);
     EXPECT_FALSE(level.board.board(4, 0));
     EXPECT_EQ(level.DataForCell({2, 0})->feature, LPCubeFeature::Coin);  // the same square
+    // Bonus words: exact, in the file's order; a level without the key has none.
+    EXPECT_EQ(level.bonus.front(), u"ATE");
+    EXPECT_TRUE(level.IsBonusWord(u"NET"));
+    EXPECT_FALSE(level.IsBonusWord(u"net"));
+    EXPECT_FALSE(level.IsBonusWord(u"ANT")) << "a level word is not a bonus word";
 
     // Letters beyond A-Z are single 16-bit units.
     const LPLevelData& cyrillic = first.levels[1];
@@ -408,6 +413,7 @@ TEST(ChapterValidationTest, TheValidFixtureAndTheWheelCheckDoNotDependOnScramble
     std::vector<LevelProblem> problems;
     ParseChapter(validChapter().dump(), "f.json", 1, out, problems);
     for (const auto& p : problems) ADD_FAILURE() << p.describe();
+    EXPECT_TRUE(out.levels[0].bonus.empty()) << "no \"bonus\" key: no bonus words";
     // ADDED / DEAD: DEAD needs one A, two D and one E; ADDED has them all.
     json c = validChapter();
     c["levels"][0] = json::parse(R"({"grid": [5, 4], "spacing": [0, 0, 0],

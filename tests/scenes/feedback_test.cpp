@@ -27,11 +27,11 @@ TEST(Feedback, AWrongWordLingersTintedAndShakingWhileARightOneDoesNot) {
     View& rejected = g.named("Rejected");
     const Vec3 rest = rejected.localPosition();
 
-    g.spell("NET");
+    g.spell("TAE");
     EXPECT_EQ(g.label(), "") << "the label is free for the next word at once";
     EXPECT_EQ(g.count("wrong_1"), 1) << "the sound stays as it was";
     ASSERT_TRUE(cue.showing());
-    EXPECT_EQ(echo(g).text(), "NET");
+    EXPECT_EQ(echo(g).text(), "TAE");
     EXPECT_EQ(echo(g).color().withAlpha(1), cue.tint.withAlpha(1));
     g.game().run(0.05);
     EXPECT_GT(std::abs(rejected.localPosition().x - rest.x), 5.0f) << "it shakes";
@@ -49,7 +49,7 @@ TEST(Feedback, AWrongWordLingersTintedAndShakingWhileARightOneDoesNot) {
     EXPECT_EQ(echo(g).text(), "");
 
     // A new word started during the cue sweeps the old one away.
-    g.spell("NET");
+    g.spell("TAE");
     ASSERT_TRUE(cue.showing());
     g.game().press(g.game().canvasCenter(g.buttonsFor("E").front()->view()));
     EXPECT_FALSE(cue.showing());
@@ -59,6 +59,7 @@ TEST(Feedback, AWrongWordLingersTintedAndShakingWhileARightOneDoesNot) {
 
 TEST(Feedback, AHintTooDearShakesTheCoinCounterWithoutATap) {
     GamePlayRig g;
+    g.game().ads().autoAnswer(AdFormat::RewardedVideo, "No fill");  // no video to offer
     g.open();
     g.game().run(1.1);
     LPCoinCue& cue = *g.play().coinCue;

@@ -21,6 +21,9 @@ TEST(GameConfig, ShippedFileLoads) {
     EXPECT_GT(c.hintPrice, 0);
     EXPECT_FALSE(c.supportEmail.empty());
     EXPECT_FALSE(c.ads.rewardedUnit.empty());
+    EXPECT_TRUE(c.bonusWords);
+    EXPECT_EQ(c.bonusWordsPerReward, 10);
+    EXPECT_EQ(c.bonusReward, 25);
 }
 
 TEST(GameConfig, BadFilesKeepDefaultsAndNameTheFile) {
@@ -48,6 +51,9 @@ TEST(GameConfig, BadFilesKeepDefaultsAndNameTheFile) {
         {"{\"ads\": {\"rewardedSeconds\": -1}}", "\"ads.rewardedSeconds\" is -1"},
         {"{\"showAdsOnEveryLevelCompl\": 0}", "\"showAdsOnEveryLevelCompl\" is 0"},
         {"{\"supportEmail\": 5}", "\"supportEmail\" is 5, must be a string"},
+        {"{\"bonusWords\": \"no\"}", "\"bonusWords\" is \"no\", must be true or false"},
+        {"{\"bonusWordsPerReward\": 0}", "\"bonusWordsPerReward\" is 0, must be a whole number"},
+        {"{\"bonusReward\": -25}", "\"bonusReward\" is -25"},
     };
     for (const auto& c : cases) {
         const auto path = writeTemp("lp_cfg_bad.json", c.text);

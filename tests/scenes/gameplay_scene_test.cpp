@@ -73,7 +73,7 @@ TEST(GamePlayScene, AWholeLevelFromTheFirstLetterToTheNextLevel) {
 
     // A wrong word: the low buzz, nothing opens.
     game.audio().clearCalls();
-    g.spell("NET");
+    g.spell("TAE");
     EXPECT_EQ(g.label(), "");
     EXPECT_EQ(g.count("wrong_1"), 1);
     EXPECT_EQ(g.count("letter"), 3);

@@ -10,6 +10,7 @@
 #include "gameplay/gameplay_rig.h"
 #include "platform/contrast.h"
 #include "platform/ui.h"
+#include "screens/bonus_jar.h"
 #include "screens/level_select.h"
 #include "screens/level_title.h"
 #include "screens/menu_fixture.h"
@@ -102,6 +103,15 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
                        ImageColor(g.named("Hint")));
         ExpectReadable("coin counter", TextColor(g.named("Coins Label")),
                        ImageColor(g.named("Coins Label")));
+        // The bonus jar: icon and count on its disc, the filling ring and the "Already found"
+        // cue on the background (the ring is a graphic: 3:1).
+        const View& jar = g.named("BonusJar");
+        ExpectReadable("bonus jar icon", ImageColor(*jar.findChild("Image")), ImageColor(jar));
+        ExpectReadable("bonus jar count", TextColor(*jar.findChild("Count")), ImageColor(jar));
+        ExpectReadable("bonus jar ring", ImageColor(*jar.findChild("Fill")), background, 3.0f);
+        ExpectReadable("bonus jar cue", TextColor(*jar.findChild("Cue")), background);
+        ExpectReadable("word flying to the jar", jar.getComponent<LPBonusJar>()->wordColor,
+                       background);
         const View& overlay = g.named("LevelCompleted");
         ExpectReadable("level-complete banner", TextColor(*overlay.findPath("Title/Text")),
                        ImageColor(*overlay.findChild("Title")));
@@ -168,6 +178,14 @@ TEST(ThemeContrast, MenuAndPopupButtonLabelsAndIconsReadOnTheirButtons) {
     const View& menu = *g.named("GamePlayPopups").findPath("Settings/Board/Menu");
     ExpectReadable("gameplay settings: Main menu", TextColor(*menu.findChild("Text")),
                    ImageColor(menu));
+    // The bonus jar's popup.
+    const View& jarBoard = *g.named("GamePlayPopups").findPath("BonusWords/Board");
+    for (const char* part : {"Heading", "Progress", "Words"})
+        ExpectReadable(std::string("bonus words popup: ") + part,
+                       TextColor(*jarBoard.findChild(part)), ImageColor(jarBoard));
+    const View& close = *jarBoard.findChild("Close");
+    ExpectReadable("bonus words popup: close", ImageColor(*close.findChild("Icon")),
+                   ImageColor(close), 3.0f);
 }
 
 TEST(GamePlayPlace, ThePraiseWordIsDrawnAboveTheTilesOnItsPlate) {

@@ -104,16 +104,29 @@ class Generator {
                                          std::vector<std::string>& warnings) {
         const Target target = targetFor(chapter, level, _opt.chapters, _opt.levelsPerChapter);
         const double g = progressOf(chapter, level, _opt.chapters, _opt.levelsPerChapter);
-        Rng rng(mix(_opt.seed, static_cast<std::uint64_t>(chapter) * 1000 + level));
+        return makeShaped(
+            target, g, static_cast<std::uint64_t>(chapter) * 1000 + level,
+            "chapter " + std::to_string(chapter + 1) + " level " + std::to_string(level + 1), stats,
+            warnings);
+    }
+
+    // A word and its anagrams: a level on the same letters could list it as its longest.
+    void excludeBase(const std::string& word) {
+        _usedBases.insert(word);
+        _usedSets.insert(sortedLetters(word));
+    }
+
+    std::optional<LPLevelData> makeShaped(Target target, double g, std::uint64_t salt,
+                                          const std::string& where, LevelStats& stats,
+                                          std::vector<std::string>& warnings) {
+        Rng rng(mix(_opt.seed, salt));
         stats.targetWords = target.words;
         // Fall back step by step: a repeated letter set, then fewer words.
         for (int words = target.words; words >= 2; --words) {
             for (int pass = 0; pass < 2; ++pass) {
                 if (auto l = tryLevel(target.wheel, words, g, pass == 1, rng, stats)) {
                     if (words < target.words || pass == 1) {
-                        warnings.push_back("chapter " + std::to_string(chapter + 1) + " level " +
-                                           std::to_string(level + 1) + ": " +
-                                           std::to_string(words) + " of " +
+                        warnings.push_back(where + ": " + std::to_string(words) + " of " +
                                            std::to_string(target.words) + " words" +
                                            (pass == 1 ? ", letter set repeated" : ""));
                     }
@@ -285,6 +298,28 @@ GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
         }
         result.chapters.push_back(std::move(ch));
         result.stats.push_back(std::move(stats));
+    }
+    return result;
+}
+
+PoolResult generatePool(const GenerateOptions& options, const Dictionary& dict,
+                        const std::vector<Target>& targets,
+                        const std::vector<std::string>& usedBases) {
+    PoolResult result;
+    Generator gen(options, dict);
+    for (const std::string& w : usedBases) gen.excludeBase(w);
+    for (std::size_t i = 0; i < targets.size(); ++i) {
+        LevelStats s;
+        // Salted apart from the chapters' levels, whose salts stay below 100 000.
+        auto level = gen.makeShaped(targets[i], 1.0, 0xDA11000000ull + i,
+                                    "pool level " + std::to_string(i + 1), s, result.warnings);
+        if (!level) {
+            result.error = "no level could be made for pool level " + std::to_string(i + 1) +
+                           " (the word lists ran out of fitting words)";
+            return result;
+        }
+        result.levels.push_back(std::move(*level));
+        result.stats.push_back(s);
     }
     return result;
 }

@@ -39,6 +39,19 @@ struct GenerateResult {
 GenerateResult generate(const GenerateOptions& options, const Dictionary& dict,
                         const std::function<void(int, int)>& progress);
 
+// Levels played apart from the chapters: level i has the shape `targets[i]`, drawn from the
+// common and the less common words alike, and none has a longest word of `usedBases` (upper
+// case) or of another pool level. Same inputs, same levels.
+struct PoolResult {
+    std::vector<LPLevelData> levels;
+    std::vector<LevelStats> stats;
+    std::vector<std::string> warnings;
+    std::string error;
+};
+PoolResult generatePool(const GenerateOptions& options, const Dictionary& dict,
+                        const std::vector<Target>& targets,
+                        const std::vector<std::string>& usedBases);
+
 // Writes index.json and chapter-NN.json into `dir` (created if missing).
 bool writeLevelFiles(const std::vector<LPChapterData>& chapters, const std::string& dir,
                      std::string& error);

@@ -86,6 +86,12 @@ std::vector<std::u16string> boardRows(const LPLevelData& l, std::vector<LPCell>&
 
 }  // namespace
 
+std::string bonusLine(const std::vector<std::u16string>& words) {
+    std::string o = "\"bonus\": [";
+    for (std::size_t i = 0; i < words.size(); ++i) o += (i ? ", " : "") + quoted(Utf8(words[i]));
+    return o + "]";
+}
+
 // Hand-written layout: one line per board row group and per word keeps the files small and
 // easy to diff, while staying plain JSON.
 std::string writeChapterJson(const LPChapterData& chapter) {
@@ -119,6 +125,7 @@ std::string writeChapterJson(const LPChapterData& chapter) {
         }
         o += "],\n";
         o += "      \"coins\": " + cellList(coins) + ",\n";
+        o += "      " + bonusLine(l.bonus) + ",\n";
         o += "      \"words\": [\n";
         for (std::size_t w = 0; w < l.words.size(); ++w) {
             o += "        {\"word\": " + quoted(Utf8(l.words[w].word)) +

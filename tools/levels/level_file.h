@@ -48,6 +48,9 @@ LevelStats statsOf(const LPLevelData& level);
 std::string formatSummary(const std::vector<std::string>& chapterNames,
                           const std::vector<std::vector<LevelStats>>& stats);
 
+// `"bonus": ["ARE", ...]`: a level's bonus words on one line, as the chapter files hold them.
+std::string bonusLine(const std::vector<std::u16string>& words);
+
 std::string writeChapterJson(const LPChapterData& chapter);
 std::string writeIndexJson(const std::vector<std::string>& files);
 

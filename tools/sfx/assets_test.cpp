@@ -66,7 +66,7 @@ TEST(ShippedSounds, TheMusicIsTheToolsLoopUnderAMegabyte) {
 
 TEST(ShippedImages, AreSquareSvgsInTheLoadersSubset) {
     const char* icons[] = {"lock", "hint",  "shuffle", "settings", "back", "play",
-                           "gift", "close", "star",    "ring",     "wave"};
+                           "gift", "close", "star",    "ring",     "wave", "jar"};
     const char* coloured[] = {"coin", "icon", "hand"};
     const std::regex colour(R"re((fill|stroke|stop-color)="(#[0-9A-Fa-f]{6})")re");
     auto check = [&](const std::string& name, bool tinted) {

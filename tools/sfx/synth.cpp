@@ -204,11 +204,24 @@ Samples shuffle() {
     return s;
 }
 
+Samples bonus() {
+    // A light rising swish as the word flies off, then two bell notes a fifth apart as it
+    // drops into the jar: B5 then F#6, brighter than "correct" and apart from the coin's E5.
+    Samples s(samplesFor(0.8));
+    whoosh(s, 0.0, 0.2, 900.0, 3200.0, 0.35, 0xB0B5u, 0.6);
+    const double b5 = semitones(kNoteE5, 7);
+    strike(s, 0.14, b5, 0.75, bell(0.16), 0.002);
+    strike(s, 0.24, semitones(b5, 7), 0.9, bell(0.2), 0.002);
+    finish(s, 0.004, 0.15);
+    return s;
+}
+
 }  // namespace
 
 const std::vector<std::string>& effectNames() {
-    static const std::vector<std::string> names = {"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                                   "swipe", "shuffle", "coin",    "letter"};
+    static const std::vector<std::string> names = {"tap",    "correct", "wrong_1", "wrong_2",
+                                                   "hint",   "swipe",   "shuffle", "coin",
+                                                   "letter", "bonus"};
     return names;
 }
 
@@ -222,6 +235,7 @@ Samples synthesise(std::string_view name) {
     if (name == "shuffle") return shuffle();
     if (name == "coin") return coin();
     if (name == "letter") return letter();
+    if (name == "bonus") return bonus();
     return {};
 }
 

@@ -3,9 +3,11 @@
 #include <array>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 
 #include <nlohmann/json.hpp>
 
+#include "bonus.h"
 #include "color.h"
 #include "core/text.h"
 #include "dictionary.h"
@@ -225,6 +227,48 @@ TEST(CheckLevel, NamesEachBrokenRule) {
     }
 }
 
+// TEEN and TEN: the wheel is T, E, E, N.
+nlohmann::json teenLevel(nlohmann::json bonus) {
+    auto l = makeLevel({"TEEN", "E...", "N..."}, {{"TEEN", 0, 0, false}, {"TEN", 0, 0, true}});
+    l["bonus"] = std::move(bonus);
+    return l;
+}
+
+TEST(CheckLevel, AcceptsBonusWordsTheWheelSpells) {
+    EXPECT_TRUE(problemsOf(teenLevel({"NET", "TEE", "NEE"})).empty());
+    EXPECT_TRUE(problemsOf(teenLevel(nlohmann::json::array())).empty());
+}
+
+TEST(CheckLevel, NamesEachBrokenBonusList) {
+    const struct {
+        nlohmann::json bonus;
+        const char* expected;
+    } cases[] = {
+        {"NET", "\"bonus\" must be a list of at most 500 words"},
+        {{"NET", 5}, "bonus word 2 is not a string"},
+        {{"net"}, "bonus word 1 \"net\" is not in upper case"},
+        {{"NeT"}, "bonus word 1 \"NeT\" is not in upper case"},
+        {{"TEN"}, "bonus word 1 \"TEN\" is a word of the level"},
+        {{"NET", "TEE", "NET"}, "bonus word 3 \"NET\" is listed twice (bonus words 1 and 3)"},
+        {{"TENT"}, "bonus word 1 \"TENT\" cannot be spelled from the wheel letters \"TEEN\""},
+        {{"NEAT"}, "bonus word 1 \"NEAT\" cannot be spelled from the wheel letters"},
+        {{"EE"}, "bonus word 1 \"EE\" has 2 letters, must be from 3 to 16"},
+        {{"N\xf0\x9f\x98\x80T"},
+         "bonus word 1 has a character outside the Basic Multilingual Plane"},
+    };
+    for (const auto& c : cases) {
+        const auto problems = problemsOf(teenLevel(c.bonus));
+        bool found = false;
+        for (const auto& p : problems) found = found || p.find(c.expected) != std::string::npos;
+        EXPECT_TRUE(found) << c.bonus.dump() << ": expected \"" << c.expected << "\", got "
+                           << (problems.empty() ? "no problem" : problems.front());
+    }
+    // Over the limit of entries.
+    nlohmann::json many = nlohmann::json::array();
+    for (int i = 0; i <= level_limits::kMaxBonusWords; ++i) many.push_back("NET");
+    EXPECT_FALSE(problemsOf(teenLevel(many)).empty());
+}
+
 TEST(CheckLevel, NonLatinLettersCompareExactly) {
     // Two Cyrillic words crossing at Я.
     const auto ok = makeLevel({"ЯРД", "Д..", "Р.."}, {{"ЯРД", 0, 0, false}, {"ЯДР", 0, 0, true}});
@@ -306,6 +350,126 @@ TEST(Dictionary, KeepsPlainLowerCaseWordsOnce) {
 
     loadDictionary({(dir / "missing").string()}, "", 3, 6, error);
     EXPECT_NE(error.find("cannot read word list"), std::string::npos);
+}
+
+// Lines of `text` that start (after their indent) with `"bonus":` taken out.
+std::string withoutBonusLines(const std::string& text) {
+    std::istringstream in(text);
+    std::string out, line;
+    while (std::getline(in, line))
+        if (line.find("\"bonus\":") == std::string::npos) out += line + "\n";
+    return out;
+}
+
+TEST(Bonus, WordsTheWheelSpellsBesideTheLevelsOwnShortestFirst) {
+    const fs::path dir = tempDir("bonus_dict");
+    writeFile(dir / "words", "teen\nten\nnet\ntee\nnee\ntent\neel\nteens\nee\nbad\n");
+    writeFile(dir / "block", "bad\n");
+    std::string error;
+    const Dictionary d =
+        loadDictionary({(dir / "words").string()}, (dir / "block").string(), 3, 16, error);
+    ASSERT_EQ(error, "");
+    LPChapterData data;
+    std::vector<LevelProblem> problems;
+    nlohmann::json chapter = nlohmann::json::parse(R"({"name": "T", "theme": {},
+      "templates": {"tile": "a", "letter": "b"}})");
+    for (const char* key : kThemeKeys) chapter["theme"][key] = "#000000";
+    chapter["levels"] = nlohmann::json::array({teenLevel(nlohmann::json::array())});
+    ParseChapter(chapter.dump(), "t.json", 1, data, problems);
+    ASSERT_TRUE(problems.empty()) << problems.front().describe();
+    // TENT needs a second T, EEL an L, TEENS an S; TEEN and TEN are the level's own.
+    EXPECT_EQ(bonusWordsFor(data.levels.front(), d),
+              (std::vector<std::u16string>{u"NEE", u"NET", u"TEE"}));
+}
+
+TEST(Bonus, OnlyTheBonusLinesChangeAndASecondRunChangesNothing) {
+    const std::string file = R"({
+  "name": "Mint",
+  "theme": {"background": "#DFF4ECFF"},
+  "levels": [
+    {
+      "grid": [4, 3],
+      "coins": [[1, 0]],
+      "bonus": ["OLD", "STALE"],
+      "words": [
+        {"word": "NOW", "cells": [[1, 2], [2, 2], [3, 2]]}
+      ]
+    },
+    {
+      "grid": [3, 3],
+      "words": [{"word": "EAT", "cells": [[0, 0], [1, 0], [2, 0]]}]
+    }
+  ]
+}
+)";
+    const std::vector<std::vector<std::u16string>> lists = {{u"WON"}, {u"ATE", u"TEA"}};
+    std::string error;
+    const std::string once = withBonusLines(file, lists, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(withoutBonusLines(once), withoutBonusLines(file));
+    EXPECT_NE(once.find("      \"bonus\": [\"WON\"],\n      \"words\": [\n"), std::string::npos);
+    EXPECT_NE(once.find("      \"bonus\": [\"ATE\", \"TEA\"],\n      \"words\": [{"),
+              std::string::npos);
+    EXPECT_EQ(withBonusLines(once, lists, error), once);
+
+    // Someone else's line (a theme colour) changed meanwhile: kept as it is.
+    std::string recoloured = once;
+    recoloured.replace(recoloured.find("#DFF4ECFF"), 9, "#E0F5EDFF");
+    const std::string again = withBonusLines(recoloured, lists, error);
+    EXPECT_EQ(again, recoloured);
+
+    // Windows line ends stay Windows line ends.
+    std::string crlf;
+    for (char c : withoutBonusLines(file))
+        crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string fromCrlf = withBonusLines(crlf, lists, error);
+    ASSERT_EQ(error, "");
+    EXPECT_NE(fromCrlf.find("\"bonus\": [\"WON\"],\r\n"), std::string::npos);
+    EXPECT_EQ(fromCrlf.find("\r\r"), std::string::npos);
+}
+
+TEST(Bonus, RefusesAFileItCannotRewriteLineByLine) {
+    const struct {
+        const char* name;
+        std::string text;
+    } cases[] = {
+        {"a bonus list over two lines", R"({"levels": [
+    {
+      "bonus": ["A",
+                "B"],
+      "words": []
+    }]}
+)"},
+        {"words not on a line of their own", R"({"levels": [{"grid": [1, 1], "words": []}]}
+)"},
+        {"not JSON", "{\"levels\": [\n  \"words\": [\n"},
+    };
+    for (const auto& c : cases) {
+        std::string error;
+        EXPECT_EQ(withBonusLines(c.text, {{u"WON"}}, error), "") << c.name;
+        EXPECT_FALSE(error.empty()) << c.name;
+    }
+}
+
+// The shipped files carry what the tool makes: remade from a copy without its bonus lines,
+// the first chapter comes back byte for byte.
+TEST(Bonus, AShippedChapterIsRemadeByteForByte) {
+    std::string error;
+    const Dictionary dict = loadDictionary(bonusWordLists(), LP_LEVELS_BLOCKLIST, 3, 16, error);
+    if (!error.empty()) GTEST_SKIP() << error;
+    std::ifstream in(LP_LEVELS_SHIPPED "/chapter-01.json", std::ios::binary);
+    std::stringstream shipped;
+    shipped << in.rdbuf();
+    LPChapterData chapter;
+    const std::string remade = updateChapterBonus(withoutBonusLines(shipped.str()),
+                                                  "chapter-01.json", 1, dict, chapter, error);
+    ASSERT_EQ(error, "");
+    EXPECT_EQ(remade, shipped.str());
+    // Level 4 is FARM, ARM, FAR: RAM and MAR are words a player tries.
+    EXPECT_EQ(chapter.levels[3].bonus, (std::vector<std::u16string>{u"MAR", u"RAM"}));
+    const BonusCounts counts = countBonus({chapter});
+    EXPECT_EQ(counts.levels, 25);
+    EXPECT_EQ(counts.min, 0);  // the first levels' three letters spell nothing more
 }
 
 TEST(Generate, SmallSetMeetsItsTargetsAndValidates) {

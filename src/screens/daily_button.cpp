@@ -1,0 +1,52 @@
+#include "screens/daily_button.h"
+
+#include "platform/runtime.h"
+#include "platform/ui.h"
+#include "progress/daily_progress.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+#include "screens/menu.h"
+
+namespace lp {
+
+std::string LPDailyButton::StreakText(int streak, bool doneToday) {
+    if (streak <= 0) return "Play today's puzzle";
+    return "Streak " + std::to_string(streak) + (doneToday ? " \u00B7 done today" : "");
+}
+
+void LPDailyButton::start() {
+    LPGameManager* manager = LPGameManager::instance;
+    if (manager) manager->dailyDay.reset();
+    if (!manager || !manager->HasDaily()) {
+        view().setActive(false);  // no pool: no daily puzzle to offer
+        return;
+    }
+    const std::int64_t today = DailyToday(runtime());
+    DailyState state = LoadDailyState();
+    // A missed day shows 0 now, and the file says so too.
+    const int days = state.StreakOn(today);
+    if (LPGameSettings* settings = LPGameSettings::instance;
+        settings && !settings->progressRecord().daily.empty() &&
+        settings->progressRecord().daily.value("streak", -1) != days)
+        StoreDailyState(state, today);
+    if (streak) streak->setText(StreakText(days, state.IsPaid(today)));
+}
+
+void LPDailyButton::OnDaily() {
+    Runtime& rt = runtime();
+    View* menu = rt.find("Menu");
+    LPMenuAction* action = menu ? menu->getComponent<LPMenuAction>() : nullptr;
+    if (action && action->leaving()) return;
+    LPGameManager* manager = LPGameManager::instance;
+    if (!manager || !manager->HasDaily()) return;
+    manager->dailyDay = DailyToday(rt);
+    OpenDaily(*manager->dailyDay);
+    auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };
+    if (!action) {
+        loadGamePlay();
+        return;
+    }
+    action->Disappear(loadGamePlay);
+}
+
+}  // namespace lp
