@@ -192,6 +192,8 @@ std::shared_ptr<const Template> chapterTemplate(std::shared_ptr<const Template> 
         label(root, "Title", "", Vec3(0.0f), {960, 96}, 60, kWhite, "display").setBold(true);
         place(root, "Levels", Vec3(0.0f), {960, 0});
         root.addComponent<LPChapter>().levelButton = levelButton;
+        // Drawn once into a texture and moved as a whole while the list scrolls.
+        root.addComponent<CachedLayer>();
     };
     return t;
 }

@@ -84,10 +84,14 @@ float LevelListLayout::gridY(int chapter) const {
 
 namespace {
 
-// What is built around the viewport, above and below it: a row's worth, so the next row is
-// ready before it shows.
-float buildMargin(const LevelListLayout& layout) {
-    return layout.rowPitch();
+// What is built around the viewport, above and below it: a block's height (at most the
+// viewport's), so a block has all its rows before it comes into sight and is drawn once, not
+// again for every row that arrives.
+float buildMargin(const LevelListLayout& layout, float viewport) {
+    float tallest = 0;
+    for (int c = 0; c < layout.chapterCount(); ++c)
+        tallest = std::max(tallest, layout.blockHeight(c));
+    return std::max(layout.rowPitch(), std::min(tallest, viewport));
 }
 
 std::string levelName(LPSelectedLevel level) {
@@ -212,7 +216,7 @@ void LPLevelSelect::Refresh() {
     }
     const float offset = scroll ? scroll->scrollOffset() : 0.0f;
     const float height = scroll ? scroll->view().size().y : view().size().y;
-    const float margin = buildMargin(_layout);
+    const float margin = buildMargin(_layout, height);
     const float lo = offset - margin, hi = offset + height + margin;
     // Blocks that left the range go back to the pool first, so the new ones can reuse them.
     for (int c = 0; c < _layout.chapterCount(); ++c) {
