@@ -260,9 +260,12 @@ TEST_F(FullLevelSelect, OnlyTheRowsNearTheViewportExistAndTheyAreReused) {
     auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
     auto& scroll = f.get<ScrollView>("Menu/LevelSelect/Viewport");
     const View& viewport = f.at("Menu/LevelSelect/Viewport");
-    // A viewport of about eight rows, and a row more on either side.
-    const std::size_t rows =
-        static_cast<std::size_t>(viewport.size().y / select.layout().rowPitch()) + 3;
+    // The viewport, and a block's height either side (so a block coming into sight has all
+    // its rows and is drawn once): about 20 rows, whatever the number of levels.
+    const float block = select.layout().blockHeight(0);
+    const float reach = viewport.size().y + 2 * std::min(block, viewport.size().y);
+    const auto rows = static_cast<std::size_t>(reach / select.layout().rowPitch()) + 2;
+    const auto blocks = static_cast<std::size_t>(reach / block) + 2;
     std::size_t mostButtons = 0, mostBlocks = 0;
     std::set<std::pair<int, int>> seen;
     for (float offset = 0; offset <= scroll.maxScrollOffset() + 500; offset += 97) {
@@ -282,8 +285,9 @@ TEST_F(FullLevelSelect, OnlyTheRowsNearTheViewportExistAndTheyAreReused) {
                 }
     }
     EXPECT_EQ(seen.size(), 1000u) << "every level showed on the way down";
-    EXPECT_LE(mostButtons, rows * 5 + 5);
-    EXPECT_LE(mostBlocks, 4u);
+    EXPECT_LE(mostButtons, rows * 5);
+    EXPECT_LE(mostBlocks, blocks);
+    EXPECT_LT(mostButtons, 120u);
     // The whole menu holds a few hundred views, not thousands.
     std::size_t views = 0;
     std::function<void(const View&)> count = [&](const View& v) {
