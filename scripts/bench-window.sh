@@ -3,19 +3,27 @@
 # SDL window drawing one line of text, built by the same CMake), and prints each figure with
 # its ratio to the floor: exec -> window shown, exec -> first frame, CPU per drawn frame while
 # the level select scrolls (a scripted drag) and during a level's entrance, idle CPU on the
-# still menu, peak resident memory per screen. Both the GL renderer (Mesa) and SDL's software
-# renderer. A benchmark: it prints numbers and fails only when a program cannot run.
+# still menu, peak resident memory per screen. The scrolling list is also set against the
+# cached-layer floor (the same program in `--mode layer`: one window-sized texture blitted at
+# a new offset each frame with 24 small labels), the least a frame that moves a whole list
+# can cost. Both the GL renderer (Mesa) and SDL's software renderer (--renderers picks). The
+# machine's load is printed first: the figures are ratios taken in one run, so a busy machine
+# slows both sides, but not always equally. A benchmark: it prints numbers and fails only when
+# a program cannot run.
 #
 #   scripts/bench-window.sh [--display :N] [--runs N] [--game BIN] [--floor BIN]
+#                           [--renderers gl,software]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=:99 runs=5 game=build/default/lumopath floor=build/default/lumopath_floor
+renderers=gl,software
 while (($#)); do
     case $1 in
         --display) display=$2; shift 2 ;;
         --runs) runs=$2; shift 2 ;;
         --game) game=$2; shift 2 ;;
         --floor) floor=$2; shift 2 ;;
+        --renderers) renderers=$2; shift 2 ;;
         *) echo "bench-window: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
@@ -39,10 +47,12 @@ fi
 # No sound card on a build machine: OpenAL's null device still runs its mixer thread.
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
-python3 - "$game" "$floor" "$runs" "$work" <<'PY'
+echo "load: $(uptime)"
+python3 - "$game" "$floor" "$runs" "$work" "$renderers" <<'PY'
 import json, os, statistics, subprocess, sys, time
 
 game, floor, runs, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
+renderers = sys.argv[5].split(",")
 CLK = os.sysconf("SC_CLK_TCK")
 count = [0]
 
@@ -145,7 +155,7 @@ def row(name, value, base, unit, fmt="{:.1f}"):
     ratio = value / base if base else float("nan")
     rows.append((name, (fmt.format(value) + " " + unit), (fmt.format(base) + " " + unit), ratio))
 
-for renderer in ("gl", "software"):
+for renderer in renderers:
     env = dict(os.environ)
     if renderer == "software":
         env["SDL_RENDER_DRIVER"] = "software"
@@ -163,9 +173,13 @@ for renderer in ("gl", "software"):
     # CPU per drawn frame: the floor redrawing every frame against the game's scroll and entrance.
     _, ev, _ = run([floor, "--animate", "4"], 4.5, env)
     floor_ms, floor_fps = per_frame(ev, 0.5, 4.0)
+    _, ev, _ = run([floor, "--animate", "4", "--mode", "layer"], 4.5, env)
+    layer_ms, layer_fps = per_frame(ev, 0.5, 4.0)
     _, ev, _ = run([game], 10.5, env, replay=os.path.join(work, "scroll.jsonl"))
     ms, fps = per_frame(ev, 5.0, 9.8)
     row(f"[{renderer}] CPU per frame, level select scrolling ({fps:.0f} fps)", ms, floor_ms, "ms")
+    row(f"[{renderer}]   the same against the cached-layer floor ({layer_fps:.0f} fps)", ms,
+        layer_ms, "ms")
     _, ev, _ = run([game, "--level", "1-1"], 2.0, env)
     ms, fps = per_frame(ev, 0.0, 1.2)
     row(f"[{renderer}] CPU per frame, level entrance ({fps:.0f} fps)", ms, floor_ms, "ms")

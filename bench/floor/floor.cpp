@@ -2,6 +2,10 @@
 // window like the game's, draws one line of text and then waits on its event queue. It takes
 // the game's measuring flags (--trace FILE, --quit-after SECONDS, --window WxH) and writes the
 // same trace lines, so the measuring script treats both programs alike.
+//
+// `--mode layer` is the cached-layer floor: while animating, each frame is one window-sized
+// texture (drawn once) blitted at a new offset, with 24 small labels over it: the least a
+// renderer can do for a frame in which a whole list moves.
 
 #include <SDL.h>
 #include <SDL_ttf.h>
@@ -40,6 +44,7 @@ int main(int argc, char** argv) {
     std::string font = LP_FLOOR_FONT;
     double quitAfter = 0;
     double animate = 0;  // seconds of redrawing every frame after the first, moving the line
+    bool layer = false;
     int width = 540, height = 960;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -51,6 +56,8 @@ int main(int argc, char** argv) {
             std::sscanf(argv[i + 1], "%dx%d", &width, &height);
         } else if (flag == "--animate") {
             animate = std::atof(argv[i + 1]);
+        } else if (flag == "--mode") {
+            layer = std::strcmp(argv[i + 1], "layer") == 0;
         } else if (flag == "--font") {
             font = argv[i + 1];
         }
@@ -82,13 +89,58 @@ int main(int argc, char** argv) {
     const SDL_Rect at{20, height / 2, line->w, line->h};
     SDL_FreeSurface(line);
 
+    // The cached layer: a window of cards drawn once into a texture; and 24 labels.
+    int outW = width, outH = height;
+    SDL_GetRendererOutputSize(renderer, &outW, &outH);
+    SDL_Texture* page = nullptr;
+    SDL_Texture* labels[24] = {};
+    SDL_Rect labelSize[24] = {};
+    if (layer) {
+        page = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, outW,
+                                 outH);
+        SDL_SetRenderTarget(renderer, page);
+        SDL_SetRenderDrawColor(renderer, 41, 62, 85, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawColor(renderer, 200, 170, 90, 255);
+        for (int r = 0; r < 8; ++r)
+            for (int c = 0; c < 5; ++c) {
+                const SDL_Rect cell{outW / 20 + c * outW * 9 / 50, r * outH / 8 + 8, outW / 7,
+                                    outH / 10};
+                SDL_RenderFillRect(renderer, &cell);
+            }
+        SDL_SetRenderTarget(renderer, nullptr);
+        TTF_Font* small = TTF_OpenFont(font.c_str(), 24);
+        for (int i = 0; i < 24 && small; ++i) {
+            SDL_Surface* s =
+                TTF_RenderUTF8_Blended(small, std::to_string(i + 1).c_str(), {30, 40, 50, 255});
+            labels[i] = SDL_CreateTextureFromSurface(renderer, s);
+            labelSize[i] = {0, 0, s->w, s->h};
+            SDL_FreeSurface(s);
+        }
+        if (small) TTF_CloseFont(small);
+    }
+
     long draws = 0;
     auto draw = [&](int shift) {
         SDL_SetRenderDrawColor(renderer, 27, 50, 74, 255);
         SDL_RenderClear(renderer);
-        SDL_Rect moved = at;
-        moved.y += shift;
-        SDL_RenderCopy(renderer, text, nullptr, &moved);
+        if (page && shift != 0) {
+            // The list moved by `shift`: the layer twice, wrapped, covering the window once.
+            const int y = shift % outH;
+            const SDL_Rect top{0, -y, outW, outH}, below{0, outH - y, outW, outH};
+            SDL_RenderCopy(renderer, page, nullptr, &top);
+            SDL_RenderCopy(renderer, page, nullptr, &below);
+            for (int i = 0; i < 24; ++i) {
+                SDL_Rect r = labelSize[i];
+                r.x = outW / 10 + (i % 5) * outW * 9 / 50;
+                r.y = ((i / 5) * outH / 5 + outH - y) % outH;
+                SDL_RenderCopy(renderer, labels[i], nullptr, &r);
+            }
+        } else {
+            SDL_Rect moved = at;
+            moved.y += shift;
+            SDL_RenderCopy(renderer, text, nullptr, &moved);
+        }
         SDL_RenderPresent(renderer);
         if (draws++ == 0) mark("first-frame");
         if (gTrace)
@@ -103,7 +155,7 @@ int main(int argc, char** argv) {
         SDL_Event e;
         while (SDL_PollEvent(&e)) {
         }
-        draw(static_cast<int>((SDL_GetTicks64() - began) / 4 % 400));
+        draw(static_cast<int>((SDL_GetTicks64() - began) / 4 % 400) + (layer ? 1 : 0));
         const Uint64 spent = SDL_GetTicks64() - start;
         if (spent < 16) SDL_Delay(static_cast<Uint32>(16 - spent));
     }
@@ -133,6 +185,9 @@ int main(int argc, char** argv) {
                      draws, cpu, usage.ru_maxrss);
         std::fclose(gTrace);
     }
+    for (SDL_Texture* t : labels)
+        if (t) SDL_DestroyTexture(t);
+    if (page) SDL_DestroyTexture(page);
     SDL_DestroyTexture(text);
     TTF_CloseFont(face);
     SDL_DestroyRenderer(renderer);

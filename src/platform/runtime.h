@@ -75,6 +75,7 @@ class Runtime {
     InputSystem& input() { return *input_; }
     const InputSystem& input() const { return *input_; }
     Camera& camera() { return *camera_; }
+    const Camera& camera() const { return *camera_; }
     AudioSystem& audio() { return *audio_; }
     Services& services() { return services_; }
     const Services& services() const { return services_; }

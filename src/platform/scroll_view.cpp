@@ -55,6 +55,7 @@ void ScrollView::setScrollOffset(float offset) {
     p.y = y;
     c->setLocalPosition(p);
     runtime().requestRedraw();
+    onScrolled.raise(offset);
 }
 
 float ScrollView::normalizedPosition() const {
@@ -88,20 +89,47 @@ void ScrollView::OnBeginDrag(PointerEventData& data) {
     float pressY;
     dragStartPointer_ = pointerLocalY(data.pressPosition, pressY) ? pressY : y;
     dragStartOffset_ = scrollOffset();
-    lastOffset_ = dragStartOffset_;
+    samples_.clear();
     setWantsUpdate(true);
     OnDrag(data);
+}
+
+namespace {
+// How far back the finger's samples count for the speed of a throw, and how long it may rest
+// before letting go still throws.
+constexpr double kThrowWindow = 0.1;
+}  // namespace
+
+void ScrollView::sample() {
+    const double now = runtime().time();
+    if (!samples_.empty() && samples_.back().time == now) samples_.pop_back();
+    samples_.push_back({now, scrollOffset()});
+    while (samples_.size() > 2 && samples_[1].time < now - kThrowWindow - 1e-6)
+        samples_.erase(samples_.begin());
 }
 
 void ScrollView::OnDrag(PointerEventData& data) {
     float y;
     if (!dragging_ || !pointerLocalY(data.position, y)) return;
     setScrollOffset(dragStartOffset_ + (y - dragStartPointer_));
+    sample();
 }
 
 void ScrollView::OnEndDrag(PointerEventData&) {
     dragging_ = false;
-    if (!inertia_) velocity_ = 0;
+    velocity_ = 0;
+    // The speed over the last tenth of a second of movement, from when each sample was taken,
+    // not per frame: the throw is the same whatever the frame rate.
+    if (inertia_ && samples_.size() >= 2 &&
+        runtime().time() - samples_.back().time <= kThrowWindow + 1e-6) {
+        const Sample& last = samples_.back();
+        std::size_t i = 0;
+        while (i + 1 < samples_.size() && samples_[i].time < last.time - kThrowWindow - 1e-6) ++i;
+        const Sample& first = samples_[i];
+        if (last.time > first.time)
+            velocity_ = static_cast<float>((last.offset - first.offset) / (last.time - first.time));
+    }
+    samples_.clear();
 }
 
 void ScrollView::OnScroll(float notches) {
@@ -147,18 +175,23 @@ void ScrollView::scrollToShow(const View& target) {
 
 void ScrollView::update(float seconds) {
     if (seconds <= 0) return;
-    const float offset = scrollOffset();
-    if (dragging_) {
-        // Smoothed, so one jittery frame does not decide the throw.
-        const float now = (offset - lastOffset_) / seconds;
-        velocity_ += (now - velocity_) * std::min(1.0f, seconds * 10.0f);
-        lastOffset_ = offset;
-        return;
-    }
+    if (dragging_) return;
     if (velocity_ != 0) {
-        const float next = offset + velocity_ * seconds;
+        // v(t) = v0 r^t, integrated exactly over the step: the distance does not depend on
+        // how the time is sliced into frames.
+        const float rate = std::clamp(deceleration_, 0.0f, 1.0f);
+        float next = scrollOffset();
+        if (rate <= 0.0f) {
+            velocity_ = 0;
+        } else if (rate >= 1.0f) {
+            next += velocity_ * seconds;
+        } else {
+            const float k = std::log(rate);
+            const float decay = std::exp(k * seconds);
+            next += velocity_ * (decay - 1.0f) / k;
+            velocity_ *= decay;
+        }
         setScrollOffset(next);
-        velocity_ *= std::pow(std::clamp(deceleration_, 0.0f, 1.0f), seconds);
         const bool atBound = next <= 0.0f || next >= maxScrollOffset();
         if (std::abs(velocity_) < 1.0f || atBound) velocity_ = 0;
     }

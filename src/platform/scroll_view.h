@@ -4,8 +4,13 @@
 // slows down; it never leaves its bounds (the content's top stays at or above the viewport's
 // top, its bottom at or below the viewport's bottom; shorter content stays at the top). It
 // only asks for per-frame updates while dragged or coasting, so a resting list costs nothing.
-// The scroll wheel throws the list as a short flick would, so it coasts the same way.
+// The scroll wheel throws the list as a short flick would, so it coasts the same way. The glide
+// is a function of time alone: the throw's speed comes from the finger's timed samples and the
+// coasting is integrated exactly, so 30, 60 and 120 frames a second travel the same distance.
 
+#include <vector>
+
+#include "platform/event.h"
 #include "platform/input.h"
 #include "platform/view.h"
 
@@ -29,6 +34,8 @@ class ScrollView : public Component,
     bool inertia() const { return inertia_; }
     void setInertia(bool value) { inertia_ = value; }
     float velocity() const { return velocity_; }  // local units per second, + moves content up
+    // Raised with the new offset whenever the content moves.
+    Event<float> onScrolled;
     bool dragging() const { return dragging_; }
 
     // How far the content has moved up from its top position, 0..maxScrollOffset().
@@ -67,8 +74,13 @@ class ScrollView : public Component,
     bool dragging_ = false;
     float dragStartPointer_ = 0;
     float dragStartOffset_ = 0;
-    float lastOffset_ = 0;
-    float wheelDistance_ = 160.0f;
+    void sample();
+    struct Sample {
+        double time;
+        float offset;
+    };
+    std::vector<Sample> samples_;  // the drag's recent positions, for the throw's speed
+    float wheelDistance_ = 192.0f;
 };
 
 }  // namespace lp

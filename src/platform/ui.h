@@ -195,6 +195,11 @@ class Toggle : public Selectable, public PointerClickHandler {
 // Children of this view are drawn and hit only inside its rectangle (a scroll view's viewport).
 class RectMask : public Component {};
 
+// Marks a subtree that changes seldom (a chapter card with its buttons): a renderer may draw it
+// once into a texture and composite that while nothing inside it changes, however it moves.
+// Anything inside changing (a text, a colour, a child added, a tween on a child) redraws it.
+class CachedLayer : public Component {};
+
 // One step of the walk in drawing order.
 struct DrawVisit {
     View* view;

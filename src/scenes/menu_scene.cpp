@@ -34,6 +34,9 @@ constexpr Color kBoard{0.980f, 0.969f, 0.949f};       // popup panels
 constexpr Color kInk{0.165f, 0.204f, 0.271f};         // text on panels
 constexpr Color kMuted{0.690f, 0.714f, 0.741f};       // switch off
 constexpr Color kWhite{1.0f, 1.0f, 1.0f};
+// The chapter cards: the white wash they had over the background, made opaque so nothing
+// behind them shows through.
+constexpr Color kCard{0.160f, 0.244f, 0.333f};
 
 // White or ink, whichever reads better on `back`: white on the light amber is barely legible.
 Color inkOn(Color back) {
@@ -132,17 +135,23 @@ std::shared_ptr<const Template> levelButtonTemplate() {
     auto t = std::make_shared<Template>();
     t->name = "LevelButton";
     t->sprite = "lock";
-    // The level the player is at: a frame in the menu's main-action colour.
+    // The level the player is at: a white frame with a play badge in the main-action colour,
+    // unlike the keyboard's ring (amber on a dark rim, outside the button).
     auto currentMark = std::make_shared<Template>();
     currentMark->name = "Current";
     currentMark->build = [](View& frame) {
         frame.setSize({170, 170});
         auto& line = frame.addComponent<PolylineRenderer>();
         line.setUseWorldSpace(false);
-        line.setPositions(RoundedOutline({95, 95}, 46));
-        line.setWidth(9);
+        line.setPositions(RoundedOutline({91, 91}, 42));
+        line.setWidth(10);
         line.setRoundJoins(true);
-        line.setColorGradient(ColorGradient::solid(kAccent));
+        line.setColorGradient(ColorGradient::solid(kWhite));
+        View& badge = place(frame, "Badge", {-60, 60, 0}, {52, 52});
+        auto& disc = badge.addComponent<Image>(kAccent);
+        disc.setShape(ImageShape::Circle);
+        disc.setRaycastTarget(false);
+        icon(badge, "Icon", "play", {2, 0, 0}, {26, 26}, inkOn(kAccent));
     };
     // A completed level: a check badge on the top-right corner.
     auto completedMark = std::make_shared<Template>();
@@ -177,42 +186,100 @@ std::shared_ptr<const Template> levelButtonTemplate() {
 std::shared_ptr<const Template> chapterTemplate(std::shared_ptr<const Template> levelButton) {
     auto t = std::make_shared<Template>();
     t->name = "Chapter";
+    // The list places the title, the grid and the buttons from its metrics.
     t->build = [levelButton](View& root) {
         root.setSize({1000, 0});
-        rounded(root, kWhite.withAlpha(0.06f), 40);
-        auto& layout = root.addComponent<VerticalLayout>();
-        layout.setPadding({20, 20, 24, 36});
-        layout.setSpacing(18);
-        root.addComponent<SizeFitter>();
+        rounded(root, kCard, 40);
         label(root, "Title", "", Vec3(0.0f), {960, 96}, 60, kWhite, "display").setBold(true);
-        View& levels = place(root, "Levels", Vec3(0.0f), {960, 0});
-        auto& grid = levels.addComponent<GridLayout>();
-        grid.setCellSize({170, 170});
-        grid.setSpacing({22, 22});
-        grid.setColumns(5);
-        levels.addComponent<SizeFitter>();
+        place(root, "Levels", Vec3(0.0f), {960, 0});
         root.addComponent<LPChapter>().levelButton = levelButton;
+        // Drawn once into a texture and moved as a whole while the list scrolls.
+        root.addComponent<CachedLayer>();
+    };
+    return t;
+}
+
+// One chapter in the picker: its colour, number, name and progress.
+std::shared_ptr<const Template> chapterChipTemplate() {
+    auto t = std::make_shared<Template>();
+    t->name = "ChapterChip";
+    t->build = [](View& root) {
+        root.setSize({176, 150});
+        rounded(root, kWhite, 28);
+        root.addComponent<Button>();
+        root.addComponent<LPButtonTap>();
+        label(root, "Number", "", {0, 34, 0}, {170, 70}, 56, kInk, "display").setBold(true);
+        label(root, "Name", "", {0, -16, 0}, {168, 36}, 25, kInk, "text").setBold(true);
+        label(root, "Progress", "", {0, -50, 0}, {168, 36}, 27, kInk, "text");
     };
     return t;
 }
 
 LPLevelSelect& buildLevelSelect(View& menu) {
     View& screen = place(menu, "LevelSelect", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
-    // Below the title's resting place; the list scrolls inside it.
-    View& viewport = place(screen, "Viewport", {0, -190, 0}, {1040, 1500});
+    // Under the top row and the chapter bar, down to the banner along the canvas bottom: the
+    // list ends above it, nothing of it hides under the banner.
+    const float banner = static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
+    constexpr float kListTop = 670;
+    const float listBottom = -kCanvasHeight * 0.5f + banner;
+    const float listHeight = kListTop - listBottom;
+    View& viewport =
+        place(screen, "Viewport", {0, (kListTop + listBottom) * 0.5f, 0}, {1040, listHeight});
     viewport.addComponent<Image>(Color{0, 0, 0, 0});  // drags start anywhere on the list
     viewport.addComponent<RectMask>();
     auto& scroll = viewport.addComponent<ScrollView>();
-    View& content = place(viewport, "Content", {0, 750, 0}, {1000, 0});
+    View& content = place(viewport, "Content", {0, listHeight * 0.5f, 0}, {1000, 0});
     content.setPivot({0.5f, 1.0f});  // grows downwards from the viewport's top
-    auto& list = content.addComponent<VerticalLayout>();
-    list.setSpacing(36);
-    // Below the last chapter, room for the banner along the canvas bottom: the list's end
-    // scrolls clear of it.
-    const float banner = static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
-    list.setPadding({0, 0, 20, 60 + banner});
-    content.addComponent<SizeFitter>();
     scroll.setContent(&content);
+    LevelListMetrics metrics;
+    // A wheel notch moves the list by about one row.
+    scroll.setWheelDistance(metrics.cell.y + metrics.cellSpacing);
+
+    // The chapter index: the chapter at the top of the list; a tap opens the picker.
+    Button& bar = button(screen, "ChapterBar", {0, 745, 0}, {1000, 110}, kCard, 55);
+    View& swatch = place(bar.view(), "Swatch", {-440, 0, 0}, {56, 56});
+    auto& swatchImage = swatch.addComponent<Image>(kWhite);
+    swatchImage.setShape(ImageShape::Circle);
+    swatchImage.setRaycastTarget(false);
+    Text& barName = label(bar.view(), "Name", "", {-80, 0, 0}, {640, 100}, 48, kWhite, "display");
+    barName.setBold(true);
+    barName.setHorizontalAlignment(HAlign::Left);
+    Text& barProgress =
+        label(bar.view(), "Progress", "", {330, 0, 0}, {160, 100}, 44, kWhite, "text");
+    barProgress.setHorizontalAlignment(HAlign::Right);
+    Image& chevron = icon(bar.view(), "More", "play", {445, 0, 0}, {40, 40});
+    chevron.view().setLocalEulerAngles({0, 0, -90});  // pointing down: a list opens
+
+    // The picker: every chapter at once, over the list.
+    View& picker = place(screen, "ChapterPicker", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
+    picker.addComponent<Image>(kBackground.withAlpha(0.85f));  // takes the presses it covers
+    View& panel = place(picker, "Board", {0, -40, 0}, {1020, 1620});
+    rounded(panel, kBoard, 48);
+    label(panel, "Heading", "Chapters", {0, 720, 0}, {700, 100}, 64, kInk, "display").setBold(true);
+    Button& close = button(panel, "Close", {430, 720, 0}, {96, 96}, kMuted, -1);
+    icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48}, inkOn(kMuted));
+    View& chips = place(panel, "Chips", {0, -60, 0}, {960, 1440});
+    chips.addComponent<Image>(Color{0, 0, 0, 0});
+    chips.addComponent<RectMask>();
+    auto& chipScroll = chips.addComponent<ScrollView>();
+    View& chipContent = place(chips, "Content", {0, 720, 0}, {960, 0});
+    chipContent.setPivot({0.5f, 1.0f});
+    auto& chipGrid = chipContent.addComponent<GridLayout>();
+    chipGrid.setCellSize({176, 150});
+    chipGrid.setSpacing({18, 18});
+    chipGrid.setColumns(5);
+    chipGrid.setPadding({0, 0, 10, 10});
+    chipContent.addComponent<SizeFitter>();
+    chipScroll.setContent(&chipContent);
+    picker.addComponent<KeyScope>().cancel = &close;  // Escape closes it
+    picker.setActive(false);
+
+    // What a tapped locked level says, above the banner.
+    View& hint = place(screen, "LockedHint", {0, listBottom + 90, 0}, {920, 110});
+    rounded(hint, kInk.withAlpha(0.92f), 55).setRaycastTarget(false);
+    hint.addComponent<GroupFader>(0.0f, false, false);
+    Text& hintText = label(hint, "Text", "", Vec3(0.0f), {880, 110}, 44, kWhite, "text");
+    hintText.setBold(true);
 
     // The off look: not interactable, scale 0.
     Button& back = button(screen, "Back", {-460, 880, 0}, {110, 110}, kSecondary, -1);
@@ -223,8 +290,18 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     auto& select = screen.addComponent<LPLevelSelect>();
     select.content = &content;
     select.scroll = &scroll;
+    select.metrics = metrics;
     select.chapterTemplate = chapterTemplate(levelButtonTemplate());
     select.backButton = &back.view();
+    select.chapterBar = &bar;
+    select.chapterBarName = &barName;
+    select.chapterBarProgress = &barProgress;
+    select.chapterBarSwatch = &swatchImage;
+    select.picker = &picker;
+    select.pickerContent = &chipContent;
+    select.chapterChip = chapterChipTemplate();
+    select.lockedHint = &hintText;
+    close.onClick.subscribe([s = &select] { s->ClosePicker(); });
     return select;
 }
 
@@ -370,11 +447,16 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     Text& title =
         label(menu, "Title", "Lumo Path", {0, 480, 0}, {1000, 230}, 170, kWhite, "display");
     title.setBold(true);
-    // Clear of the coin label and the back button, above the level list.
-    View& titlePosition = place(menu, "TitlePosition", {0, 660, 0}, {10, 10});
+    // Over the level list the title leaves upwards, and the wave under it, so the list has
+    // the room.
+    View& titlePosition = place(menu, "TitlePosition", {0, 1560, 0}, {10, 10});
 
     Button& play = button(menu, "Play", {0, -170, 0}, {300, 300}, kAccent, -1);
     icon(play.view(), "Icon", "play", {12, 0, 0}, {140, 140}, inkOn(kAccent));
+    // The level Play leads to, under it.
+    Text& playLevel =
+        label(play.view(), "Level", "", {0, -205, 0}, {500, 70}, 48, kWhite, "display");
+    playLevel.setBold(true);
     Button& freeCoins = button(menu, "FreeCoins", {0, -520, 0}, {520, 130}, kSecondary, 65);
     icon(freeCoins.view(), "Icon", "coin", {-190, 0, 0}, {80, 80});
     label(freeCoins.view(), "Text", "Free coins", {40, 0, 0}, {380, 130}, 52, inkOn(kSecondary),
@@ -401,6 +483,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     action.TitlePosition = &titlePosition;
     action.levelSelect = &levelSelect;
     auto& gameMenu = menu.addComponent<LPGameMenu>();
+    gameMenu.playLevel = &playLevel;
 
     play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); });
     freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); });
@@ -409,6 +492,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
         back->onClick.subscribe([a = &action] { a->OnBackToMenu(); });
         keys.cancel = back;  // Escape leaves the level select; on the menu itself it is off
     }
+    keys.onKey = [s = &levelSelect](const KeyEvent& key) { return s->OnKey(key); };
 
     View& popups = rt.createCanvas("Popups");
     popups.setSortOrder(10);

@@ -1,8 +1,11 @@
 #include "screens/menu.h"
 
+#include <string>
+
 #include "ads/ad_manager.h"
 #include "platform/camera.h"
 #include "platform/runtime.h"
+#include "platform/ui.h"
 #include "progress/game_settings.h"
 #include "screens/level_select.h"
 #include "screens/popups.h"
@@ -165,6 +168,13 @@ void LPGameMenu::awake() {
 }
 
 void LPGameMenu::start() {
+    // The level the list opens at, named as the level-complete screen names levels.
+    if (playLevel) {
+        const auto current = LPLevelSelect::CurrentLevel();
+        playLevel->setText(current ? "Level " + std::to_string(current->chapter + 1) + "-" +
+                                         std::to_string(current->level + 1)
+                                   : std::string());
+    }
     if (LPGameSettings::instance && LPGameSettings::instance->ads() && LPAdMobManager::instance) {
         LPAdMobManager::instance->ShowBanner();
     }

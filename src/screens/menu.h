@@ -62,9 +62,12 @@ class LPMenuAction : public Component {
     Tween _titleScale;
 };
 
+class Text;
+
 class LPGameMenu : public Component {
   public:
-    LPPopup* store = nullptr;  // scene data
+    LPPopup* store = nullptr;   // scene data
+    Text* playLevel = nullptr;  // scene data: under Play, the level it leads to
 
     void OnPlay();
     void OnStore();

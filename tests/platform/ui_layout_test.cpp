@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <vector>
+
 #include "platform/runtime.h"
 #include "platform/scroll_view.h"
 #include "platform/services.h"
@@ -220,6 +223,55 @@ TEST_F(ScrollTest, AThrowCoastsSlowsDownAndStopsUpdating) {
     rt.clearRedraw();
     rt.step(1.0f / 60);
     EXPECT_FALSE(rt.needsRedraw());  // a resting list costs no frames
+}
+
+// The same finger movement, thrown at different frame rates and with the pointer's events out
+// of step with the frames, rests at the same place: the glide is a function of time alone.
+TEST_F(ScrollTest, AThrowGlidesTheSameDistanceAtAnyFrameRate) {
+    content->setSize({800, 6000});
+    const struct {
+        const char* name;
+        std::vector<float> frames;  // frame lengths, repeated
+        int eventsEvery;            // a pointer move every n-th frame
+    } slicings[] = {
+        {"60 fps", {1.0f / 60}, 1},
+        {"30 fps", {1.0f / 30}, 1},
+        {"120 fps", {1.0f / 120}, 1},
+        {"uneven frames", {1.0f / 40, 1.0f / 120}, 1},
+        {"120 fps, moves at 60 Hz", {1.0f / 120}, 2},
+    };
+    constexpr double kSpeed = 1500, kFor = 0.2;  // px a second, finger up, then let go
+    std::vector<float> rests;
+    for (const auto& s : slicings) {
+        SCOPED_TRACE(s.name);
+        scroll->setScrollOffset(0);
+        rt.step(1.0f / 60);
+        std::size_t i = 0;
+        const auto step = [&] { rt.step(s.frames[i++ % s.frames.size()]); };
+        const double t0 = rt.time();
+        rt.input().pointerDown(0, {540, 1300});
+        step();
+        for (int n = 1;; ++n) {
+            const double t = std::min(kFor, rt.time() - t0);
+            const bool last = t >= kFor - 1e-6;
+            if (n % s.eventsEvery == 0 || last)
+                rt.input().pointerMove(0, {540, static_cast<float>(1300 - kSpeed * t)});
+            step();
+            if (last) break;
+        }
+        rt.input().pointerUp(0, {540, static_cast<float>(1300 - kSpeed * kFor)});
+        step();
+        // The finger's speed, less the release frame's own coasting.
+        EXPECT_NEAR(scroll->velocity(), kSpeed, 0.1 * kSpeed);
+        for (int k = 0; k < 5000 && scroll->velocity() != 0; ++k) step();
+        rests.push_back(scroll->scrollOffset());
+    }
+    // 300 px under the finger, then about speed / -ln(rate) of glide.
+    EXPECT_NEAR(rests[0], 300 + kSpeed / -std::log(scroll->decelerationRate()), 10.0f);
+    for (std::size_t k = 1; k < rests.size(); ++k) {
+        SCOPED_TRACE(slicings[k].name);
+        EXPECT_NEAR(rests[k], rests[0], 2.0f);
+    }
 }
 
 TEST_F(ScrollTest, APressStopsACoastingList) {

@@ -93,7 +93,7 @@ TEST(MenuScene, ABuildWithoutChaptersStillOpens) {
     f.runUntil(2.0);
     f.game().tap(f.at("Menu/Play"));
     f.game().run(1.5);
-    EXPECT_TRUE(f.get<LPLevelSelect>("Menu/LevelSelect").chapters().empty());
+    EXPECT_EQ(f.get<LPLevelSelect>("Menu/LevelSelect").chapterCount(), 0);
     EXPECT_TRUE(f.get<LPLevelSelect>("Menu/LevelSelect").backButtonEnable());
 }
 

@@ -132,10 +132,12 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
 TEST(ThemeContrast, LevelNumbersAndLocksAreReadableOnEveryChaptersButtons) {
     testing::MenuFixture f(Shipped());
     auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
-    ASSERT_EQ(select.chapters().size(), 40u);
-    for (LPChapter* chapter : select.chapters()) {
-        SCOPED_TRACE(chapter->chapterIdx() + 1);
-        const View& button = *chapter->levels()->child(0);
+    ASSERT_EQ(select.chapterCount(), 40);
+    for (int c = 0; c < select.chapterCount(); ++c) {
+        SCOPED_TRACE(c + 1);
+        select.ScrollToChapter(c);
+        ASSERT_NE(select.button({c, 0}), nullptr);
+        const View& button = select.button({c, 0})->view();
         const Color tile = ImageColor(button);
         ExpectReadable("level number", TextColor(*button.child(0)), tile);
         ExpectReadable("lock", button.getComponent<LPLevelButton>()->lockedImage->color(), tile);

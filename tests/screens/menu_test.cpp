@@ -16,8 +16,8 @@ namespace {
 
 using testing::MenuFixture;
 
-constexpr Vec3 kTitle{0, 480, 0};          // as the scene lays it out
-constexpr Vec3 kTitlePosition{0, 660, 0};  // the scene's marker
+constexpr Vec3 kTitle{0, 480, 0};           // as the scene lays it out
+constexpr Vec3 kTitlePosition{0, 1560, 0};  // the scene's marker: above the canvas
 constexpr Vec3 kPlay{0, -170, 0};
 constexpr Vec3 kFreeCoins{0, -520, 0};
 
@@ -80,10 +80,10 @@ TEST(MainMenu, PlayThenBack) {
     expectNear(title.localPosition(), kTitlePosition);
     expectNear(back.localScale(), Vec3(1.0f), 1e-4f);
     // The wave follows the title to the marker.
-    expectNear(f.at("Wave").localPosition(), {0, 6.6f, 90}, 1e-3f);
+    expectNear(f.at("Wave").localPosition(), {0, 15.6f, 90}, 1e-3f);
     f.game().run(0.3);
     expectNear(screen.localPosition(), {0, 0, 0});
-    EXPECT_NEAR(select.chapters().front()->view().localScale().x, 1.0f, 1e-4f);
+    EXPECT_NEAR(select.block(0)->view().localScale().x, 1.0f, 1e-4f);
     f.game().run(0.4);
     expectNear(play.localPosition(), {0, -1130, 0});
     EXPECT_NEAR(play.localScale().x, 0.0f, 1e-4f);
@@ -136,7 +136,7 @@ TEST(MainMenu, ChoosingALevelShrinksTheMenuAndLoadsGamePlayAfterEightTenths) {
     f.game().tap(f.at("Menu/Play"));
     f.game().run(1.5);
     auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
-    View& first = *select.chapters()[0]->levels()->child(0);
+    View& first = select.button({0, 0})->view();
     View& wave = f.at("Wave");
 
     f.game().tap(first);  // the press frame, then the release (click) frame
@@ -161,8 +161,8 @@ TEST(MainMenu, OnlyTheFirstLevelPressCountsWhileTheMenuLeaves) {
     f.game().tap(f.at("Menu/Play"));
     f.game().run(1.5);
     auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
-    View& first = *select.chapters()[0]->levels()->child(0);
-    View& second = *select.chapters()[0]->levels()->child(1);
+    View& first = select.button({0, 0})->view();
+    View& second = select.button({0, 1})->view();
     ASSERT_TRUE(second.getComponent<Button>()->interactable());
 
     f.game().tap(first);

@@ -66,10 +66,12 @@ class OddSave : public ::testing::Test {
     // Which sample levels (3 in chapter 1, 1 in chapter 2) the level select opens.
     std::vector<bool> openButtons(MenuFixture& f) {
         std::vector<bool> open;
-        for (LPChapter* chapter : f.get<LPLevelSelect>("Menu/LevelSelect").chapters())
-            for (std::size_t i = 0; i < chapter->levels()->childCount(); ++i)
-                open.push_back(
-                    chapter->levels()->child(i)->getComponent<LPLevelButton>()->unlocked());
+        auto& select = f.get<LPLevelSelect>("Menu/LevelSelect");
+        for (int c = 0; c < select.chapterCount(); ++c) {
+            select.ScrollToChapter(c);
+            for (int i = 0; i < select.layout().levelCount(c); ++i)
+                open.push_back(select.button({c, i}) && select.button({c, i})->unlocked());
+        }
         return open;
     }
 

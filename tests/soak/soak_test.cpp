@@ -107,13 +107,12 @@ class Player {
         game_.run(1.5);
         auto* select = rt().find("LevelSelect")->getComponent<LPLevelSelect>();
         const LPSelectedLevel want = LPGameManager::instance->selectedLevel;
-        View* button = select->chapters()[static_cast<std::size_t>(want.chapter)]->levels()->child(
-            static_cast<std::size_t>(want.level));
+        // Only the rows near the viewport have buttons: bring the level's row into sight.
+        select->ScrollToLevel(want);
+        LPLevelButton* button = select->button(want);
         ASSERT_TRUE(button);
-        ASSERT_TRUE(button->getComponent<LPLevelButton>()->unlocked());
-        // Far down the list the button may be scrolled out of sight: press it as its click
-        // would.
-        button->getComponent<LPLevelButton>()->OnLevel();
+        ASSERT_TRUE(button->unlocked());
+        button->OnLevel();
         ASSERT_TRUE(runUntil([&] { return rt().sceneName() == "GamePlay"; }, 2.0));
     }
 

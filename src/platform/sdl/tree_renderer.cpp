@@ -98,143 +98,127 @@ bool overlaps(Vec2 lo, Vec2 hi, const Rect& r) {
 
 }  // namespace
 
+namespace {
+
+SDL_Rect pixelRect(const Rect& p) {
+    return SDL_Rect{
+        static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
+        std::max(0, static_cast<int>(std::ceil(p.x + p.width)) - static_cast<int>(std::floor(p.x))),
+        std::max(0,
+                 static_cast<int>(std::ceil(p.y + p.height)) - static_cast<int>(std::floor(p.y)))};
+}
+
+// A plain opaque rectangle in the clear colour over the whole canvas draws nothing new on a
+// freshly cleared frame: the menu's background.
+bool isClearFill(const Image& image, const Rect& rect, const Painter& painter, float opacity,
+                 float shade, Color clear) {
+    if (!image.sprite().empty() || image.shape() != ImageShape::Rectangle || opacity < 1.0f ||
+        shade != 1.0f || image.fillAmount() < 1.0f)
+        return false;
+    const Color c = image.color();
+    auto byte = [](float v) { return std::lround(std::clamp(v, 0.0f, 1.0f) * 255); };
+    if (c.a < 1.0f || byte(c.r) != byte(clear.r) || byte(c.g) != byte(clear.g) ||
+        byte(c.b) != byte(clear.b))
+        return false;
+    const Rect box = localBox(rect);
+    const Vec2 lo = painter.toOutput({box.x, box.y});
+    const Vec2 hi = painter.toOutput({box.x + box.width, box.y + box.height});
+    const Rect v = painter.letterbox().viewport();
+    return std::min(lo.x, hi.x) <= v.x + 0.01f && std::min(lo.y, hi.y) <= v.y + 0.01f &&
+           std::max(lo.x, hi.x) >= v.x + v.width - 0.01f &&
+           std::max(lo.y, hi.y) >= v.y + v.height - 0.01f;
+}
+
+}  // namespace
+
+TreeRenderer::~TreeRenderer() {
+    dropTextures();
+}
+
+void TreeRenderer::dropTextures() {
+    for (auto& [view, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
+    layers_.clear();
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchW_ = scratchH_ = 0;
+}
+
+void TreeRenderer::setClip() {
+    SDL_Renderer* renderer = painter_.renderer();
+    painter_.submit();    // what is batched belongs to the old clip
+    if (noCull_) return;  // a layer's texture has no clip of its own
+    if (clips_.empty()) {
+        const SDL_Rect canvasClip = pixelRect(viewport_);
+        SDL_RenderSetClipRect(renderer, &canvasClip);
+        return;
+    }
+    const SDL_Rect rect = pixelRect(clips_.back().pixels);
+    SDL_RenderSetClipRect(renderer, &rect);
+}
+
+Rect TreeRenderer::visibleArea() const {
+    if (noCull_) return {-1e9f, -1e9f, 2e9f, 2e9f};
+    if (clips_.empty()) return viewport_;
+    const Rect& c = clips_.back().pixels;
+    const float x0 = std::max(c.x, viewport_.x), y0 = std::max(c.y, viewport_.y);
+    const float x1 = std::min(c.x + c.width, viewport_.x + viewport_.width);
+    const float y1 = std::min(c.y + c.height, viewport_.y + viewport_.height);
+    return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
+}
+
 void TreeRenderer::render(const Runtime& runtime) {
     drawn_ = 0;
     culled_ = 0;
+    layersReused_ = layersRedrawn_ = 0;
+    ++frame_;
     deferred_.clear();
     clips_.clear();
+    clear_ = runtime.camera().clearColor();
     SDL_Renderer* renderer = painter_.renderer();
     painter_.setBatching(true);
     // Nothing draws outside the canvas: the bars keep the clear colour.
-    const Rect viewport = painter_.letterbox().viewport();
-    auto pixelRect = [](const Rect& p) {
-        return SDL_Rect{static_cast<int>(std::floor(p.x)), static_cast<int>(std::floor(p.y)),
-                        std::max(0, static_cast<int>(std::ceil(p.x + p.width)) -
-                                        static_cast<int>(std::floor(p.x))),
-                        std::max(0, static_cast<int>(std::ceil(p.y + p.height)) -
-                                        static_cast<int>(std::floor(p.y)))};
-    };
-    const SDL_Rect canvasClip = pixelRect(viewport);
+    viewport_ = painter_.letterbox().viewport();
+    const SDL_Rect canvasClip = pixelRect(viewport_);
     SDL_RenderSetClipRect(renderer, &canvasClip);
 
-    auto setClip = [&] {
-        painter_.submit();  // what is batched belongs to the old clip
-        if (clips_.empty()) {
-            SDL_RenderSetClipRect(renderer, &canvasClip);
+    recording_ = false;
+    layerVisits_.clear();
+    visitDrawOrder(runtime, [&](const DrawVisit& d) {
+        if (recording_) {
+            if (d.depth > layerDepth_) {
+                layerVisits_.push_back(d);
+                return;
+            }
+            finishLayer();
+        }
+        if (auto* layer = d.view->getComponent<CachedLayer>(); layer && layer->enabled()) {
+            // Its clip stack first, as for any view; then the subtree is gathered.
+            bool popped = false;
+            while (!clips_.empty() && clips_.back().depth >= d.depth) {
+                clips_.pop_back();
+                popped = true;
+            }
+            if (popped) setClip();
+            recording_ = true;
+            layerDepth_ = d.depth;
+            layerVisits_.assign(1, d);
             return;
         }
-        const SDL_Rect rect = pixelRect(clips_.back().pixels);
-        SDL_RenderSetClipRect(renderer, &rect);
-    };
-    // Where anything drawn now can show, in output pixels.
-    auto visibleArea = [&]() -> Rect {
-        if (clips_.empty()) return viewport;
-        const Rect& c = clips_.back().pixels;
-        const float x0 = std::max(c.x, viewport.x), y0 = std::max(c.y, viewport.y);
-        const float x1 = std::min(c.x + c.width, viewport.x + viewport.width);
-        const float y1 = std::min(c.y + c.height, viewport.y + viewport.height);
-        return {x0, y0, std::max(0.0f, x1 - x0), std::max(0.0f, y1 - y0)};
-    };
-
-    visitDrawOrder(runtime, [&](const DrawVisit& d) {
-        // Leaving a masked subtree: drop its clip.
-        bool popped = false;
-        while (!clips_.empty() && clips_.back().depth >= d.depth) {
-            clips_.pop_back();
-            popped = true;
-        }
-        if (popped) setClip();
-        if (d.opacity <= 0) return;
-
-        const Affine2 transform = canvasTransform(d.drawn);
-        // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
-        // anti-aliased rim of its shape; its children may still draw, so only skip its own.
-        const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
-        const Rect rect = d.view->localRect();
-        painter_.setTransform(transform);
-        painter_.setOpacity(d.opacity);
-        // The view's rectangle in output pixels, to skip what lies outside the viewport or the
-        // mask around it (lines and bursts live in world space and always draw).
-        Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-        {
-            const Rect box = localBox(rect);
-            for (Vec2 c :
-                 {Vec2{box.x, box.y}, Vec2{box.x + box.width, box.y},
-                  Vec2{box.x, box.y + box.height}, Vec2{box.x + box.width, box.y + box.height}}) {
-                const Vec2 p = painter_.toOutput(c);
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-        }
-        const Rect area = visibleArea();
-        constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
-        const bool shapeShows = overlaps(lo - kRim, hi + kRim, area);
-        bool drew = false;
-        for (const auto& c : d.view->components()) {
-            if (!c->isActiveAndEnabled()) continue;
-            if (collapsed && !dynamic_cast<const PolylineRenderer*>(c.get()) &&
-                !dynamic_cast<const ParticleBurst*>(c.get()))
-                continue;  // lines and bursts live in world space, not in the view's rectangle
-            if (auto* image = dynamic_cast<const Image*>(c.get())) {
-                if (!shapeShows) {
-                    ++culled_;
-                    continue;
-                }
-                painter_.cacheNextShape(image);
-                drawImage(*image, rect, d.shade);
-                painter_.cacheNextShape(nullptr);
-                drew = true;
-            } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
-                const float reach = textReach(*text) * painter_.pixelScale() + kRim;
-                if (!overlaps(lo - reach, hi + reach, area)) {
-                    ++culled_;
-                    continue;
-                }
-                drawText(*text, rect, d.shade);
-                drew = true;
-            } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
-                if (line->sortingOrder() > 0)
-                    deferred_.push_back({line->sortingOrder(), line, d.opacity});
-                else
-                    drawPolyline(*line, d.opacity);
-                drew = true;
-                painter_.setTransform(transform);  // lines draw in canvas space
-            } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
-                if (burst->sortingOrder() > 0)
-                    deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
-                else
-                    drawParticles(*burst, d.opacity);
-                drew = true;
-                painter_.setTransform(transform);
-            }
-        }
-        if (drew) ++drawn_;
-
-        if (auto* mask = d.view->getComponent<RectMask>(); mask && mask->enabled()) {
-            // Clip to the bounds of the mask's rectangle in output pixels (masks are upright).
-            const Rect box = localBox(rect);
-            const Vec2 corners[4] = {{box.x, box.y},
-                                     {box.x + box.width, box.y},
-                                     {box.x, box.y + box.height},
-                                     {box.x + box.width, box.y + box.height}};
-            Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
-            for (Vec2 c : corners) {
-                const Vec2 p = painter_.toOutput(c);
-                lo = glm::min(lo, p);
-                hi = glm::max(hi, p);
-            }
-            {
-                const Rect& outer = clips_.empty() ? viewport : clips_.back().pixels;
-                lo = glm::max(lo, Vec2{outer.x, outer.y});
-                hi = glm::min(hi, Vec2{outer.x + outer.width, outer.y + outer.height});
-            }
-            hi = glm::max(hi, lo);
-            clips_.push_back({d.depth, {lo.x, lo.y, hi.x - lo.x, hi.y - lo.y}});
-            setClip();
-        }
+        drawVisit(d);
     });
+    if (recording_) finishLayer();
     clips_.clear();
     setClip();
+    // Layers not drawn for a while let their textures go.
+    for (auto it = layers_.begin(); it != layers_.end();) {
+        if (frame_ - it->second.used > 120) {
+            if (it->second.texture) SDL_DestroyTexture(it->second.texture);
+            it = layers_.erase(it);
+        } else {
+            ++it;
+        }
+    }
 
     // Lines and bursts with a positive sorting order go over everything else.
     std::stable_sort(deferred_.begin(), deferred_.end(),
@@ -251,6 +235,332 @@ void TreeRenderer::render(const Runtime& runtime) {
     SDL_RenderSetClipRect(renderer, nullptr);
     painter_.setTransform(Affine2::identity());
     painter_.setOpacity(1);
+}
+
+void TreeRenderer::drawVisit(const DrawVisit& d) {
+    // Leaving a masked subtree: drop its clip.
+    bool popped = false;
+    while (!clips_.empty() && clips_.back().depth >= d.depth) {
+        clips_.pop_back();
+        popped = true;
+    }
+    if (popped) setClip();
+    if (d.opacity <= 0) return;
+
+    const Affine2 transform = canvasTransform(d.drawn);
+    // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
+    // anti-aliased rim of its shape; its children may still draw, so only skip its own.
+    const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
+    const Rect rect = d.view->localRect();
+    painter_.setTransform(transform);
+    painter_.setOpacity(d.opacity);
+    // The view's rectangle in output pixels, to skip what lies outside the viewport or the
+    // mask around it (lines and bursts live in world space and always draw).
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    {
+        const Rect box = localBox(rect);
+        for (Vec2 c :
+             {Vec2{box.x, box.y}, Vec2{box.x + box.width, box.y}, Vec2{box.x, box.y + box.height},
+              Vec2{box.x + box.width, box.y + box.height}}) {
+            const Vec2 p = painter_.toOutput(c);
+            lo = glm::min(lo, p);
+            hi = glm::max(hi, p);
+        }
+    }
+    const Rect area = visibleArea();
+    constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
+    const bool shapeShows = overlaps(lo - kRim, hi + kRim, area);
+    bool drew = false;
+    for (const auto& c : d.view->components()) {
+        if (!c->isActiveAndEnabled()) continue;
+        if (collapsed && !dynamic_cast<const PolylineRenderer*>(c.get()) &&
+            !dynamic_cast<const ParticleBurst*>(c.get()))
+            continue;  // lines and bursts live in world space, not in the view's rectangle
+        if (auto* image = dynamic_cast<const Image*>(c.get())) {
+            if (!shapeShows) {
+                ++culled_;
+                continue;
+            }
+            if (drawn_ == 0 && !noCull_ && clips_.empty() &&
+                isClearFill(*image, rect, painter_, d.opacity, d.shade, clear_)) {
+                drew = true;  // the cleared frame already shows it
+                continue;
+            }
+            // Shapes of a layer are kept in its texture, not as geometry.
+            painter_.cacheNextShape(inLayer_ ? nullptr : image);
+            drawImage(*image, rect, d.shade);
+            painter_.cacheNextShape(nullptr);
+            drew = true;
+        } else if (auto* text = dynamic_cast<const Text*>(c.get())) {
+            const float reach = textReach(*text) * painter_.pixelScale() + kRim;
+            if (!overlaps(lo - reach, hi + reach, area)) {
+                ++culled_;
+                continue;
+            }
+            drawText(*text, rect, d.shade);
+            drew = true;
+        } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
+            if (line->sortingOrder() > 0)
+                deferred_.push_back({line->sortingOrder(), line, d.opacity});
+            else
+                drawPolyline(*line, d.opacity);
+            drew = true;
+            painter_.setTransform(transform);  // lines draw in canvas space
+        } else if (auto* burst = dynamic_cast<const ParticleBurst*>(c.get())) {
+            if (burst->sortingOrder() > 0)
+                deferred_.push_back({burst->sortingOrder(), burst, d.opacity});
+            else
+                drawParticles(*burst, d.opacity);
+            drew = true;
+            painter_.setTransform(transform);
+        }
+    }
+    if (drew) ++drawn_;
+
+    if (auto* mask = d.view->getComponent<RectMask>(); mask && mask->enabled()) {
+        // Clip to the bounds of the mask's rectangle in output pixels (masks are upright).
+        const Rect box = localBox(rect);
+        const Vec2 corners[4] = {{box.x, box.y},
+                                 {box.x + box.width, box.y},
+                                 {box.x, box.y + box.height},
+                                 {box.x + box.width, box.y + box.height}};
+        Vec2 mlo{1e9f, 1e9f}, mhi{-1e9f, -1e9f};
+        for (Vec2 c : corners) {
+            const Vec2 p = painter_.toOutput(c);
+            mlo = glm::min(mlo, p);
+            mhi = glm::max(mhi, p);
+        }
+        {
+            const Rect& outer = clips_.empty() ? viewport_ : clips_.back().pixels;
+            mlo = glm::max(mlo, Vec2{outer.x, outer.y});
+            mhi = glm::min(mhi, Vec2{outer.x + outer.width, outer.y + outer.height});
+        }
+        mhi = glm::max(mhi, mlo);
+        clips_.push_back({d.depth, {mlo.x, mlo.y, mhi.x - mlo.x, mhi.y - mlo.y}});
+        setClip();
+    }
+}
+
+namespace {
+
+struct Hasher {
+    std::uint64_t h = 1469598103934665603ull;
+    void bytes(const void* p, std::size_t n) {
+        const auto* b = static_cast<const unsigned char*>(p);
+        for (std::size_t i = 0; i < n; ++i) h = (h ^ b[i]) * 1099511628211ull;
+    }
+    template <class T>
+    void add(const T& v) {
+        bytes(&v, sizeof v);
+    }
+    void add(const std::string& s) {
+        add(s.size());
+        bytes(s.data(), s.size());
+    }
+};
+
+Affine2 inverse(const Affine2& a) {
+    const float det = a.determinant();
+    const Vec2 x{a.y.y / det, -a.x.y / det}, y{-a.y.x / det, a.x.x / det};
+    return {x, y, -(x * a.t.x + y * a.t.y)};
+}
+
+}  // namespace
+
+void TreeRenderer::finishLayer() {
+    recording_ = false;
+    std::vector<DrawVisit> visits;
+    visits.swap(layerVisits_);
+    if (visits.empty()) return;
+    const DrawVisit& root = visits.front();
+    const Affine2 rootTransform = canvasTransform(root.drawn);
+    const Letterbox box = painter_.letterbox();
+    // Eligible: fully opaque, not collapsed, nothing inside that clips, bursts, sorts over
+    // the rest or lives in world space.
+    bool eligible =
+        layerCaching_ && root.opacity >= 1.0f && std::fabs(rootTransform.determinant()) > 1e-6f;
+    for (const DrawVisit& v : visits) {
+        if (!eligible) break;
+        if (v.view->getComponent<RectMask>()) eligible = false;
+        for (const auto& c : v.view->components()) {
+            if (dynamic_cast<const ParticleBurst*>(c.get())) eligible = false;
+            if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get());
+                line && (line->useWorldSpace() || line->sortingOrder() > 0))
+                eligible = false;
+        }
+    }
+    if (!eligible) {
+        for (const DrawVisit& v : visits) drawVisit(v);
+        return;
+    }
+    inLayer_ = true;
+    struct Leave {
+        bool& flag;
+        ~Leave() { flag = false; }
+    } leave{inLayer_};
+
+    // The layer sits on whole output pixels, so its texture composites exactly.
+    const Affine2 full = Affine2{{box.scale, 0}, {0, box.scale}, box.offset} * rootTransform;
+    const Vec2 snapped{std::round(full.t.x), std::round(full.t.y)};
+    const Vec2 shift = snapped - full.t;
+
+    // What it looks like, relative to itself: any change inside means drawing it again.
+    Hasher key;
+    key.add(full.x);
+    key.add(full.y);
+    const Affine2 toRoot = inverse(rootTransform);
+    Vec2 lo{1e9f, 1e9f}, hi{-1e9f, -1e9f};
+    for (const DrawVisit& v : visits) {
+        const Affine2 t = canvasTransform(v.drawn);
+        const Affine2 rel = toRoot * t;
+        key.add(v.view);
+        key.add(rel.x);
+        key.add(rel.y);
+        key.add(rel.t);
+        key.add(v.opacity);
+        key.add(v.shade);
+        key.add(v.depth);
+        const Rect r = v.view->localRect();
+        key.add(r);
+        bool shows = false;
+        for (const auto& c : v.view->components()) {
+            const bool on = c->isActiveAndEnabled();
+            key.add(c.get());
+            key.add(on);
+            if (!on) continue;
+            if (auto* g = dynamic_cast<const Graphic*>(c.get())) {
+                key.add(g->revision());
+                key.add(g->color());
+                if (auto* text = dynamic_cast<const Text*>(g)) key.add(text->text());
+                shows = true;
+            } else if (auto* line = dynamic_cast<const PolylineRenderer*>(c.get())) {
+                key.add(line->width());
+                for (const Vec3& p : line->positions()) key.add(p);
+                key.add(line->colorAt(0));
+                key.add(line->colorAt(1));
+                shows = true;
+            }
+        }
+        if (!shows) continue;
+        // Its reach in output pixels around the layer's origin; text and lines may overflow
+        // their rectangles, so a margin of a text's size goes around each.
+        const Rect b = localBox(r);
+        float reach = 4.0f;
+        if (auto* text = v.view->getComponent<Text>()) reach += text->fontSize() * box.scale;
+        if (auto* line = v.view->getComponent<PolylineRenderer>())
+            reach += line->width() * box.scale * t.meanScale();
+        const Affine2 out = Affine2{{box.scale, 0}, {0, box.scale}, box.offset} * t;
+        for (Vec2 c : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height},
+                       Vec2{b.x + b.width, b.y + b.height}}) {
+            const Vec2 p = out.apply(c) - full.t;
+            lo = glm::min(lo, p - reach);
+            hi = glm::max(hi, p + reach);
+        }
+    }
+    if (lo.x > hi.x) return;  // nothing in it draws
+    const Vec2 origin{std::floor(lo.x), std::floor(lo.y)};
+    const int width = static_cast<int>(std::ceil(hi.x - origin.x));
+    const int height = static_cast<int>(std::ceil(hi.y - origin.y));
+    key.add(origin);
+
+    // The layer's place in the frame, whole pixels.
+    const Vec2 at = snapped + origin;
+    const Rect area = visibleArea();
+    if (!overlaps(at, at + Vec2{static_cast<float>(width), static_cast<float>(height)}, area)) {
+        ++culled_;
+        return;
+    }
+
+    SDL_Renderer* renderer = painter_.renderer();
+    LayerTexture& layer = layers_[root.view];
+    layer.used = frame_;
+    if (!layerCaching_) layer.key = 0;
+    // A layer changing size or turning (growing with the list's wave) would need a new texture
+    // every frame: it is drawn directly until it keeps its size for a frame.
+    const bool steady = layer.linear[0] == full.x && layer.linear[1] == full.y;
+    layer.linear[0] = full.x;
+    layer.linear[1] = full.y;
+    // Caching off draws the same snapped layer directly: the two look alike.
+    const bool fits =
+        layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
+    if (fits && (layer.key != key.h || !layer.texture)) {
+        // Drawn into the scratch target with the layer's own shift, read back, and kept with
+        // straight alpha, which every renderer composites alike.
+        painter_.submit();
+        if (!scratch_ || scratchW_ < width || scratchH_ < height) {
+            if (scratch_) SDL_DestroyTexture(scratch_);
+            scratchW_ = std::max(scratchW_, width);
+            scratchH_ = std::max(scratchH_, height);
+            scratch_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                         SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
+        }
+        if (layer.texture && (layer.width != width || layer.height != height)) {
+            SDL_DestroyTexture(layer.texture);
+            layer.texture = nullptr;
+        }
+        if (!layer.texture) {
+            layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STATIC, width, height);
+            if (layer.texture) SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        }
+        if (scratch_ && layer.texture && SDL_SetRenderTarget(renderer, scratch_) == 0) {
+            SDL_RenderSetClipRect(renderer, nullptr);
+            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+            SDL_RenderClear(renderer);
+            Letterbox inTexture = box;
+            inTexture.offset += shift - at;
+            painter_.setLetterbox(inTexture);
+            const auto clips = clips_;
+            clips_.clear();
+            noCull_ = true;
+            for (const DrawVisit& v : visits) drawVisit(v);
+            painter_.submit();
+            noCull_ = false;
+            clips_ = clips;
+            pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            const SDL_Rect part{0, 0, width, height};
+            const bool read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
+                                                   pixels_.data(), width * 4) == 0;
+            SDL_SetRenderTarget(renderer, nullptr);
+            painter_.setLetterbox(box);
+            setClip();
+            if (read) {
+                // Blending onto clear pixels leaves colour times alpha: divide it out.
+                for (std::uint32_t& px : pixels_) {
+                    const std::uint32_t a = px >> 24;
+                    if (a == 0 || a == 255) continue;
+                    auto un = [a](std::uint32_t c) {
+                        return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
+                    };
+                    px = (a << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                         un(px & 255);
+                }
+                SDL_UpdateTexture(layer.texture, nullptr, pixels_.data(), width * 4);
+                layer.key = key.h;
+                layer.width = width;
+                layer.height = height;
+                ++layersRedrawn_;
+            } else {
+                layer.key = 0;
+            }
+        }
+    } else if (fits) {
+        ++layersReused_;
+    }
+    if (!fits || !layer.texture || layer.key != key.h) {
+        // No texture to be had: the same pixels, drawn directly.
+        Letterbox moved = box;
+        moved.offset += shift;
+        painter_.setLetterbox(moved);
+        for (const DrawVisit& v : visits) drawVisit(v);
+        painter_.submit();
+        painter_.setLetterbox(box);
+        return;
+    }
+    painter_.submit();
+    const SDL_Rect dst{static_cast<int>(at.x), static_cast<int>(at.y), width, height};
+    SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+    drawn_ += static_cast<int>(visits.size());
 }
 
 void TreeRenderer::drawFocus(const Runtime& runtime) {

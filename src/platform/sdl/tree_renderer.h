@@ -3,9 +3,11 @@
 // world transform and effective opacity. Images, text, polylines and particle bursts are
 // what shows; rect masks clip their children. Also the real-font TextMeasurer for layouts.
 
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/affine.h"
@@ -21,6 +23,7 @@ class Image;
 class Text;
 class PolylineRenderer;
 class ParticleBurst;
+struct DrawVisit;
 
 // The painter transform (local units, y down) of a view with this world matrix. The view's
 // local rectangle (y up) then lies at localBox(rect).
@@ -47,6 +50,20 @@ class TreeRenderer {
     // Images and texts skipped in the last render: outside the viewport or their mask.
     int culledComponents() const { return culled_; }
 
+    // Cached layers (views with a CachedLayer): drawn once into a texture, composited while
+    // unchanged. Off draws them directly, in the same place, to the same pixels.
+    void setLayerCaching(bool on) { layerCaching_ = on; }
+    // Layers composited from their texture, and redrawn into one, in the last render.
+    int layersReused() const { return layersReused_; }
+    int layersRedrawn() const { return layersRedrawn_; }
+    std::size_t layerTextures() const { return layers_.size(); }
+    // Drops every texture this renderer made (layers); they are made again when next drawn.
+    // For a lost graphics context, and for tests.
+    void dropTextures();
+    ~TreeRenderer();
+    TreeRenderer(const TreeRenderer&) = delete;
+    TreeRenderer& operator=(const TreeRenderer&) = delete;
+
   private:
     struct Deferred {
         int order;
@@ -59,6 +76,19 @@ class TreeRenderer {
     void drawFocus(const Runtime& runtime);
     void drawPolyline(const PolylineRenderer& line, float opacity);
     void drawParticles(const ParticleBurst& burst, float opacity);
+    // One view of the walk: its clip, its images, texts, lines and bursts, its mask.
+    void drawVisit(const DrawVisit& d);
+    void setClip();
+    Rect visibleArea() const;
+    // The recorded layer: from its texture, redrawn into it, or directly.
+    void finishLayer();
+    struct LayerTexture {
+        SDL_Texture* texture = nullptr;
+        std::uint64_t key = 0;
+        int width = 0, height = 0;
+        Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
+        std::uint64_t used = 0;
+    };
 
     Painter& painter_;
     ImageLibrary& images_;
@@ -73,6 +103,21 @@ class TreeRenderer {
     std::vector<Clip> clips_;
     int drawn_ = 0;
     int culled_ = 0;
+    Rect viewport_{0, 0, 0, 0};
+    bool noCull_ = false;
+    bool inLayer_ = false;  // drawing into a layer's texture: its own bounds hold everything
+    Color clear_;
+    bool layerCaching_ = true;
+    bool recording_ = false;
+    int layerDepth_ = 0;
+    std::vector<DrawVisit> layerVisits_;
+    std::unordered_map<const View*, LayerTexture> layers_;
+    SDL_Texture* scratch_ = nullptr;  // render target the layers are drawn into
+    int scratchW_ = 0, scratchH_ = 0;
+    std::vector<std::uint32_t> pixels_;
+    std::uint64_t frame_ = 0;
+    int layersReused_ = 0;
+    int layersRedrawn_ = 0;
 };
 
 // Text measuring with the fonts the renderer draws with.

@@ -1,7 +1,12 @@
 // The tree renderer on the software renderer: a real view tree drawn through the painter,
 // checked at a few canvas points at two output sizes.
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
+#include <functional>
+#include <string>
+#include <utility>
 
 #include "platform/camera.h"
 #include "platform/drawing.h"
@@ -282,6 +287,141 @@ TEST(TreeRenderer, AKeptShapeFollowsItsViewAndColour) {
     px = r.draw();
     EXPECT_TRUE(near(r.surface.at(px, {700 + 180, 900}), kRed));
     EXPECT_TRUE(near(r.surface.at(px, {700, 900 - 80}), {0, 0, 0}));
+}
+
+// A card with buttons, numbers and a frame, marked as a cached layer, inside a masked list.
+struct LayerRig : TreeRig {
+    View* card;
+    View* first;
+    Text* number;
+    LayerRig() : TreeRig(540, 960) {
+        EXPECT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+        imageAt(canvas, "background", {540, 960, 1080, 1920}, kBackground);
+        View& viewport = imageAt(canvas, "Viewport", {540, 1000, 1040, 1400}, {0, 0, 0, 0});
+        viewport.addComponent<RectMask>();
+        card = &viewport.createChild("Card");
+        card->setSize({1000, 600});
+        auto& back = card->addComponent<Image>(Color{0.16f, 0.24f, 0.33f});
+        back.setShape(ImageShape::RoundedRectangle);
+        back.setCornerRadius(40);
+        card->addComponent<CachedLayer>();
+        for (int i = 0; i < 5; ++i) {
+            View& b = card->createChild("Button");
+            b.setLocalPosition({-384.0f + 192.0f * static_cast<float>(i), 60, 0});
+            b.setSize({170, 170});
+            auto& img = b.addComponent<Image>(kTile);
+            img.setShape(ImageShape::RoundedRectangle);
+            img.setCornerRadius(36);
+            View& t = b.createChild("Text");
+            t.setSize({170, 170});
+            auto& text = t.addComponent<Text>(std::to_string(i + 1), Color{0.1f, 0.1f, 0.1f});
+            text.setFont("display");
+            text.setFontSize(72);
+            if (i > 0) continue;
+            first = &b;
+            number = &text;
+            View& frame = b.createChild("Frame");
+            frame.setSize({170, 170});
+            auto& line = frame.addComponent<PolylineRenderer>();
+            line.setUseWorldSpace(false);
+            line.setPositions(
+                {{-91, -91, 0}, {91, -91, 0}, {91, 91, 0}, {-91, 91, 0}, {-91, -91, 0}});
+            line.setWidth(10);
+            line.setColorGradient(ColorGradient::solid({1, 1, 1}));
+        }
+    }
+    // The frame drawn by a renderer that has never seen the layer: a texture made afresh.
+    PixelBuffer fresh() {
+        TreeRenderer other{*surface.painter, *surface.images, text, test::fixtureDir()};
+        for (int i = 0; i < 2; ++i) {  // seen once, then drawn into its texture
+            surface.window->beginFrame({0, 0, 0});
+            other.render(headless.runtime());
+        }
+        EXPECT_EQ(other.layersRedrawn(), 1);
+        return surface.pixels();
+    }
+};
+
+// Largest difference of any channel, in 1/255 steps.
+int largestDifference(const PixelBuffer& a, const PixelBuffer& b) {
+    int most = a.rgba.size() == b.rgba.size() ? 0 : 255;
+    for (std::size_t i = 0; i < a.rgba.size() && i < b.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            most = std::max(most, std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}));
+    return most;
+}
+
+// A cached layer composites from its texture as it would be drawn: while it moves (a scrolled
+// list, by fractions of a pixel too) the texture is reused and looks as a new one would; any
+// change inside it draws it again; a layer being scaled is drawn directly.
+TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
+    LayerRig r;
+    r.draw();  // a layer new to the renderer is drawn directly first, to see it keep its size
+    EXPECT_EQ(r.tree.layersRedrawn(), 0);
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    r.tree.setLayerCaching(false);
+    const PixelBuffer direct = r.draw();
+    r.tree.setLayerCaching(true);
+    // Soft rims, whose alpha is divided out of the texture once, may round by a step or two.
+    EXPECT_LE(largestDifference(cached, direct), 2);
+
+    const struct {
+        const char* change;
+        std::function<void(LayerRig&)> apply;
+        bool redraws;
+    } cases[] = {
+        {"nothing", [](LayerRig&) {}, false},
+        {"moved by a scroll",
+         [](LayerRig& l) {
+             l.card->setLocalPosition({0, 237.5f, 0});
+         },
+         false},
+        {"moved by a fraction of a pixel",
+         [](LayerRig& l) {
+             l.card->setLocalPosition({0, 238.3f, 0});
+         },
+         false},
+        {"a text inside", [](LayerRig& l) { l.number->setText("9"); }, true},
+        {"a colour inside", [](LayerRig& l) { l.first->getComponent<Image>()->setColor(kGreen); },
+         true},
+        {"a child moved (a tween)",
+         [](LayerRig& l) {
+             l.first->setLocalPosition({-384, 70, 0});
+         },
+         true},
+        {"a child added",
+         [](LayerRig& l) {
+             View& v = l.card->createChild("New");
+             v.setSize({50, 50});
+             v.addComponent<Image>(kRed);
+         },
+         true},
+        {"a child hidden", [](LayerRig& l) { l.first->setActive(false); }, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.change);
+        c.apply(r);
+        const PixelBuffer now = r.draw();
+        EXPECT_EQ(r.tree.layersRedrawn(), c.redraws ? 1 : 0);
+        EXPECT_EQ(r.tree.layersReused(), c.redraws ? 0 : 1);
+        EXPECT_EQ(largestDifference(now, r.fresh()), 0);
+    }
+
+    // Growing with the list's wave: no texture, drawn as it is.
+    r.card->setLocalScale(Vec3(0.5f));
+    r.draw();
+    EXPECT_EQ(r.tree.layersReused() + r.tree.layersRedrawn(), 0);
+
+    // Every texture can be dropped (a lost graphics context) and is made again.
+    r.card->setLocalScale(Vec3(1.0f));
+    r.draw();
+    r.tree.dropTextures();
+    EXPECT_EQ(r.tree.layerTextures(), 0u);
+    r.draw();
+    const PixelBuffer again = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(largestDifference(again, r.fresh()), 0);
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
