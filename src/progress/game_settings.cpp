@@ -98,24 +98,7 @@ void LPGameSettings::replaceData(GameData fresh) {
 // File
 
 bool LPGameSettings::Save() {
-    FileSystem* fs = files();
-    FileStatus status = FileStatus::failure("no data directory");
-    if (fs) status = fs->atomicReplace(kFileName, EncodeGameData(data));
-    if (!status) {
-        // One line per run of failures, not one per coin.
-        if (failedSaves_ == 0)
-            debugLog().warn(
-                "{} not saved ({}); progress is kept in memory and saved again on "
-                "the next change",
-                kFileName, status.error);
-        ++failedSaves_;
-        return false;
-    }
-    if (failedSaves_ > 0) {
-        debugLog().info("{} saved again after {} failed attempts", kFileName, failedSaves_);
-        failedSaves_ = 0;
-    }
-    return true;
+    return writeRecord();
 }
 
 std::string LPGameSettings::asideName() const {
@@ -148,42 +131,7 @@ std::string LPGameSettings::asideName() const {
 }
 
 void LPGameSettings::Load() {
-    FileSystem* fs = files();
-    // What a save cut short by a crash left behind; the file itself is whole either way.
-    if (fs) {
-        if (const int stale = fs->removeStaleTemporaries(kFileName); stale > 0)
-            debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
-    }
-    if (!fs || !fs->exists(kFileName)) {
-        Reset();
-        return;
-    }
-    const FileRead read = fs->read(kFileName);
-    std::string why = read.error;
-    if (read) {
-        DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
-        if (decoded.data) {
-            for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
-            settle(*decoded.data);
-            replaceData(std::move(*decoded.data));
-            return;
-        }
-        why = decoded.error.empty() ? "not a save file" : decoded.error;
-    }
-    // Keep the bad file for a look later and go on with a fresh record.
-    const std::string aside = asideName();
-    FileStatus moved = fs->rename(kFileName, aside);
-    if (!moved && read) moved = fs->atomicReplace(aside, read.bytes);
-    replaceData(GameData(defaultCoinsAmount, now()));
-    if (moved) {
-        debugLog().warn("{} could not be read ({}); moved to {} and started a fresh record",
-                        kFileName, why, aside);
-        Save();
-    } else {
-        // Saving now would overwrite the only copy; the next change saves.
-        debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh record",
-                        kFileName, why, moved.error);
-    }
+    loadRecord();
 }
 
 void LPGameSettings::settle(GameData& d) {
@@ -191,6 +139,10 @@ void LPGameSettings::settle(GameData& d) {
     if (d.coins < 0) {
         debugLog().info("{}: {} coins read as 0", kFileName, d.coins);
         d.coins = 0;
+    }
+    if (d.playcount < 0) {
+        debugLog().info("{}: a play count of {} read as 0", kFileName, d.playcount);
+        d.playcount = 0;
     }
     if (!d.unlockedLevels.Contains({0, 0})) {
         debugLog().info("{}: the first level was not unlocked; it is now", kFileName);

@@ -25,13 +25,21 @@ class TestFiles final : public FileSystem {
   public:
     explicit TestFiles(std::filesystem::path dir) : disk(std::move(dir)) {}
     DiskFileSystem disk;
-    int writes = 0;  // successful atomic replaces
+    int writes = 0;  // successful atomic replaces of the save file itself
     bool failWrites = false;
     bool failRenames = false;
 
     std::filesystem::path dataDirectory() const override { return disk.dataDirectory(); }
     bool exists(const std::filesystem::path& p) override { return disk.exists(p); }
     FileRead read(const std::filesystem::path& p) override { return disk.read(p); }
+    FileRead readAtMost(const std::filesystem::path& p, std::size_t maxBytes) override {
+        return disk.readAtMost(p, maxBytes);
+    }
+    FileStatus preserve(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        if (failWrites) return FileStatus::failure("disk full");
+        return disk.preserve(a, b);
+    }
+    std::string readOnlyReason() const override { return disk.readOnlyReason(); }
     FileStatus remove(const std::filesystem::path& p) override { return disk.remove(p); }
     FileStatus rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
         if (failRenames) return FileStatus::failure("rename refused");
@@ -41,7 +49,7 @@ class TestFiles final : public FileSystem {
                              std::span<const std::uint8_t> bytes) override {
         if (failWrites) return FileStatus::failure("disk full");
         FileStatus s = disk.atomicReplace(p, bytes);
-        if (s) ++writes;
+        if (s && p == "settings.dat") ++writes;
         return s;
     }
     int removeStaleTemporaries(const std::filesystem::path& p) override {
