@@ -28,11 +28,17 @@ class TestFiles final : public FileSystem {
     int writes = 0;  // successful atomic replaces of the save file itself
     bool failWrites = false;
     bool failRenames = false;
+    // Reads of the save file fail for this reason of the device (permission, I/O).
+    FileProblem failSaveReads = FileProblem::None;
 
     std::filesystem::path dataDirectory() const override { return disk.dataDirectory(); }
     bool exists(const std::filesystem::path& p) override { return disk.exists(p); }
-    FileRead read(const std::filesystem::path& p) override { return disk.read(p); }
+    FileRead read(const std::filesystem::path& p) override {
+        if (FileRead refused; refusesRead(p, refused)) return refused;
+        return disk.read(p);
+    }
     FileRead readAtMost(const std::filesystem::path& p, std::size_t maxBytes) override {
+        if (FileRead refused; refusesRead(p, refused)) return refused;
         return disk.readAtMost(p, maxBytes);
     }
     FileStatus preserve(const std::filesystem::path& a, const std::filesystem::path& b) override {
@@ -54,6 +60,16 @@ class TestFiles final : public FileSystem {
     }
     int removeStaleTemporaries(const std::filesystem::path& p) override {
         return disk.removeStaleTemporaries(p);
+    }
+
+  private:
+    bool refusesRead(const std::filesystem::path& p, FileRead& out) const {
+        if (failSaveReads == FileProblem::None || p != "settings.dat") return false;
+        out.problem = failSaveReads;
+        out.error = "cannot open settings.dat: " + std::string(failSaveReads == FileProblem::Denied
+                                                                   ? "Permission denied"
+                                                                   : "Input/output error");
+        return true;
     }
 };
 
