@@ -110,10 +110,11 @@ void LPGamePlay::OnHint() {
     }
     if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
-        // Paid only now that a tile actually opens.
+        // Paid only now that a tile actually opens; opened (and kept) first, so a crash in
+        // between gives the hint away rather than taking the coins for nothing.
+        cube.setShowHint(true);
         if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
-        cube.setShowHint(true);
     });
 }
 
@@ -193,6 +194,8 @@ void LPGamePlay::LoadLevel(LPGameManager& gameManager) {
     _level = gameManager.LevelData();
     _chapterTheme = gameManager.LevelTheme();
     if (crossword) crossword->LoadLevel(_level, _chapterTheme);
+    _progressLevel = gameManager.selectedLevel;
+    RestoreLevelProgress();
     if (LPLetterBoard* b = board()) b->LoadLevel(_level, _chapterTheme);
     if (_gameplayAction) _gameplayAction->Load(_chapterTheme, [this] { LevelLoaded(); });
     runtime().camera().setClearColor(_chapterTheme.backgroundColor);

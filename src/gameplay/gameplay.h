@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/cell.h"
 #include "core/level_data.h"
 #include "platform/event.h"
 #include "platform/types.h"
@@ -78,6 +79,13 @@ class LPGamePlay : public Component {
     void onDisable() override;
 
   private:
+    // The level's progress in the second record (level_progress.cpp): put back when the
+    // level loads, saved at every change of the board, cleared by the completion.
+    void RestoreLevelProgress();
+    void SaveLevelProgress();
+    LPSelectedLevel _progressLevel;
+    bool _keepsProgress = false;
+
     std::string wordText() const;
     void setWordText(std::string text);
     LPLetterBoard* board() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -26,6 +27,9 @@ void LPGameSettings::awake() {
     }
     view().markPersistent();
     instance = this;
+    // The second record first: it holds the digest that tells Load() whether settings.dat is
+    // the file this game last wrote.
+    LoadProgress();
     Load();
 }
 
@@ -101,7 +105,7 @@ bool LPGameSettings::Save() {
     return writeRecord();
 }
 
-std::string LPGameSettings::asideName() const {
+std::string LPGameSettings::asideName(const std::string& fileName) const {
     // settings.dat.unreadable-20240301-081500, from the local wall clock.
     const std::int64_t ticks = timestamp::ticks(now());
     const std::int64_t days = ticks / timestamp::kTicksPerDay;
@@ -123,7 +127,7 @@ std::string LPGameSettings::asideName() const {
                   static_cast<long long>(secondsOfDay / 3600),
                   static_cast<long long>(secondsOfDay / 60 % 60),
                   static_cast<long long>(secondsOfDay % 60));
-    std::string base = std::string(kFileName) + ".unreadable-" + stamp;
+    std::string base = fileName + ".unreadable-" + stamp;
     std::string name = base;
     FileSystem* fs = files();
     for (int n = 2; fs && fs->exists(name); ++n) name = base + "-" + std::to_string(n);
@@ -132,6 +136,111 @@ std::string LPGameSettings::asideName() const {
 
 void LPGameSettings::Load() {
     loadRecord();
+}
+
+bool LPGameSettings::setAside(const std::string& fileName, const FileRead& read,
+                              std::string& aside) {
+    FileSystem* fs = files();
+    aside = asideName(fileName);
+    FileStatus moved = fs->rename(fileName, aside);
+    if (!moved && read) moved = fs->atomicReplace(aside, read.bytes);
+    if (!moved) aside = moved.error;  // what the callers log instead
+    return static_cast<bool>(moved);
+}
+
+// ---------------------------------------------------------------------------------------------
+// The second record
+
+bool LPGameSettings::SaveProgress() {
+    if (readOnly_) return false;  // this run writes nothing (said once, in Load)
+    FileSystem* fs = files();
+    std::vector<std::uint8_t> bytes = EncodeProgressRecord(progress_);
+    FileStatus status = FileStatus::failure("no data directory");
+    if (fs) status = fs->atomicReplace(kProgressFileName, bytes);
+    if (!status) {
+        if (failedProgressSaves_ == 0)
+            debugLog().warn(
+                "{} not saved ({}); kept in memory and saved again on the next "
+                "change",
+                kProgressFileName, status.error);
+        ++failedProgressSaves_;
+        return false;
+    }
+    if (failedProgressSaves_ > 0) {
+        debugLog().info("{} saved again after {} failed attempts", kProgressFileName,
+                        failedProgressSaves_);
+        failedProgressSaves_ = 0;
+    }
+    progressOnDisk_ = std::move(bytes);
+    return true;
+}
+
+bool LPGameSettings::UpdateProgress(const std::function<void(ProgressRecord&)>& change) {
+    if (change) change(progress_);
+    // A failed save leaves the disk behind memory: the comparison then writes again.
+    if (EncodeProgressRecord(progress_) == progressOnDisk_) return true;
+    const bool saved = SaveProgress();
+    progressChanged.raise();
+    return saved;
+}
+
+bool LPGameSettings::UpdateLevelProgress(LPSelectedLevel level,
+                                         const std::function<void(LevelInProgress&)>& change) {
+    return UpdateProgress([&](ProgressRecord& r) {
+        const LevelInProgress* now = r.level(level);
+        LevelInProgress state = now ? *now : LevelInProgress{};
+        if (change) change(state);
+        r.setLevel(level, std::move(state));
+    });
+}
+
+void LPGameSettings::LoadProgress() {
+    FileSystem* fs = files();
+    progress_ = ProgressRecord{};
+    progressOnDisk_.clear();
+    if (fs) {
+        if (const int stale = fs->removeStaleTemporaries(kProgressFileName); stale > 0)
+            debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
+    }
+    if (!fs || !fs->exists(kProgressFileName)) {
+        progressChanged.raise();
+        return;  // written with the first change
+    }
+    // Refused before it is read: a file this large was never written by the game.
+    FileRead read;
+    std::string why;
+    std::error_code ec;
+    const auto size = std::filesystem::file_size(fs->dataDirectory() / kProgressFileName, ec);
+    if (!ec && size > ProgressLimits::kMaxFileBytes) {
+        why = "larger than " + std::to_string(ProgressLimits::kMaxFileBytes) + " bytes";
+    } else {
+        read = fs->read(kProgressFileName);
+        why = read.error;
+        if (read) {
+            ProgressReadResult decoded = DecodeProgressRecord(read.bytes);
+            if (decoded.record) {
+                for (const std::string& n : decoded.notes)
+                    debugLog().info("{}: {}", kProgressFileName, n);
+                if (!decoded.notes.empty()) keepAsRead(kProgressFileName);
+                progress_ = std::move(*decoded.record);
+                progressOnDisk_ = std::move(read.bytes);
+                progressChanged.raise();
+                return;
+            }
+            why = decoded.error;
+        }
+    }
+    std::string aside;
+    const bool moved = setAside(kProgressFileName, read, aside);
+    if (moved) {
+        debugLog().warn("{} could not be read ({}); moved to {} and started a fresh one",
+                        kProgressFileName, why, aside);
+        SaveProgress();
+    } else {
+        debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh one",
+                        kProgressFileName, why, aside);
+    }
+    progressChanged.raise();
 }
 
 void LPGameSettings::settle(GameData& d) {

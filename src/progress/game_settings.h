@@ -12,15 +12,19 @@
 #include "platform/event.h"
 #include "platform/view.h"
 #include "progress/game_data.h"
+#include "progress/progress_record.h"
 
 namespace lp {
 
 class FileSystem;
+struct FileRead;
 
 class LPGameSettings : public Component {
   public:
     static LPGameSettings* instance;
     static constexpr const char* kFileName = "settings.dat";
+    // The second record: everything settings.dat has no member for (progress_record.h).
+    static constexpr const char* kProgressFileName = "progress.json";
 
     // Scene data.
     std::int32_t defaultCoinsAmount = 0;
@@ -64,16 +68,35 @@ class LPGameSettings : public Component {
     // folder another copy uses are in save_policy.cpp.
     void Load();
     // Names beside the save file: the previous good save, the file as read when the reader
-    // had to fill in or skip something, and the digest of the last file this game wrote.
+    // had to fill in or skip something (the digest of the last file this game wrote is kept
+    // in the second record).
     static constexpr const char* kBackupFileName = "settings.dat.backup";
     static constexpr const char* kAsReadPrefix = "settings.dat.as-read-";
-    static constexpr const char* kDigestFileName = "settings.dat.digest";
     // Why this run does not write the save file (shown on screen too); empty while it does.
     const std::string& saveNotice() const { return saveNotice_; }
     // Delete(), then a fresh record with defaultCoinsAmount coins, saved.
     void Reset();
     // Removes the save file; the record in memory stays.
     void Delete();
+
+    // The second record, loaded on creation (fresh when missing or unreadable).
+    const ProgressRecord& progressRecord() const { return progress_; }
+    // Changes the second record and saves it before returning, through the same atomic
+    // replace as settings.dat; nothing is written when `change` left it as it was. False
+    // when the save failed (the change stays in memory and goes out with the next one).
+    bool UpdateProgress(const std::function<void(ProgressRecord&)>& change);
+    // UpdateProgress on one level's state (empty when it has none); a state left empty
+    // removes the level's entry.
+    bool UpdateLevelProgress(LPSelectedLevel level,
+                             const std::function<void(LevelInProgress&)>& change);
+    // Writes the second record; false on failure.
+    bool SaveProgress();
+    // Reads progress.json. Missing: a fresh record, written with its first change. Too
+    // large or unreadable: moved aside (progress.json.unreadable-...) and a fresh record
+    // saved. settings.dat is never touched by any of this.
+    void LoadProgress();
+    // Raised after the second record changed through UpdateProgress or LoadProgress.
+    Event<> progressChanged;
 
     // Records the completion of the selected level (play count + 1, saved); true the first
     // time, which also unlocks the next level and saves again.
@@ -107,17 +130,22 @@ class LPGameSettings : public Component {
     void replaceData(GameData fresh);
     // Mends a loaded record no game would write: coins below zero, the first level locked.
     void settle(GameData& loaded);
-    std::string asideName() const;
+    std::string asideName(const std::string& fileName) const;
+    // Moves a file the game cannot read out of the way; false when it could not, with the
+    // reason in `aside` instead of the new name.
+    bool setAside(const std::string& fileName, const FileRead& read, std::string& aside);
 
     // Load and save policy (save_policy.cpp).
     void loadRecord();
     bool writeRecord();
     // The backup's record when it reads back without a note; nothing otherwise.
     std::optional<GameData> readBackup();
-    // A free name "<kFileName><infix><local time>" beside the save file.
-    std::string stampedName(const std::string& infix) const;
+    // A free name "<fileName><infix><local time>" beside it.
+    std::string stampedName(const std::string& fileName, const std::string& infix) const;
     std::optional<std::string> storedDigest();
     void storeDigest(const std::string& digest);
+    // Copies `fileName` to "<fileName>.as-read-<local time>" before a save replaces it.
+    bool keepAsRead(const std::string& fileName);
     // Stops saving for the rest of the run and tells the player why.
     void stopSaving(const std::string& why);
 
@@ -125,6 +153,9 @@ class LPGameSettings : public Component {
     bool readOnly_ = false;    // this run writes nothing into the data folder
     bool fileIsGood_ = false;  // the save file holds a good save (it may become the backup)
     std::string saveNotice_;
+    ProgressRecord progress_;
+    std::vector<std::uint8_t> progressOnDisk_;  // the bytes last written or read
+    int failedProgressSaves_ = 0;
 };
 
 }  // namespace lp

@@ -44,11 +44,12 @@ bool deviceProblem(const FileRead& r) {
 
 }  // namespace
 
-std::string LPGameSettings::stampedName(const std::string& infix) const {
+std::string LPGameSettings::stampedName(const std::string& fileName,
+                                        const std::string& infix) const {
     // asideName() is "<file>.unreadable-YYYYMMDD-HHMMSS[-n]"; the same stamp, another infix.
-    const std::string aside = asideName();
-    const std::size_t from = std::string(kFileName).size() + std::string(".unreadable-").size();
-    const std::string base = std::string(kFileName) + infix + aside.substr(from, 15);
+    const std::string aside = asideName(fileName);
+    const std::size_t from = fileName.size() + std::string(".unreadable-").size();
+    const std::string base = fileName + infix + aside.substr(from, 15);
     std::string name = base;
     FileSystem* fs = files();
     for (int n = 2; fs && fs->exists(name); ++n) name = base + "-" + std::to_string(n);
@@ -56,24 +57,27 @@ std::string LPGameSettings::stampedName(const std::string& infix) const {
 }
 
 std::optional<std::string> LPGameSettings::storedDigest() {
-    FileSystem* fs = files();
-    if (!fs || !fs->exists(kDigestFileName)) return std::nullopt;
-    const FileRead r = fs->readAtMost(kDigestFileName, 256);
-    if (!r) return std::nullopt;
-    std::string text(r.bytes.begin(), r.bytes.end());
-    while (!text.empty() && (text.back() == '\n' || text.back() == ' ')) text.pop_back();
-    if (text.empty()) return std::nullopt;
-    return text;
+    if (progress_.settingsDigest.empty()) return std::nullopt;
+    return progress_.settingsDigest;
 }
 
 void LPGameSettings::storeDigest(const std::string& digest) {
+    if (progress_.settingsDigest == digest) return;
+    progress_.settingsDigest = digest;
+    SaveProgress();  // nothing the player sees changed: no progressChanged
+}
+
+bool LPGameSettings::keepAsRead(const std::string& fileName) {
     FileSystem* fs = files();
-    if (!fs) return;
-    const std::string line = digest + "\n";
-    const std::span<const std::uint8_t> bytes(reinterpret_cast<const std::uint8_t*>(line.data()),
-                                              line.size());
-    if (const FileStatus s = fs->atomicReplace(kDigestFileName, bytes); !s)
-        debugLog().debug("{} not written ({})", kDigestFileName, s.error);
+    if (!fs || readOnly_) return false;
+    const std::string kept = stampedName(fileName, ".as-read-");
+    if (const FileStatus s = fs->preserve(fileName, kept); !s) {
+        debugLog().warn("{} needed filling in and could not be kept as read ({})", fileName,
+                        s.error);
+        return false;
+    }
+    debugLog().info("{} needed filling in; the file as read is kept as {}", fileName, kept);
+    return true;
 }
 
 void LPGameSettings::stopSaving(const std::string& why) {
@@ -101,7 +105,7 @@ void LPGameSettings::loadRecord() {
     // What a save cut short by a crash left behind; the file itself is whole either way.
     if (fs && !readOnly_) {
         int stale = 0;
-        for (const char* name : {kFileName, kBackupFileName, kDigestFileName})
+        for (const char* name : {kFileName, kBackupFileName})
             stale += fs->removeStaleTemporaries(name);
         if (stale > 0)
             debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
@@ -139,7 +143,7 @@ void LPGameSettings::loadRecord() {
             // Filled in or skipped: the next save would make that final. Keep what was read.
             const std::string digest = digestOf(read.bytes);
             const std::optional<std::string> written = storedDigest();
-            const std::string kept = stampedName(".as-read-");
+            const std::string kept = stampedName(kFileName, ".as-read-");
             const FileStatus keptStatus = fs->preserve(kFileName, kept);
             if (written && *written != digest) {
                 if (std::optional<GameData> backup = readBackup()) {
@@ -173,7 +177,7 @@ void LPGameSettings::loadRecord() {
         return;
     }
     // Keep the bad file for a look later and go on with the backup or a fresh record.
-    const std::string aside = asideName();
+    const std::string aside = asideName(kFileName);
     FileStatus moved = fs->rename(kFileName, aside);
     if (!moved && read) moved = fs->atomicReplace(aside, read.bytes);
     std::optional<GameData> backup = readBackup();

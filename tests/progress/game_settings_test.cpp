@@ -286,8 +286,7 @@ TEST_F(GameSettingsTest, AnUnreadableFileIsMovedAsideAndAFreshRecordSaved) {
     EXPECT_EQ(s.data, GameData(100, clock.now()));
     EXPECT_EQ(onDisk(), s.data);
     const std::string aside = "settings.dat.unreadable-20240310-080000";
-    EXPECT_EQ(filesInDir(),
-              (std::vector<std::string>{"settings.dat", "settings.dat.digest", aside}));
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"progress.json", "settings.dat", aside}));
     EXPECT_EQ(files->read(aside).bytes, garbage);  // kept, never deleted
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 1u);

@@ -25,7 +25,8 @@ class TestFiles final : public FileSystem {
   public:
     explicit TestFiles(std::filesystem::path dir) : disk(std::move(dir)) {}
     DiskFileSystem disk;
-    int writes = 0;  // successful atomic replaces of the save file itself
+    int writes = 0;          // successful atomic replaces of settings.dat
+    int progressWrites = 0;  // and of progress.json
     bool failWrites = false;
     bool failRenames = false;
     // Reads of the save file fail for this reason of the device (permission, I/O).
@@ -56,6 +57,7 @@ class TestFiles final : public FileSystem {
         if (failWrites) return FileStatus::failure("disk full");
         FileStatus s = disk.atomicReplace(p, bytes);
         if (s && p == "settings.dat") ++writes;
+        if (s && p == "progress.json") ++progressWrites;
         return s;
     }
     int removeStaleTemporaries(const std::filesystem::path& p) override {

@@ -2,6 +2,7 @@
 #include <CLI/CLI.hpp>
 
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -13,7 +14,9 @@
 #include "app/cli_conventions.h"
 #include "core/data_json.h"
 #include "platform/device.h"
+#include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "progress/progress_record.h"
 #include "save_json.h"
 
 namespace {
@@ -27,13 +30,78 @@ int failWith(const std::string& message) {
 // or read forever), and no larger than the game would read.
 constexpr std::size_t kMaxJsonBytes = std::size_t{16} << 20;
 
+std::optional<std::vector<std::uint8_t>> readAll(const std::string& path, std::size_t maxBytes,
+                                                 std::string& error) {
+    lp::FileRead read = lp::ReadRegularFile(path, maxBytes);
+    if (!read) {
+        error = lp::Excerpt(read.error, 300);
+        return std::nullopt;
+    }
+    return std::move(read.bytes);
+}
+
+// settings.dat as JSON, or nothing with the reason in `error`.
+std::optional<nlohmann::ordered_json> settingsJson(const std::string& path, std::string& error) {
+    const auto bytes = readAll(path, lp::kNrbfMaxStreamBytes, error);
+    if (!bytes) return std::nullopt;
+    const lp::DecodeResult r = lp::DecodeGameData(*bytes);
+    if (!r.data) {
+        error = path + " is not a save file: " + r.error;
+        return std::nullopt;
+    }
+    return lp::GameDataToJson(*r.data);
+}
+
+// progress.json as the game reads it (what it drops is said on standard error).
+std::optional<nlohmann::ordered_json> progressJson(const std::string& path, std::string& error) {
+    std::error_code ec;
+    if (const auto size = std::filesystem::file_size(path, ec);
+        !ec && size > lp::ProgressLimits::kMaxFileBytes) {
+        error = path + " is not a progress file: larger than " +
+                std::to_string(lp::ProgressLimits::kMaxFileBytes) + " bytes";
+        return std::nullopt;
+    }
+    const auto bytes = readAll(path, lp::ProgressLimits::kMaxFileBytes, error);
+    if (!bytes) return std::nullopt;
+    const lp::ProgressReadResult r = lp::DecodeProgressRecord(*bytes);
+    if (!r.record) {
+        error = path + " is not a progress file: " + r.error;
+        return std::nullopt;
+    }
+    for (const std::string& n : r.notes)
+        std::cerr << "lumopath-save: " << path << ": " << n << "\n";
+    return lp::ProgressRecordToJson(*r.record);
+}
+
+bool isProgressFile(const std::filesystem::path& path) {
+    return path.filename().string().rfind(lp::LPGameSettings::kProgressFileName, 0) == 0;
+}
+
+// A file: settings.dat's record (any name but progress.json...), or the second record.
+// A data directory: both, as {"settings.dat": ..., "progress.json": ...}, null when absent.
 int dump(const std::string& path) {
-    const lp::FileRead read = lp::ReadRegularFile(path, lp::kNrbfMaxStreamBytes);
-    if (!read) return failWith(lp::Excerpt(read.error, 300));
-    const std::vector<std::uint8_t>& bytes = read.bytes;
-    const lp::DecodeResult r = lp::DecodeGameData(bytes);
-    if (!r.data) return failWith(path + " is not a save file: " + r.error);
-    std::cout << lp::GameDataToJson(*r.data).dump() << "\n";
+    std::string error;
+    std::error_code ec;
+    if (!std::filesystem::is_directory(path, ec)) {
+        const auto j = isProgressFile(path) ? progressJson(path, error) : settingsJson(path, error);
+        if (!j) return failWith(error);
+        std::cout << j->dump() << "\n";
+        return 0;
+    }
+    nlohmann::ordered_json both = nlohmann::ordered_json::object();
+    const std::filesystem::path dir(path);
+    for (const char* name :
+         {lp::LPGameSettings::kFileName, lp::LPGameSettings::kProgressFileName}) {
+        const std::string file = (dir / name).string();
+        if (!std::filesystem::exists(file, ec)) {
+            both[name] = nullptr;
+            continue;
+        }
+        const auto j = isProgressFile(file) ? progressJson(file, error) : settingsJson(file, error);
+        if (!j) return failWith(error);
+        both[name] = *j;
+    }
+    std::cout << both.dump() << "\n";
     return 0;
 }
 
@@ -67,13 +135,14 @@ int write(const std::string& jsonPath, const std::string& outPath, const std::st
 }  // namespace
 
 static int run(int argc, char** argv) {
-    CLI::App app{"Reads and writes the Lumo Path save file (settings.dat)."};
+    CLI::App app{"Reads and writes the Lumo Path save files (settings.dat, progress.json)."};
     lp::UseCliConventions(app, "lumopath-save");
     app.require_subcommand(1);
 
     std::string file;
-    auto* dumpCmd = app.add_subcommand("dump", "Print a save file as JSON");
-    dumpCmd->add_option("FILE", file, "The save file")->required();
+    auto* dumpCmd = app.add_subcommand(
+        "dump", "Print a save file as JSON; a data directory: both of its files");
+    dumpCmd->add_option("FILE", file, "settings.dat, progress.json or their directory")->required();
 
     std::string json, out;
     std::string library(lp::kSaveLibraryName);
