@@ -171,7 +171,22 @@ std::optional<json> ReadDataJson(const std::filesystem::path& path, std::size_t 
                                  std::string& why) {
     const FileRead read = ReadRegularFile(path, maxBytes);
     if (!read) {
-        why = read.error;
+        // Said after the file's name, as the parser's reasons are.
+        switch (read.problem) {
+            case FileProblem::Missing:
+                why = "cannot be opened";
+                break;
+            case FileProblem::NotRegular:
+                why = "is not a file";
+                break;
+            case FileProblem::TooLarge:
+                why = "is larger than the " + std::to_string(maxBytes) + " bytes allowed";
+                break;
+            default:
+                why =
+                    "cannot be read (" + Excerpt(read.error, limits::kMaxParserMessageBytes) + ")";
+                break;
+        }
         return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),
