@@ -224,12 +224,29 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
                                  std::string(1 << 20, 'W') + "\"}]}]}";
     const std::string rawBytes =
         std::string("\xff\xfe\x01\x02\x1b[31m") + std::string(5000, '\x80');
+    // Images that would take seconds or gigabytes to draw: a path of 100 KB, a huge page.
+    const std::string longPath =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+        "<path d='M0 0" +
+        [] {
+            std::string p;
+            while (p.size() < 100000) p += " L1 1 L2 2";
+            return p;
+        }() +
+        "'/></svg>";
+    const std::string hugePage =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+        "<rect width='10' height='10'/></svg>";
     const struct {
         std::string args;
         std::string env;
         int code;
         std::string says;
     } cases[] = {
+        {assetsWith("long-svg", "images", "coin.svg", longPath.c_str()), "", 1,
+         "more than the 65536 an image may have"},
+        {assetsWith("huge-svg", "images", "gift.svg", hugePage.c_str()), "", 1,
+         "declares a size over 4096"},
         {assetsWith("deep-chapter", "levels", "chapter-07.json", deepChapter.c_str()), "", 1,
          "nested more than"},
         {assetsWith("deep-index", "levels", "index.json", deepIndex.c_str()), "", 1,
