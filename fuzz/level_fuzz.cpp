@@ -9,6 +9,7 @@
 #include <string_view>
 
 #include "core/level_loader.h"
+#include "message_checks.h"
 #include "platform/device.h"
 
 namespace {
@@ -87,11 +88,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::vector<lp::LevelProblem> problems;
     lp::ParseChapter(text, "chapter-01.json", 1, chapter, problems);
     if (!problems.empty()) {
-        for (const lp::LevelProblem& p : problems)
-            require(p.file == "chapter-01.json" && !p.message.empty() && !p.describe().empty());
+        for (const lp::LevelProblem& p : problems) {
+            require(p.file == "chapter-01.json" && !p.message.empty());
+            lp::fuzz::requireReadableMessage(p.describe());
+        }
         return 0;
     }
     require(!chapter.chapterName.empty());
+    require(chapter.chapterName.size() <= 4 * limits::kMaxChapterNameLetters);
     require(!chapter.levels.empty() &&
             chapter.levels.size() <= static_cast<std::size_t>(limits::kMaxLevelsPerChapter));
     for (const lp::LPLevelData& level : chapter.levels) checkLevel(level);

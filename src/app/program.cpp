@@ -172,6 +172,10 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
     if (dataDir.empty()) dataDir = defaultDataDir();
     if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
     DiskFileSystem files(dataDir);
+    // One writer per data folder. A second copy plays without saving and says so (the
+    // settings service shows why); a folder that cannot be locked at all is still played on.
+    if (const FileStatus locked = files.lockDirectory(); !locked && files.readOnlyReason().empty())
+        debugLog().warn("{}; a second copy of the game would not be noticed", locked.error);
     SystemClock systemClock;
     SettableClock virtualClock(options.startTime ? *options.startTime : systemClock.now());
     SeededRandom random(options.seed ? *options.seed : std::random_device{}());

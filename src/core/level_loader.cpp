@@ -1,13 +1,13 @@
 #include "core/level_loader.h"
 
 #include <algorithm>
-#include <fstream>
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
+#include "core/data_json.h"
 #include "core/text.h"
+#include "platform/device.h"
 
 namespace lp {
 
@@ -37,8 +37,9 @@ struct Reporter {
     }
 };
 
+// Quoted values are excerpts: a 10 MB word must not make a 10 MB message.
 std::string inQuotes(std::string_view s) {
-    return "\"" + std::string(s) + "\"";
+    return "\"" + Excerpt(s) + "\"";
 }
 std::string inQuotes(std::u16string_view s) {
     return inQuotes(Utf8(s));
@@ -49,10 +50,10 @@ std::string cellText(LPCell c) {
 
 namespace limits = level_limits;
 
-// A number as the file wrote it, so 99999999999 is never shown as something else.
+// A value as the file wrote it, so 99999999999 is never shown as something else; an
+// excerpt of it when it is long.
 std::string written(const json& j) {
-    if (j.is_array() && j.size() == 2) return "[" + j[0].dump() + ", " + j[1].dump() + "]";
-    return j.dump();
+    return JsonExcerpt(j);
 }
 
 // An integer of the JSON value, when it is one that fits in 64 bits.
@@ -113,6 +114,29 @@ bool toLetters(const std::string& utf8, std::u16string& out, std::string& why) {
     return true;
 }
 
+// A string field within its documented length, in bytes; reported with an excerpt otherwise.
+bool checkLength(const json& s, const std::string& what, std::size_t maxBytes,
+                 const Reporter& report) {
+    const std::string& text = s.get_ref<const std::string&>();
+    if (text.size() <= maxBytes) return true;
+    report(what + " " + inQuotes(text) + " is " + std::to_string(text.size()) +
+           " bytes long, at most " + std::to_string(maxBytes));
+    return false;
+}
+
+// The chapter name within its length in characters (what the level select has room for).
+bool chapterNameFits(const std::string& name, const Reporter& report) {
+    const auto decoded = DecodeUtf8(name);
+    if (!decoded) {
+        report("chapter \"name\" is not valid UTF-8");
+        return false;
+    }
+    if (decoded->size() <= limits::kMaxChapterNameLetters) return true;
+    report("chapter \"name\" " + inQuotes(name) + " has " + std::to_string(decoded->size()) +
+           " characters, at most " + std::to_string(limits::kMaxChapterNameLetters));
+    return false;
+}
+
 const char* const kThemeColours[] = {"background", "button",      "letterBoard", "tile",
                                      "tileLetter", "wheelLetter", "wheelText"};
 
@@ -131,7 +155,7 @@ void parseTheme(const json& root, LPChapterTheme& theme, const Reporter& report)
         }
         Color parsed;
         if (!c->is_string() || !Color::parse(c->get<std::string>(), parsed)) {
-            report(std::string("theme colour ") + inQuotes(key) + " is " + c->dump() +
+            report(std::string("theme colour ") + inQuotes(key) + " is " + written(*c) +
                    ", expected \"#RRGGBBAA\" or \"#RRGGBB\"");
             continue;
         }
@@ -156,6 +180,9 @@ void parseTheme(const json& root, LPChapterTheme& theme, const Reporter& report)
             report(std::string("templates needs a style name for ") + inQuotes(key));
             return;
         }
+        if (!checkLength(*s, "templates style name for " + inQuotes(key),
+                         limits::kMaxStyleNameBytes, report))
+            return;
         out = s->get<std::string>();
     };
     styleName("tile", theme.style.tileTemplate);
@@ -558,31 +585,26 @@ void parseLevel(const json& lj, LPLevelData& level, const Reporter& report) {
     parseBonus(lj, level, report);
 }
 
-std::optional<std::string> readText(const fs::path& path, std::string& why) {
-    std::error_code ec;
-    if (fs::exists(path, ec) && !fs::is_regular_file(path, ec)) {
-        why = "is not a file";
+std::optional<std::string> readText(const fs::path& path, std::size_t maxBytes, std::string& why) {
+    FileRead read = ReadRegularFile(path, maxBytes);
+    if (!read) {
+        switch (read.problem) {
+            case FileProblem::Missing:
+                why = "cannot be opened";
+                break;
+            case FileProblem::NotRegular:
+                why = "is not a file";
+                break;
+            case FileProblem::TooLarge:
+                why = "is larger than the " + std::to_string(maxBytes) + " bytes allowed";
+                break;
+            default:
+                why = "cannot be read (" + Excerpt(read.error, 200) + ")";
+                break;
+        }
         return std::nullopt;
     }
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        why = "cannot be opened";
-        return std::nullopt;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        why = "cannot be read";
-        return std::nullopt;
-    }
-    return text.str();
-}
-
-// "[json.exception.parse_error.101] parse error at ..." -> "parse error at ...".
-std::string jsonError(const json::exception& e) {
-    std::string what = e.what();
-    const auto close = what.find("] ");
-    return close == std::string::npos ? what : what.substr(close + 2);
+    return std::string(read.bytes.begin(), read.bytes.end());
 }
 
 bool plainFileName(const std::string& name) {
@@ -595,51 +617,17 @@ void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<CheckedChapter>&
              std::vector<LevelProblem>& problems) {
     const Reporter indexReport{problems, "index.json"};
     std::string why;
-    const auto text = readText(dir / "index.json", why);
+    const auto text = readText(dir / "index.json", limits::kMaxIndexFileBytes, why);
     if (!text) {
         indexReport(why + " (in " + dir.string() + ")");
         return;
     }
-    json index;
-    try {
-        index = json::parse(*text);
-    } catch (const json::exception& e) {
-        indexReport("is not well-formed JSON: " + jsonError(e));
-        return;
-    }
-    const auto list = index.is_object() ? index.find("chapters") : index.end();
-    if (!index.is_object() || list == index.end() || !list->is_array()) {
-        indexReport("needs a \"chapters\" list of file names");
-        return;
-    }
-    if (list->empty()) {
-        indexReport("lists no chapters");
-        return;
-    }
-    if (list->size() > static_cast<std::size_t>(limits::kMaxChapters)) {
-        indexReport("\"chapters\" lists " + std::to_string(list->size()) + " files, at most " +
-                    std::to_string(limits::kMaxChapters));
-        return;
-    }
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < list->size(); ++i) {
-        const json& n = (*list)[i];
-        const std::string where = "chapter entry " + std::to_string(i + 1);
-        if (!n.is_string() || !plainFileName(n.get<std::string>())) {
-            indexReport(where + " " + n.dump() + " is not a file name in the level directory");
-            if (stopAtFirst) return;
-            continue;
-        }
-        const std::string name = n.get<std::string>();
-        if (std::find(names.begin(), names.end(), name) != names.end()) {
-            indexReport(where + " " + inQuotes(name) + " is listed twice");
-            if (stopAtFirst) return;
-        }
-        names.push_back(name);
-    }
+    const std::size_t before = problems.size();
+    const std::vector<std::string> names = ParseIndex(*text, stopAtFirst, problems);
+    if (names.empty() || (stopAtFirst && problems.size() != before)) return;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const int number = static_cast<int>(i + 1);
-        const auto chapterText = readText(dir / names[i], why);
+        const auto chapterText = readText(dir / names[i], limits::kMaxChapterFileBytes, why);
         if (!chapterText) {
             Reporter{problems, names[i], number}(why);
             if (stopAtFirst) return;
@@ -658,17 +646,61 @@ void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<CheckedChapter>&
 
 }  // namespace
 
+std::vector<std::string> ParseIndex(std::string_view text, bool stopAtFirst,
+                                    std::vector<LevelProblem>& problems) {
+    const Reporter indexReport{problems, "index.json"};
+    std::string why;
+    const std::optional<json> parsed = ParseDataJson(text, why);
+    if (!parsed) {
+        indexReport(why);
+        return {};
+    }
+    const json& index = *parsed;
+    const auto list = index.is_object() ? index.find("chapters") : index.end();
+    if (!index.is_object() || list == index.end() || !list->is_array()) {
+        indexReport("needs a \"chapters\" list of file names");
+        return {};
+    }
+    if (list->empty()) {
+        indexReport("lists no chapters");
+        return {};
+    }
+    if (list->size() > static_cast<std::size_t>(limits::kMaxChapters)) {
+        indexReport("\"chapters\" lists " + std::to_string(list->size()) + " files, at most " +
+                    std::to_string(limits::kMaxChapters));
+        return {};
+    }
+    std::vector<std::string> names;
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const json& n = (*list)[i];
+        const std::string where = "chapter entry " + std::to_string(i + 1);
+        if (!n.is_string() || !plainFileName(n.get<std::string>()) ||
+            n.get<std::string>().size() > limits::kMaxFileNameBytes) {
+            indexReport(where + " " + written(n) + " is not a file name in the level directory");
+            if (stopAtFirst) return {};
+            continue;
+        }
+        const std::string name = n.get<std::string>();
+        if (std::find(names.begin(), names.end(), name) != names.end()) {
+            indexReport(where + " " + inQuotes(name) + " is listed twice");
+            if (stopAtFirst) return {};
+        }
+        names.push_back(name);
+    }
+    return names;
+}
+
 void ParseChapter(std::string_view text, const std::string& file, int chapterNumber,
                   LPChapterData& out, std::vector<LevelProblem>& problems) {
     out = {};
     Reporter report{problems, file, chapterNumber};
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        report("is not well-formed JSON: " + jsonError(e));
+    std::string why;
+    const std::optional<json> parsed = ParseDataJson(text, why);
+    if (!parsed) {
+        report(why);
         return;
     }
+    const json& root = *parsed;
     if (!root.is_object()) {
         report("is not a chapter object");
         return;
@@ -676,7 +708,7 @@ void ParseChapter(std::string_view text, const std::string& file, int chapterNum
     const auto name = root.find("name");
     if (name == root.end() || !name->is_string() || name->get<std::string>().empty()) {
         report("has no chapter \"name\"");
-    } else {
+    } else if (chapterNameFits(name->get<std::string>(), report)) {
         out.chapterName = name->get<std::string>();
         report.chapter = out.chapterName;
     }
@@ -735,7 +767,7 @@ std::vector<LevelProblem> ValidateLevels(const fs::path& dir, std::vector<Checke
 std::vector<LevelProblem> ValidateChapterFile(const fs::path& path) {
     std::vector<LevelProblem> problems;
     std::string why;
-    const auto text = readText(path, why);
+    const auto text = readText(path, limits::kMaxChapterFileBytes, why);
     const std::string file = path.filename().string();
     if (!text) {
         Reporter{problems, file}(why);

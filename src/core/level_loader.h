@@ -3,6 +3,7 @@
 // one JSON file per chapter. Every expectation the game has of the data is checked here,
 // so nothing later has to guard against a bad board.
 
+#include <cstddef>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -29,6 +30,12 @@ inline constexpr int kMaxWheelLetters = 16;
 inline constexpr int kMaxBonusWords = 500;   // entries of a level's "bonus"
 inline constexpr double kMaxSpacing = 50.0;  // "spacing" x, y, z, canvas units, from 0
 inline constexpr int kMaxPoolLevels = 1000;  // entries of the daily pool's "levels"
+// Sizes of what the files may hold, checked before the work they would cost.
+inline constexpr std::size_t kMaxIndexFileBytes = std::size_t{64} << 10;
+inline constexpr std::size_t kMaxChapterFileBytes = std::size_t{4} << 20;
+inline constexpr std::size_t kMaxChapterNameLetters = 40;  // characters of "name"
+inline constexpr std::size_t kMaxStyleNameBytes = 32;      // "templates" style names
+inline constexpr std::size_t kMaxFileNameBytes = 128;      // index.json chapter entries
 }  // namespace level_limits
 
 // One thing wrong with the level data, located as a player would count.
@@ -73,6 +80,11 @@ struct CheckedChapter {
 // checks of their own on top).
 std::vector<LevelProblem> ValidateLevels(const std::filesystem::path& dir,
                                          std::vector<CheckedChapter>& clean);
+
+// The chapter file names that index.json's text lists, in order; problems are appended (all
+// of them, or only the first when stopAtFirst).
+std::vector<std::string> ParseIndex(std::string_view json, bool stopAtFirst,
+                                    std::vector<LevelProblem>& problems);
 
 // The chapter in `json` (the content of `file`); problems are appended, `out` is complete
 // only when none were found.

@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -147,99 +148,137 @@ bool writeAll(int fd, std::span<const std::uint8_t> bytes, int& err) {
     }
     return true;
 }
+
+FileProblem problemOf(int err) {
+    switch (err) {
+        case ENOENT:
+        case ENOTDIR:
+            return FileProblem::Missing;
+        case EACCES:
+        case EPERM:
+            return FileProblem::Denied;
+        default:
+            return FileProblem::Io;
+    }
+}
+
+FileRead readFailure(std::string why, FileProblem problem) {
+    FileRead out;
+    out.error = std::move(why);
+    out.problem = problem;
+    return out;
+}
+
+// The file a symbolic link finally names (the link's own path when `path` is none); links
+// to links are followed a few steps, as the kernel does.
+fs::path throughLinks(fs::path path) {
+    for (int hop = 0; hop < 16; ++hop) {
+        std::error_code ec;
+        if (!fs::is_symlink(fs::symlink_status(path, ec))) return path;
+        const fs::path next = fs::read_symlink(path, ec);
+        if (ec) return path;
+        path = next.is_absolute() ? next : path.parent_path() / next;
+    }
+    return path;
+}
+
+// Whether the running process `pid` runs the same program file as this one. When /proc
+// cannot tell (another user's process), it may be ours: say yes.
+bool runsThisProgram(pid_t pid) {
+    std::error_code a, b;
+    const fs::path mine = fs::read_symlink("/proc/self/exe", a);
+    const fs::path theirs = fs::read_symlink("/proc/" + std::to_string(pid) + "/exe", b);
+    if (a || b) return true;
+    return mine == theirs;
+}
 }  // namespace
 
-DiskFileSystem::DiskFileSystem(fs::path dataDir) : dir_(std::move(dataDir)) {
-    std::error_code ec;
-    fs::create_directories(dir_, ec);
-}
-
-fs::path DiskFileSystem::resolve(const fs::path& path) const {
-    return path.is_absolute() ? path : dir_ / path;
-}
-
-bool DiskFileSystem::exists(const fs::path& path) {
-    std::error_code ec;
-    return fs::exists(resolve(path), ec);
-}
-
-FileRead DiskFileSystem::read(const fs::path& path) {
+FileRead ReadRegularFile(const fs::path& p, std::size_t maxBytes) {
     // Plain POSIX calls: a stream would throw on a read error (a directory, an I/O error),
-    // and nothing may escape the file services.
-    FileRead out;
-    const fs::path p = resolve(path);
-    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
+    // and nothing may escape the file services. O_NONBLOCK: opening a FIFO must not wait
+    // for a writer that never comes.
+    const int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
     if (fd < 0) {
-        out.error = errnoText("cannot open", p, errno);
-        return out;
+        const int err = errno;
+        return readFailure(errnoText("cannot open", p, err), problemOf(err));
     }
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && !S_ISREG(info.st_mode)) {
-        out.error = "cannot read " + p.string() + ": " +
-                    (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file");
+    if (::fstat(fd, &info) != 0) {
+        const int err = errno;
         ::close(fd);
-        return out;
+        return readFailure(errnoText("cannot read", p, err), problemOf(err));
     }
+    if (!S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return readFailure(
+            "cannot read " + p.string() + ": " +
+                (S_ISDIR(info.st_mode) ? "it is a directory" : "it is not a regular file"),
+            FileProblem::NotRegular);
+    }
+    if (info.st_size < 0 || static_cast<std::uintmax_t>(info.st_size) > maxBytes) {
+        ::close(fd);
+        return readFailure("cannot read " + p.string() + ": it is " + std::to_string(info.st_size) +
+                               " bytes, more than the " + std::to_string(maxBytes) + " allowed",
+                           FileProblem::TooLarge);
+    }
+    // Reads block again from here on, as a regular file's do anyway.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FileRead out;
     try {
+        out.bytes.reserve(static_cast<std::size_t>(info.st_size));
         std::vector<std::uint8_t> chunk(64 * 1024);
         for (;;) {
             const ssize_t n = ::read(fd, chunk.data(), chunk.size());
             if (n == 0) break;
             if (n < 0) {
                 if (errno == EINTR) continue;
-                out.error = errnoText("cannot read", p, errno);
-                out.bytes.clear();
+                const int err = errno;
                 ::close(fd);
-                return out;
+                return readFailure(errnoText("cannot read", p, err), problemOf(err));
+            }
+            // A file that grows while it is read is held to the same limit.
+            if (out.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+                ::close(fd);
+                return readFailure("cannot read " + p.string() + ": it grew past the " +
+                                       std::to_string(maxBytes) + " bytes allowed",
+                                   FileProblem::TooLarge);
             }
             out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + n);
         }
     } catch (const std::bad_alloc&) {
-        out.bytes = {};
-        out.error = "cannot read " + p.string() + ": too large to hold in memory";
         ::close(fd);
-        return out;
+        return readFailure("cannot read " + p.string() + ": too large to hold in memory",
+                           FileProblem::TooLarge);
     }
     ::close(fd);
     out.ok = true;
     return out;
 }
 
-FileStatus DiskFileSystem::remove(const fs::path& path) {
-    std::error_code ec;
-    const fs::path p = resolve(path);
-    fs::remove(p, ec);
-    if (ec) return FileStatus::failure("cannot remove " + p.string() + ": " + ec.message());
-    return FileStatus::success();
-}
-
-FileStatus DiskFileSystem::rename(const fs::path& from, const fs::path& to) {
-    std::error_code ec;
-    const fs::path a = resolve(from), b = resolve(to);
-    fs::rename(a, b, ec);
-    if (ec)
-        return FileStatus::failure("cannot rename " + a.string() + " to " + b.string() + ": " +
-                                   ec.message());
-    return FileStatus::success();
-}
-
-FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
-                                         std::span<const std::uint8_t> bytes) {
-    const fs::path target = resolve(path);
+FileStatus ReplaceFileAtomically(const fs::path& path, std::span<const std::uint8_t> bytes,
+                                 std::uint64_t tempTag) {
+    // Editors write through a link: the link stays, its target gets the new content.
+    const fs::path target = throughLinks(path);
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
+    // A FIFO or a device in the way would block the open below or take the bytes somewhere
+    // else; only a regular file (or nothing) is replaced.
+    struct stat existing {};
+    const bool present = ::lstat(target.c_str(), &existing) == 0;
+    if (present && !S_ISREG(existing.st_mode))
+        return FileStatus::failure("cannot replace " + target.string() +
+                                   ": it is not a regular file");
     // Same directory as the target, so the rename never crosses file systems.
     const fs::path temp = dir / ("." + target.filename().string() + ".tmp" +
-                                 std::to_string(::getpid()) + "-" + std::to_string(++tempCounter_));
+                                 std::to_string(::getpid()) + "-" + std::to_string(tempTag));
 
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    const int fd =
+        ::open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0644);
     if (fd < 0) return FileStatus::failure(errnoText("cannot create", temp, errno));
     int err = 0;
     bool ok = true;
     // The replacement keeps the mode the player (or the system) gave the file.
-    struct stat existing {};
-    if (::stat(target.c_str(), &existing) == 0 && S_ISREG(existing.st_mode) &&
-        ::fchmod(fd, existing.st_mode & 07777) != 0) {
+    if (present && ::fchmod(fd, existing.st_mode & 07777) != 0) {
         err = errno;
         ok = false;
     }
@@ -273,7 +312,118 @@ FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
     return FileStatus::success();
 }
 
+FileRead FileSystem::readAtMost(const fs::path& path, std::size_t maxBytes) {
+    FileRead r = read(path);
+    if (r && r.bytes.size() > maxBytes) {
+        r = readFailure("cannot read " + path.string() + ": it is " +
+                            std::to_string(r.bytes.size()) + " bytes, more than the " +
+                            std::to_string(maxBytes) + " allowed",
+                        FileProblem::TooLarge);
+    }
+    return r;
+}
+
+FileStatus FileSystem::preserve(const fs::path& from, const fs::path& to) {
+    const FileRead r = read(from);
+    if (!r) return FileStatus::failure(r.error);
+    return atomicReplace(to, r.bytes);
+}
+
+DiskFileSystem::DiskFileSystem(fs::path dataDir) : dir_(std::move(dataDir)) {
+    std::error_code ec;
+    fs::create_directories(dir_, ec);
+}
+
+DiskFileSystem::~DiskFileSystem() {
+    if (lockFd_ >= 0) ::close(lockFd_);  // closing lets go of the lock
+}
+
+fs::path DiskFileSystem::resolve(const fs::path& path) const {
+    return path.is_absolute() ? path : dir_ / path;
+}
+
+FileStatus DiskFileSystem::refuseWhenReadOnly() const {
+    if (readOnly_.empty()) return FileStatus::success();
+    return FileStatus::failure(readOnly_);
+}
+
+FileStatus DiskFileSystem::lockDirectory() {
+    if (lockFd_ >= 0) return FileStatus::success();
+    const fs::path p = dir_ / kLockFileName;
+    const int fd = ::open(p.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK, 0644);
+    if (fd < 0) return FileStatus::failure(errnoText("cannot lock", dir_, errno));
+    // flock, not fcntl: its lock belongs to this open file, so a second DiskFileSystem on the
+    // same directory, even in the same process, is refused as a second copy would be.
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        const int err = errno;
+        if (err == EINTR) continue;
+        ::close(fd);
+        if (err == EWOULDBLOCK) {
+            readOnly_ = "another copy of the game is using " + dir_.string();
+            return FileStatus::failure(readOnly_);
+        }
+        return FileStatus::failure(errnoText("cannot lock", dir_, err));
+    }
+    lockFd_ = fd;
+    return FileStatus::success();
+}
+
+bool DiskFileSystem::exists(const fs::path& path) {
+    std::error_code ec;
+    return fs::exists(resolve(path), ec);
+}
+
+FileRead DiskFileSystem::read(const fs::path& path) {
+    return ReadRegularFile(resolve(path), kDefaultReadLimit);
+}
+
+FileRead DiskFileSystem::readAtMost(const fs::path& path, std::size_t maxBytes) {
+    return ReadRegularFile(resolve(path), maxBytes);
+}
+
+FileStatus DiskFileSystem::remove(const fs::path& path) {
+    if (FileStatus s = refuseWhenReadOnly(); !s) return s;
+    std::error_code ec;
+    const fs::path p = resolve(path);
+    fs::remove(p, ec);
+    if (ec) return FileStatus::failure("cannot remove " + p.string() + ": " + ec.message());
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::rename(const fs::path& from, const fs::path& to) {
+    if (FileStatus s = refuseWhenReadOnly(); !s) return s;
+    std::error_code ec;
+    const fs::path a = resolve(from), b = resolve(to);
+    fs::rename(a, b, ec);
+    if (ec)
+        return FileStatus::failure("cannot rename " + a.string() + " to " + b.string() + ": " +
+                                   ec.message());
+    return FileStatus::success();
+}
+
+FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
+                                         std::span<const std::uint8_t> bytes) {
+    if (FileStatus s = refuseWhenReadOnly(); !s) return s;
+    return ReplaceFileAtomically(resolve(path), bytes, ++tempCounter_);
+}
+
+FileStatus DiskFileSystem::preserve(const fs::path& from, const fs::path& to) {
+    if (FileStatus s = refuseWhenReadOnly(); !s) return s;
+    const fs::path source = throughLinks(resolve(from)), target = resolve(to);
+    // A new name for the same bytes, put in place by a rename so `to` is never half there.
+    fs::path dir = target.parent_path();
+    if (dir.empty()) dir = ".";
+    const fs::path temp = dir / ("." + target.filename().string() + ".tmp" +
+                                 std::to_string(::getpid()) + "-" + std::to_string(++tempCounter_));
+    if (::link(source.c_str(), temp.c_str()) == 0) {
+        if (::rename(temp.c_str(), target.c_str()) == 0) return FileStatus::success();
+        ::unlink(temp.c_str());
+    }
+    return FileSystem::preserve(from, to);
+}
+
 int DiskFileSystem::removeStaleTemporaries(const fs::path& path) {
+    if (!readOnly_.empty()) return 0;
     const fs::path target = resolve(path);
     fs::path dir = target.parent_path();
     if (dir.empty()) dir = ".";
@@ -294,13 +444,16 @@ int DiskFileSystem::removeStaleTemporaries(const fs::path& path) {
             !digits(std::string_view(rest).substr(dash + 1)))
             continue;
         const long long pid = std::stoll(rest.substr(0, dash));
-        // Another running process may be in the middle of its save: leave its file.
+        // Another running copy of the game may be in the middle of its save: leave its file.
+        // A PID the system has since given to some other program does not count.
         const bool running = pid != ::getpid() && pid > 0 &&
                              pid <= std::numeric_limits<pid_t>::max() &&
-                             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM);
+                             (::kill(static_cast<pid_t>(pid), 0) == 0 || errno == EPERM) &&
+                             runsThisProgram(static_cast<pid_t>(pid));
         if (running) continue;
         std::error_code removeError;
-        if (fs::is_regular_file(it->path(), removeError) && fs::remove(it->path(), removeError))
+        if (fs::is_regular_file(fs::symlink_status(it->path(), removeError)) &&
+            fs::remove(it->path(), removeError))
             ++removed;
     }
     return removed;

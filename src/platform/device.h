@@ -106,12 +106,32 @@ struct FileStatus {
     static FileStatus failure(std::string why) { return {false, std::move(why)}; }
 };
 
+// Why a read failed. Missing, NotRegular and TooLarge say something about the file; Denied
+// and Io about the device, the file itself may be fine.
+enum class FileProblem : std::uint8_t { None, Missing, NotRegular, TooLarge, Denied, Io };
+
 struct FileRead {
     bool ok = false;
     std::vector<std::uint8_t> bytes;
     std::string error;
+    FileProblem problem = FileProblem::None;
     explicit operator bool() const { return ok; }
 };
+
+// What a read takes at most when the caller names no limit.
+inline constexpr std::size_t kDefaultReadLimit = std::size_t{64} << 20;
+
+// Reads a regular file whole, refusing anything else (a FIFO, a device, a directory) without
+// blocking on it, and a file over maxBytes before reading a byte of it.
+FileRead ReadRegularFile(const std::filesystem::path& path,
+                         std::size_t maxBytes = kDefaultReadLimit);
+
+// Replaces `path` with `bytes` so that a crash at any moment leaves the old or the new
+// content (temporary file beside it, fsync, rename, fsync of the folder). A symbolic link is
+// written through: its target is replaced and the link stays. `tempTag` tells the temporary
+// files of one writer apart.
+FileStatus ReplaceFileAtomically(const std::filesystem::path& path,
+                                 std::span<const std::uint8_t> bytes, std::uint64_t tempTag);
 
 // The app's persistent data directory. Relative paths are resolved against it.
 class FileSystem {
@@ -120,6 +140,8 @@ class FileSystem {
     virtual std::filesystem::path dataDirectory() const = 0;
     virtual bool exists(const std::filesystem::path& path) = 0;
     virtual FileRead read(const std::filesystem::path& path) = 0;
+    // As read, refusing a file over maxBytes (before reading it where the device can tell).
+    virtual FileRead readAtMost(const std::filesystem::path& path, std::size_t maxBytes);
     virtual FileStatus remove(const std::filesystem::path& path) = 0;
     virtual FileStatus rename(const std::filesystem::path& from,
                               const std::filesystem::path& to) = 0;
@@ -130,6 +152,11 @@ class FileSystem {
     // Removes what atomicReplace of `path` left behind when its process died mid-write;
     // nothing else. The number removed.
     virtual int removeStaleTemporaries(const std::filesystem::path& /*path*/) { return 0; }
+    // Makes `to` a lasting copy of what `from` holds now, leaving `from` as it is.
+    virtual FileStatus preserve(const std::filesystem::path& from, const std::filesystem::path& to);
+    // Why this run must not write the directory (another copy of the game uses it); empty
+    // when it may.
+    virtual std::string readOnlyReason() const { return {}; }
 };
 
 class DiskFileSystem final : public FileSystem {
@@ -140,20 +167,43 @@ class DiskFileSystem final : public FileSystem {
     std::filesystem::path dataDirectory() const override { return dir_; }
     std::filesystem::path resolve(const std::filesystem::path& path) const;
 
+    ~DiskFileSystem() override;
+    DiskFileSystem(const DiskFileSystem&) = delete;
+    DiskFileSystem& operator=(const DiskFileSystem&) = delete;
+
     bool exists(const std::filesystem::path& path) override;
+    // Regular files only, never blocking on a FIFO; kDefaultReadLimit at most.
     FileRead read(const std::filesystem::path& path) override;
+    FileRead readAtMost(const std::filesystem::path& path, std::size_t maxBytes) override;
     FileStatus remove(const std::filesystem::path& path) override;
     FileStatus rename(const std::filesystem::path& from, const std::filesystem::path& to) override;
-    // The replaced file keeps its permission bits; a new one gets 0644 less the umask.
+    // The replaced file keeps its permission bits; a new one gets 0644 less the umask. A
+    // symbolic link is written through to its target.
     FileStatus atomicReplace(const std::filesystem::path& path,
                              std::span<const std::uint8_t> bytes) override;
     // Temporary files are ".NAME.tmpPID-N" beside the target; those of a process that is no
-    // longer running are stale.
+    // longer running, or that is not this game's program, are stale.
     int removeStaleTemporaries(const std::filesystem::path& path) override;
+    // A hard link when the file system has them (no bytes copied), else a copy.
+    FileStatus preserve(const std::filesystem::path& from,
+                        const std::filesystem::path& to) override;
+
+    // One copy of the game writes a data directory at a time: an advisory lock (flock) on
+    // kLockFileName inside it, held while this object lives. When another process holds it,
+    // this file system refuses every change and readOnlyReason() says why; the status then
+    // fails with the same words. A directory that cannot be locked at all (no lock support,
+    // not writable) is left unlocked: the saves say what is wrong themselves.
+    static constexpr const char* kLockFileName = ".lumopath.lock";
+    FileStatus lockDirectory();
+    std::string readOnlyReason() const override { return readOnly_; }
 
   private:
+    FileStatus refuseWhenReadOnly() const;
+
     std::filesystem::path dir_;
     std::uint64_t tempCounter_ = 0;
+    int lockFd_ = -1;
+    std::string readOnly_;
 };
 
 // ---------------------------------------------------------------------------------------------

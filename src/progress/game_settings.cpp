@@ -27,8 +27,10 @@ void LPGameSettings::awake() {
     }
     view().markPersistent();
     instance = this;
-    Load();
+    // The second record first: it holds the digest that tells Load() whether settings.dat is
+    // the file this game last wrote.
     LoadProgress();
+    Load();
 }
 
 void LPGameSettings::onDestroy() {
@@ -100,24 +102,7 @@ void LPGameSettings::replaceData(GameData fresh) {
 // File
 
 bool LPGameSettings::Save() {
-    FileSystem* fs = files();
-    FileStatus status = FileStatus::failure("no data directory");
-    if (fs) status = fs->atomicReplace(kFileName, EncodeGameData(data));
-    if (!status) {
-        // One line per run of failures, not one per coin.
-        if (failedSaves_ == 0)
-            debugLog().warn(
-                "{} not saved ({}); progress is kept in memory and saved again on "
-                "the next change",
-                kFileName, status.error);
-        ++failedSaves_;
-        return false;
-    }
-    if (failedSaves_ > 0) {
-        debugLog().info("{} saved again after {} failed attempts", kFileName, failedSaves_);
-        failedSaves_ = 0;
-    }
-    return true;
+    return writeRecord();
 }
 
 std::string LPGameSettings::asideName(const std::string& fileName) const {
@@ -150,41 +135,7 @@ std::string LPGameSettings::asideName(const std::string& fileName) const {
 }
 
 void LPGameSettings::Load() {
-    FileSystem* fs = files();
-    // What a save cut short by a crash left behind; the file itself is whole either way.
-    if (fs) {
-        if (const int stale = fs->removeStaleTemporaries(kFileName); stale > 0)
-            debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
-    }
-    if (!fs || !fs->exists(kFileName)) {
-        Reset();
-        return;
-    }
-    const FileRead read = fs->read(kFileName);
-    std::string why = read.error;
-    if (read) {
-        DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
-        if (decoded.data) {
-            for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
-            settle(*decoded.data);
-            replaceData(std::move(*decoded.data));
-            return;
-        }
-        why = decoded.error.empty() ? "not a save file" : decoded.error;
-    }
-    // Keep the bad file for a look later and go on with a fresh record.
-    std::string aside;
-    const bool moved = setAside(kFileName, read, aside);
-    replaceData(GameData(defaultCoinsAmount, now()));
-    if (moved) {
-        debugLog().warn("{} could not be read ({}); moved to {} and started a fresh record",
-                        kFileName, why, aside);
-        Save();
-    } else {
-        // Saving now would overwrite the only copy; the next change saves.
-        debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh record",
-                        kFileName, why, aside);
-    }
+    loadRecord();
 }
 
 bool LPGameSettings::setAside(const std::string& fileName, const FileRead& read,
@@ -201,6 +152,7 @@ bool LPGameSettings::setAside(const std::string& fileName, const FileRead& read,
 // The second record
 
 bool LPGameSettings::SaveProgress() {
+    if (readOnly_) return false;  // this run writes nothing (said once, in Load)
     FileSystem* fs = files();
     std::vector<std::uint8_t> bytes = EncodeProgressRecord(progress_);
     FileStatus status = FileStatus::failure("no data directory");
@@ -269,6 +221,7 @@ void LPGameSettings::LoadProgress() {
             if (decoded.record) {
                 for (const std::string& n : decoded.notes)
                     debugLog().info("{}: {}", kProgressFileName, n);
+                if (!decoded.notes.empty()) keepAsRead(kProgressFileName);
                 progress_ = std::move(*decoded.record);
                 progressOnDisk_ = std::move(read.bytes);
                 progressChanged.raise();
@@ -295,6 +248,10 @@ void LPGameSettings::settle(GameData& d) {
     if (d.coins < 0) {
         debugLog().info("{}: {} coins read as 0", kFileName, d.coins);
         d.coins = 0;
+    }
+    if (d.playcount < 0) {
+        debugLog().info("{}: a play count of {} read as 0", kFileName, d.playcount);
+        d.playcount = 0;
     }
     if (!d.unlockedLevels.Contains({0, 0})) {
         debugLog().info("{}: the first level was not unlocked; it is now", kFileName);

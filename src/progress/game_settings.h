@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "core/cell.h"
@@ -57,12 +58,22 @@ class LPGameSettings : public Component {
     static std::int32_t CoinsInRange(std::int64_t value);
 
     // Writes the record through an atomic replace. On failure the record stays in memory
-    // and the next save tries again; false then.
+    // and the next save tries again; false then. The file it replaces becomes the backup
+    // when it was a good save.
     bool Save();
     // Reads the save file, or Reset() when there is none. A file that cannot be read is
-    // moved aside (never deleted) and a fresh record is saved. A record read has the first
-    // level unlocked and no fewer than 0 coins; nothing is written for that.
+    // moved aside (never deleted) and the backup, else a fresh record, is saved. A record
+    // read has the first level unlocked and no fewer than 0 coins or plays; nothing is
+    // written for that. The rules for damage, for files the game cannot open and for a data
+    // folder another copy uses are in save_policy.cpp.
     void Load();
+    // Names beside the save file: the previous good save, the file as read when the reader
+    // had to fill in or skip something (the digest of the last file this game wrote is kept
+    // in the second record).
+    static constexpr const char* kBackupFileName = "settings.dat.backup";
+    static constexpr const char* kAsReadPrefix = "settings.dat.as-read-";
+    // Why this run does not write the save file (shown on screen too); empty while it does.
+    const std::string& saveNotice() const { return saveNotice_; }
     // Delete(), then a fresh record with defaultCoinsAmount coins, saved.
     void Reset();
     // Removes the save file; the record in memory stays.
@@ -124,7 +135,24 @@ class LPGameSettings : public Component {
     // reason in `aside` instead of the new name.
     bool setAside(const std::string& fileName, const FileRead& read, std::string& aside);
 
+    // Load and save policy (save_policy.cpp).
+    void loadRecord();
+    bool writeRecord();
+    // The backup's record when it reads back without a note; nothing otherwise.
+    std::optional<GameData> readBackup();
+    // A free name "<fileName><infix><local time>" beside it.
+    std::string stampedName(const std::string& fileName, const std::string& infix) const;
+    std::optional<std::string> storedDigest();
+    void storeDigest(const std::string& digest);
+    // Copies `fileName` to "<fileName>.as-read-<local time>" before a save replaces it.
+    bool keepAsRead(const std::string& fileName);
+    // Stops saving for the rest of the run and tells the player why.
+    void stopSaving(const std::string& why);
+
     int failedSaves_ = 0;
+    bool readOnly_ = false;    // this run writes nothing into the data folder
+    bool fileIsGood_ = false;  // the save file holds a good save (it may become the backup)
+    std::string saveNotice_;
     ProgressRecord progress_;
     std::vector<std::uint8_t> progressOnDisk_;  // the bytes last written or read
     int failedProgressSaves_ = 0;

@@ -431,6 +431,9 @@ bool Reader::objectRecord(std::uint8_t type, std::size_t& index) {
         }
         case kSystemClassWithMembersAndTypes:
         case kClassWithMembersAndTypes: {
+            if (layouts_.size() >= kNrbfMaxClassLayouts)
+                return fail("more than " + std::to_string(kNrbfMaxClassLayouts) +
+                            " class records with layouts of their own");
             Layout layout;
             if (!i32(o.id) || !classLayout(type == kSystemClassWithMembersAndTypes, layout))
                 return false;
@@ -728,6 +731,11 @@ const Reader::LevelShape& Reader::levelShape(std::uint32_t layout) {
             return shape;
         }
     }
+    for (const Member& m : l.members) {
+        if (m.name != "chapter" && m.name != "level")
+            note(l.className + " member \"" + m.name +
+                 "\" is not one the game knows; it is skipped");
+    }
     if (!l.widths.empty()) {
         shape.inInput = true;
         if (shape.chapter >= 0)
@@ -831,6 +839,13 @@ bool Reader::map(GameData& out, std::string& libraryName) {
         !listField(*root, kRecordMembers[5], out.completedLevels) ||
         !listField(*root, kRecordMembers[6], out.unlockedLevels))
         return false;
+    // Members the game does not know are skipped; say so, as for the ones it lacks.
+    for (const Member& m : layout.members) {
+        if (std::find(std::begin(kRecordMembers), std::end(kRecordMembers), m.name) ==
+            std::end(kRecordMembers))
+            note(layout.className + " member \"" + m.name +
+                 "\" is not one the game knows; it is skipped");
+    }
     const MemberType* dateType = nullptr;
     if (const std::optional<Value> date =
             field(*root, kRecordMembers[7], Need::Optional, dateType)) {
@@ -851,8 +866,13 @@ DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes) {
 }
 
 DecodeResult DecodeGameData(std::span<const std::uint8_t> bytes, const GameData& fresh) {
-    Reader reader(bytes);
     DecodeResult result;
+    if (bytes.size() > kNrbfMaxStreamBytes) {
+        result.error = "the file is " + std::to_string(bytes.size()) + " bytes, more than the " +
+                       std::to_string(kNrbfMaxStreamBytes) + " a save may have";
+        return result;
+    }
+    Reader reader(bytes);
     GameData data = fresh;
     if (reader.parse() && reader.map(data, result.libraryName)) {
         result.data = std::move(data);

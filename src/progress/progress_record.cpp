@@ -183,6 +183,7 @@ nlohmann::ordered_json ProgressRecordToJson(const ProgressRecord& record) {
     for (const auto& [key, level] : record.levels) levels[key] = LevelInProgressToJson(level);
     out["levels"] = std::move(levels);
     out["daily"] = record.daily.is_object() ? record.daily : json::object();
+    if (!record.settingsDigest.empty()) out["settingsDigest"] = record.settingsDigest;
     if (record.unknownKeys.is_object())
         for (const auto& [key, value] : record.unknownKeys.items())
             if (!out.contains(key)) out[key] = value;
@@ -252,6 +253,12 @@ ProgressReadResult DecodeProgressRecord(std::span<const std::uint8_t> bytes) {
                 }
                 if (!level->empty()) r.levels.emplace(levelKey, std::move(*level));
             }
+        } else if (key == "settingsDigest") {
+            if (value.is_string() &&
+                value.get_ref<const std::string&>().size() <= ProgressRecord::kMaxDigestBytes)
+                r.settingsDigest = value.get<std::string>();
+            else
+                notes.push_back("settingsDigest: not a digest, dropped");
         } else if (key == "daily") {
             if (value.is_object())
                 r.daily = value;

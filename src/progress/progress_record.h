@@ -67,6 +67,10 @@ struct ProgressRecord {
     std::map<std::string, LevelInProgress> levels;
     nlohmann::json daily = nlohmann::json::object();        // owned by the daily puzzle
     nlohmann::json unknownKeys = nlohmann::json::object();  // top-level keys of later versions
+    // The digest of the last settings.dat this game wrote ("settingsDigest"; empty: none
+    // known). Lets the settings service tell a file the game wrote from one changed since.
+    std::string settingsDigest;
+    static constexpr std::size_t kMaxDigestBytes = 64;
 
     // "1-1" for LPSelectedLevel{0, 0}; "daily" for kDailyPuzzleLevel.
     static std::string LevelKey(LPSelectedLevel level);

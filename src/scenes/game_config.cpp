@@ -1,11 +1,12 @@
 #include "scenes/game_config.h"
 
-#include <fstream>
 #include <limits>
 #include <optional>
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+#include "core/data_json.h"
 
 namespace lp {
 
@@ -37,10 +38,11 @@ class Fields {
         if (!v->is_boolean()) return fail(key, *v, "true or false");
         field = v->get<bool>();
     }
-    void text(const char* key, std::string& field) {
+    void text(const char* key, std::size_t maxBytes, std::string& field) {
         const json* v = find(key);
         if (!v) return;
-        if (!v->is_string()) return fail(key, *v, "a string");
+        if (!v->is_string() || v->get_ref<const std::string&>().size() > maxBytes)
+            return fail(key, *v, "a string of at most " + std::to_string(maxBytes) + " bytes");
         field = v->get<std::string>();
     }
     void wholeList(const char* key, std::size_t minCount, std::size_t maxCount, std::int64_t lo,
@@ -93,7 +95,7 @@ class Fields {
         return true;
     }
     void fail(const std::string& key, const json& value, const std::string& expected) {
-        error_ = "\"" + prefix_ + key + "\" is " + value.dump() + ", must be " + expected;
+        error_ = "\"" + prefix_ + key + "\" is " + JsonExcerpt(value) + ", must be " + expected;
     }
     static std::string shown(double v) {
         std::ostringstream s;
@@ -106,21 +108,32 @@ class Fields {
     std::string& error_;
 };
 
+bool parseConfig(const json& j, const std::string& path, GameConfig& out, std::string& error);
+
 }  // namespace
 
 bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error) {
-    std::ifstream in(path);
-    if (!in) {
-        error = path + ": cannot open the config file";
+    std::string why;
+    const std::optional<json> parsed = ReadDataJson(path, config_ranges::kMaxFileBytes, why);
+    if (!parsed) {
+        error = path + ": " + why;
         return false;
     }
-    json j;
-    try {
-        j = json::parse(in);
-    } catch (const std::exception& e) {
-        error = path + ": " + e.what();
+    return parseConfig(*parsed, path, out, error);
+}
+
+bool ParseGameConfig(std::string_view text, GameConfig& out, std::string& error) {
+    std::string why;
+    const std::optional<json> parsed = ParseDataJson(text, why);
+    if (!parsed) {
+        error = "game.json: " + why;
         return false;
     }
+    return parseConfig(*parsed, "game.json", out, error);
+}
+
+namespace {
+bool parseConfig(const json& j, const std::string& path, GameConfig& out, std::string& error) {
     if (!j.is_object()) {
         error = path + ": the top level must be an object";
         return false;
@@ -132,7 +145,7 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     top.whole("startCoins", 0, r::kMaxCoins, c.startCoins);
     top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
     top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
-    top.text("supportEmail", c.supportEmail);
+    top.text("supportEmail", r::kMaxEmailBytes, c.supportEmail);
     top.whole("dailyPuzzleReward", 0, r::kMaxCoins, c.dailyPuzzleReward);
     top.flag("bonusWords", c.bonusWords);
     top.whole("bonusWordsPerReward", 1, r::kMaxBonusWordsPerReward, c.bonusWordsPerReward);
@@ -144,10 +157,10 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     if (auto d = top.object("dailyReward"))
         d->wholeList("choices", 1, r::kMaxRewardChoices, 0, r::kMaxCoins, c.dailyRewardChoices);
     if (auto a = top.object("ads")) {
-        a->text("appId", c.ads.appId);
-        a->text("interstitialUnit", c.ads.interstitialUnit);
-        a->text("rewardedUnit", c.ads.rewardedUnit);
-        a->text("bannerUnit", c.ads.bannerUnit);
+        a->text("appId", r::kMaxIdBytes, c.ads.appId);
+        a->text("interstitialUnit", r::kMaxIdBytes, c.ads.interstitialUnit);
+        a->text("rewardedUnit", r::kMaxIdBytes, c.ads.rewardedUnit);
+        a->text("bannerUnit", r::kMaxIdBytes, c.ads.bannerUnit);
         a->whole("freeCoinsReward", 0, r::kMaxCoins, c.ads.freeCoinsReward);
         a->number("loadDelaySeconds", 0.0, r::kMaxAdSeconds, c.ads.loadDelaySeconds);
         a->number("fillRate", 0.0, 1.0, c.ads.fillRate);
@@ -162,5 +175,6 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     out = c;
     return true;
 }
+}  // namespace
 
 }  // namespace lp

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace lp {
@@ -25,6 +26,10 @@ inline constexpr double kMaxWheelRadius = 540.0;  // half the canvas width
 inline constexpr std::size_t kMaxRewardChoices = 4;
 inline constexpr double kMaxAdSeconds = 600.0;
 inline constexpr int kMaxBonusWordsPerReward = 1000;
+// The file itself and its texts, in bytes.
+inline constexpr std::size_t kMaxFileBytes = std::size_t{64} << 10;
+inline constexpr std::size_t kMaxEmailBytes = 254;  // supportEmail, the longest address mail allows
+inline constexpr std::size_t kMaxIdBytes = 128;     // ads.appId and the ad-unit ids
 }  // namespace config_ranges
 
 struct AdsConfig {
@@ -60,5 +65,7 @@ struct GameConfig {
 // Reads the config file. On a missing or malformed file, returns false with a message naming
 // the file and what is wrong; `out` then keeps the defaults above.
 bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error);
+// The same for the file's text, named "game.json" in the message.
+bool ParseGameConfig(std::string_view text, GameConfig& out, std::string& error);
 
 }  // namespace lp

@@ -6,6 +6,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -23,6 +24,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include "core/text.h"
 #include "progress/nrbf.h"
 
 namespace lp {
@@ -209,12 +211,56 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         if (content) std::ofstream(root / folder / file, std::ios::binary) << content;
         return headless(name, 1) + " --assets '" + root.string() + "'";
     };
+    // Hostile level and config data: nested 45,000 deep (once a crash), a 1 MB chapter name
+    // and a 1 MB word (once minutes and gigabytes), raw bytes, a key written twice.
+    const std::string deep = std::string(45000, '[') + std::string(45000, ']');
+    const std::string deepChapter = "{\"name\": \"X\", \"levels\": [{\"grid\": " + deep + "}]}";
+    // Under the 64 KB the index and the config may have, so the depth is what refuses them.
+    const std::string shallower = std::string(20000, '[') + std::string(20000, ']');
+    const std::string deepIndex = "{\"chapters\": [" + shallower + "]}";
+    const std::string deepConfig = "{\"wheel\": {\"radius\": " + shallower + "}}";
+    const std::string longName = "{\"name\": \"" + std::string(1 << 20, 'N') + "\"}";
+    const std::string longWord = "{\"name\": \"X\", \"levels\": [{\"words\": [{\"word\": \"" +
+                                 std::string(1 << 20, 'W') + "\"}]}]}";
+    const std::string rawBytes =
+        std::string("\xff\xfe\x01\x02\x1b[31m") + std::string(5000, '\x80');
+    // Images that would take seconds or gigabytes to draw: a path of 100 KB, a huge page.
+    const std::string longPath =
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 10'>"
+        "<path d='M0 0" +
+        [] {
+            std::string p;
+            while (p.size() < 100000) p += " L1 1 L2 2";
+            return p;
+        }() +
+        "'/></svg>";
+    const std::string hugePage =
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100000' height='100000'>"
+        "<rect width='10' height='10'/></svg>";
     const struct {
         std::string args;
         std::string env;
         int code;
         std::string says;
     } cases[] = {
+        {assetsWith("long-svg", "images", "coin.svg", longPath.c_str()), "", 1,
+         "more than the 65536 an image may have"},
+        {assetsWith("huge-svg", "images", "gift.svg", hugePage.c_str()), "", 1,
+         "declares a size over 4096"},
+        {assetsWith("deep-chapter", "levels", "chapter-07.json", deepChapter.c_str()), "", 1,
+         "nested more than"},
+        {assetsWith("deep-index", "levels", "index.json", deepIndex.c_str()), "", 1,
+         "nested more than"},
+        {assetsWith("deep-config", "config", "game.json", deepConfig.c_str()), "", 1,
+         "nested more than"},
+        {assetsWith("long-name", "levels", "chapter-07.json", longName.c_str()), "", 1,
+         "longer than the 1024 allowed"},
+        {assetsWith("long-word", "levels", "chapter-07.json", longWord.c_str()), "", 1,
+         "longer than the 1024 allowed"},
+        {assetsWith("raw-index", "levels", "index.json", rawBytes.c_str()), "", 1,
+         "index.json: is not well-formed JSON"},
+        {assetsWith("twice", "config", "game.json", "{\"startCoins\": 5, \"startCoins\": 900}"), "",
+         1, "\"startCoins\" appears twice"},
         {"--bogus", "", 2, "--bogus"},
         {"--level 3", "", 2, "--level"},
         {"--window 10", "", 2, "--window"},
@@ -248,9 +294,17 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
             // One line from us (the display server's own complaints aside).
             int ours = 0;
             std::istringstream lines(r.err);
-            for (std::string line; std::getline(lines, line);)
-                ours += line.rfind("lumopath:", 0) == 0;
-            EXPECT_EQ(ours, 1) << c.args << "\n" << r.err;
+            for (std::string line; std::getline(lines, line);) {
+                if (line.rfind("lumopath:", 0) != 0) continue;
+                ++ours;
+                // Short, and text a terminal shows as it is: valid UTF-8, no control bytes.
+                EXPECT_LT(line.size(), 400u) << c.args;
+                EXPECT_TRUE(DecodeUtf8(line)) << c.args;
+                EXPECT_TRUE(std::none_of(line.begin(), line.end(), [](char ch) {
+                    return ch >= 0 && ch < 0x20;
+                })) << c.args;
+            }
+            EXPECT_EQ(ours, 1) << c.args.substr(0, 200) << "\n" << r.err.substr(0, 2000);
         }
     }
 }
@@ -280,48 +334,94 @@ TEST_F(Program, AHeadlessRunWithoutADataDirLeavesThePlayersSaveAlone) {
     EXPECT_TRUE(fs::is_empty(at("tmp")));
 }
 
-// A SIGTERM while the program is still reading its input files ends it the clean way. The
-// replay is a pipe, so the signal comes exactly while the program waits on it.
-TEST_F(Program, ASigtermEarlyInStartUpStillEndsItCleanly) {
-    const fs::path fifo = at("replay.fifo");
-    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
-    const std::string data = at("data").string(), dump = at("t.json").string();
-    const std::string out = at("stdout.txt").string(), err = at("stderr.txt").string();
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-        ::dup2(o, 1);
-        ::dup2(e, 2);
-        ::execl(kProgram.c_str(), kProgram.c_str(), "--seed", "7", "--at", "3", "--data-dir",
-                data.c_str(), "--dump-tree", dump.c_str(), "--replay", fifo.c_str(),
-                static_cast<char*>(nullptr));
-        ::_exit(127);
+// A SIGTERM (or the SIGHUP of a closed terminal) while the program is still reading its input
+// files ends it the clean way. The replay is a pipe, so the signal comes exactly while the
+// program waits on it.
+TEST_F(Program, ASigtermOrSighupEarlyInStartUpStillEndsItCleanly) {
+    for (const int signal : {SIGTERM, SIGHUP}) {
+        SCOPED_TRACE(signal == SIGTERM ? "SIGTERM" : "SIGHUP");
+        const std::string tag = std::to_string(signal);
+        const fs::path fifo = at("replay-" + tag + ".fifo");
+        ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+        const std::string data = at("data-" + tag).string(), dump = at("t.json").string();
+        const std::string out = at("stdout.txt").string(), err = at("stderr.txt").string();
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            const int o = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            const int e = ::open(err.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
+            ::dup2(o, 1);
+            ::dup2(e, 2);
+            ::execl(kProgram.c_str(), kProgram.c_str(), "--seed", "7", "--at", "3", "--data-dir",
+                    data.c_str(), "--dump-tree", dump.c_str(), "--replay", fifo.c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        // A program that died leaves the pipe without a reader: writing then must not kill us.
+        ::signal(SIGPIPE, SIG_IGN);
+        // Opening the writing end waits until the program opened the reading end.
+        const int w = ::open(fifo.c_str(), O_WRONLY);
+        ASSERT_GE(w, 0);
+        ASSERT_EQ(::kill(child, signal), 0);
+        ::usleep(20000);
+        const std::string line = "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n";
+        EXPECT_EQ(::write(w, line.data(), line.size()), static_cast<ssize_t>(line.size()));
+        ::close(w);
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+        EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
+        // Whether a save was written by then depends on how far the start got; one that was is
+        // whole.
+        const fs::path save = fs::path(data) / "settings.dat";
+        if (fs::exists(save)) {
+            const std::string bytes = readFile(save);
+            EXPECT_TRUE(
+                DecodeGameData(
+                    std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()))
+                    .data);
+        }
     }
-    // A program that died leaves the pipe without a reader: writing then must not kill us.
-    ::signal(SIGPIPE, SIG_IGN);
-    // Opening the writing end waits until the program opened the reading end.
-    const int w = ::open(fifo.c_str(), O_WRONLY);
-    ASSERT_GE(w, 0);
-    ASSERT_EQ(::kill(child, SIGTERM), 0);
-    ::usleep(20000);
-    const std::string line = "{\"t\": 0.5, \"event\": \"press\", \"x\": 540, \"y\": 1300}\n";
-    EXPECT_EQ(::write(w, line.data(), line.size()), static_cast<ssize_t>(line.size()));
-    ::close(w);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
-    EXPECT_EQ(WEXITSTATUS(status), 0) << readFile(err);
-    // Whether a save was written by then depends on how far the start got; one that was is
-    // whole.
-    const fs::path save = fs::path(data) / "settings.dat";
-    if (fs::exists(save)) {
-        const std::string bytes = readFile(save);
-        EXPECT_TRUE(DecodeGameData(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()),
-                                             bytes.size()))
-                        .data);
-    }
+}
+
+TEST_F(Program, ASecondCopyOnOneDataFolderPlaysWithoutSavingAndSaysSo) {
+    // The first copy's lock, held by this test.
+    fs::create_directories(at("data-second"));
+    const int lock = ::open((at("data-second") / ".lumopath.lock").c_str(), O_RDWR | O_CREAT, 0644);
+    ASSERT_GE(lock, 0);
+    ASSERT_EQ(::flock(lock, LOCK_EX | LOCK_NB), 0);
+    const Outcome r = run(headless("second", 1));
+    ::close(lock);
+    EXPECT_EQ(r.code, 0) << r.err;
+    int says = 0;
+    std::istringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);)
+        says += line.find("another copy of the game is using") != std::string::npos;
+    EXPECT_EQ(says, 1) << r.err;
+    EXPECT_FALSE(fs::exists(at("data-second") / "settings.dat"));
+    // And on the screen, over whatever it shows.
+    const auto dump = nlohmann::json::parse(readFile(at("second.json")));
+    const auto* notice = viewAt(dump, "Save Notice/Band/Text");
+    ASSERT_TRUE(notice);
+    EXPECT_NE((*notice)["text"].get<std::string>().find("not being saved"), std::string::npos);
+
+    // Once the first copy is gone the folder is the next one's.
+    const Outcome again = run(headless("second", 1));
+    EXPECT_EQ(again.code, 0) << again.err;
+    EXPECT_TRUE(fs::exists(at("data-second") / "settings.dat"));
+}
+
+TEST_F(Program, AFifoInPlaceOfTheSaveNeitherHangsNorStopsTheGame) {
+    fs::create_directories(at("data-fifo"));
+    ASSERT_EQ(::mkfifo((at("data-fifo") / "settings.dat").c_str(), 0600), 0);
+    const Outcome r = run(headless("fifo", 1), "timeout 60");
+    EXPECT_EQ(r.code, 0) << r.err;
+    bool setAside = false;
+    for (const auto& e : fs::directory_iterator(at("data-fifo")))
+        setAside |= e.path().filename().string().rfind("settings.dat.unreadable-", 0) == 0 &&
+                    fs::is_fifo(e.path());
+    EXPECT_TRUE(setAside);
+    EXPECT_TRUE(fs::is_regular_file(at("data-fifo") / "settings.dat"));
 }
 
 TEST_F(Program, HelpListsTheFlags) {

@@ -11,7 +11,9 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <limits>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -216,6 +218,75 @@ TEST_F(DiskFileSystemTest, ReadingWhatIsNoFileIsAnErrorValue) {
     EXPECT_TRUE(r.bytes.empty());
     EXPECT_NE(r.error.find("settings.dat"), std::string::npos) << r.error;
     EXPECT_NE(r.error.find("directory"), std::string::npos) << r.error;
+}
+
+TEST_F(DiskFileSystemTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    DiskFileSystem files(dir);
+    ASSERT_TRUE(files.atomicReplace("small.dat", std::vector<std::uint8_t>(10, 7)));
+    std::ofstream(dir / "sparse.dat");
+    fs::resize_file(dir / "sparse.dat", std::uintmax_t{3} << 30);  // 3 GB, no blocks
+    fs::create_directories(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    const struct {
+        fs::path path;
+        std::size_t limit;
+        FileProblem problem;
+    } cases[] = {
+        {dir / "small.dat", 10, FileProblem::None},
+        {dir / "small.dat", 9, FileProblem::TooLarge},
+        {dir / "sparse.dat", kDefaultReadLimit, FileProblem::TooLarge},
+        {dir / "missing.dat", 10, FileProblem::Missing},
+        {dir / "folder", 10, FileProblem::NotRegular},
+        {dir / "fifo", 10, FileProblem::NotRegular},  // returns at once: no writer is waited for
+        {"/dev/zero", 10, FileProblem::NotRegular},
+    };
+    for (const auto& c : cases) {
+        const FileRead r = ReadRegularFile(c.path, c.limit);
+        EXPECT_EQ(r.problem, c.problem) << c.path << ": " << r.error;
+        EXPECT_EQ(static_cast<bool>(r), c.problem == FileProblem::None) << c.path;
+        EXPECT_TRUE(r || r.bytes.empty()) << c.path;
+    }
+    // Writing refuses a FIFO in the way rather than blocking on it.
+    EXPECT_FALSE(files.atomicReplace("fifo", std::vector<std::uint8_t>{1}));
+    EXPECT_TRUE(fs::is_fifo(dir / "fifo"));
+}
+
+TEST_F(DiskFileSystemTest, OneFileSystemAtATimeWritesALockedFolder) {
+    auto first = std::make_unique<DiskFileSystem>(dir);
+    ASSERT_TRUE(first->lockDirectory());
+    EXPECT_TRUE(first->readOnlyReason().empty());
+    DiskFileSystem second(dir);
+    EXPECT_FALSE(second.lockDirectory());
+    EXPECT_NE(second.readOnlyReason().find("another copy of the game"), std::string::npos);
+    // Reads go on; every change is refused with the reason.
+    ASSERT_TRUE(first->atomicReplace("settings.dat", std::vector<std::uint8_t>{1}));
+    EXPECT_TRUE(second.read("settings.dat"));
+    EXPECT_FALSE(second.atomicReplace("settings.dat", std::vector<std::uint8_t>{2}));
+    EXPECT_FALSE(second.rename("settings.dat", "x.dat"));
+    EXPECT_FALSE(second.remove("settings.dat"));
+    EXPECT_EQ(second.read("settings.dat").bytes, std::vector<std::uint8_t>{1});
+    // Gone with the first: the next one takes the folder.
+    first.reset();
+    DiskFileSystem third(dir);
+    EXPECT_TRUE(third.lockDirectory());
+}
+
+TEST_F(DiskFileSystemTest, APreservedCopyKeepsTheOldContentThroughTheNextReplace) {
+    DiskFileSystem files(dir);
+    ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{1, 1}));
+    ASSERT_TRUE(files.preserve("settings.dat", "settings.dat.backup"));
+    ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{2, 2}));
+    EXPECT_EQ(files.read("settings.dat.backup").bytes, (std::vector<std::uint8_t>{1, 1}));
+    EXPECT_EQ(files.read("settings.dat").bytes, (std::vector<std::uint8_t>{2, 2}));
+    // Through a link, the link's target is kept and replaced; the link stays a link.
+    fs::create_directories(dir / "real");
+    ASSERT_TRUE(files.atomicReplace("real/save.dat", std::vector<std::uint8_t>{3}));
+    fs::create_symlink("real/save.dat", dir / "linked.dat");
+    ASSERT_TRUE(files.preserve("linked.dat", "linked.backup"));
+    ASSERT_TRUE(files.atomicReplace("linked.dat", std::vector<std::uint8_t>{4}));
+    EXPECT_TRUE(fs::is_symlink(dir / "linked.dat"));
+    EXPECT_EQ(files.read("real/save.dat").bytes, std::vector<std::uint8_t>{4});
+    EXPECT_EQ(files.read("linked.backup").bytes, std::vector<std::uint8_t>{3});
 }
 
 // The id of a process that has ended.

@@ -286,7 +286,7 @@ TEST_F(GameSettingsTest, AnUnreadableFileIsMovedAsideAndAFreshRecordSaved) {
     EXPECT_EQ(s.data, GameData(100, clock.now()));
     EXPECT_EQ(onDisk(), s.data);
     const std::string aside = "settings.dat.unreadable-20240310-080000";
-    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"settings.dat", aside}));
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"progress.json", "settings.dat", aside}));
     EXPECT_EQ(files->read(aside).bytes, garbage);  // kept, never deleted
     const auto lines = logLines();
     ASSERT_EQ(lines.size(), 1u);
@@ -375,7 +375,10 @@ TEST_F(GameSettingsTest, ADatePastTheLastDayKeepsTheRecordAndTakesToday) {
     EXPECT_EQ(s.data, want);
     EXPECT_EQ(files->writes, 0);
     EXPECT_EQ(files->read(LPGameSettings::kFileName).bytes, bytes);
-    EXPECT_EQ(filesInDir(), std::vector<std::string>{"settings.dat"});
+    // Filled in: the file as read is kept before any save replaces it.
+    const std::string kept = "settings.dat.as-read-20240310-080000";
+    EXPECT_EQ(filesInDir(), (std::vector<std::string>{"settings.dat", kept}));
+    EXPECT_EQ(files->read(kept).bytes, bytes);
 }
 
 TEST_F(GameSettingsTest, AFailingSaveKeepsTheRecordAndTheNextSaveRetries) {

@@ -405,7 +405,9 @@ TEST(Nrbf, LevelWithoutAMemberReadsItAsZero) {
     GameData want = handRecord();
     want.completedLevels.items = {{2, 0}};
     EXPECT_EQ(*r.data, want);
-    EXPECT_EQ(r.notes.size(), 1u);  // once per class record, not per element
+    // The member it lacks and the one it has beyond ours: once per class record, not per
+    // element.
+    EXPECT_EQ(r.notes.size(), 2u);
 }
 
 TEST(Nrbf, UnknownMemberOfAClassOfItsOwnIsSkipped) {
@@ -426,7 +428,9 @@ TEST(Nrbf, UnknownMemberOfAClassOfItsOwnIsSkipped) {
     const DecodeResult r = DecodeGameData(handArrays(s).end().b);
     ASSERT_TRUE(r.data) << r.error;
     EXPECT_EQ(*r.data, handRecord());
-    EXPECT_TRUE(r.notes.empty());
+    // Skipped, and said: the record read is not all the file holds.
+    ASSERT_EQ(r.notes.size(), 1u);
+    EXPECT_NE(r.notes[0].find("\"stats\""), std::string::npos) << r.notes[0];
 }
 
 TEST(Nrbf, ElementRunsBrokenByOtherRecordsReadTheSame) {

@@ -25,13 +25,28 @@ class TestFiles final : public FileSystem {
   public:
     explicit TestFiles(std::filesystem::path dir) : disk(std::move(dir)) {}
     DiskFileSystem disk;
-    int writes = 0;  // successful atomic replaces
+    int writes = 0;          // successful atomic replaces of settings.dat
+    int progressWrites = 0;  // and of progress.json
     bool failWrites = false;
     bool failRenames = false;
+    // Reads of the save file fail for this reason of the device (permission, I/O).
+    FileProblem failSaveReads = FileProblem::None;
 
     std::filesystem::path dataDirectory() const override { return disk.dataDirectory(); }
     bool exists(const std::filesystem::path& p) override { return disk.exists(p); }
-    FileRead read(const std::filesystem::path& p) override { return disk.read(p); }
+    FileRead read(const std::filesystem::path& p) override {
+        if (FileRead refused; refusesRead(p, refused)) return refused;
+        return disk.read(p);
+    }
+    FileRead readAtMost(const std::filesystem::path& p, std::size_t maxBytes) override {
+        if (FileRead refused; refusesRead(p, refused)) return refused;
+        return disk.readAtMost(p, maxBytes);
+    }
+    FileStatus preserve(const std::filesystem::path& a, const std::filesystem::path& b) override {
+        if (failWrites) return FileStatus::failure("disk full");
+        return disk.preserve(a, b);
+    }
+    std::string readOnlyReason() const override { return disk.readOnlyReason(); }
     FileStatus remove(const std::filesystem::path& p) override { return disk.remove(p); }
     FileStatus rename(const std::filesystem::path& a, const std::filesystem::path& b) override {
         if (failRenames) return FileStatus::failure("rename refused");
@@ -41,11 +56,22 @@ class TestFiles final : public FileSystem {
                              std::span<const std::uint8_t> bytes) override {
         if (failWrites) return FileStatus::failure("disk full");
         FileStatus s = disk.atomicReplace(p, bytes);
-        if (s) ++writes;
+        if (s && p == "settings.dat") ++writes;
+        if (s && p == "progress.json") ++progressWrites;
         return s;
     }
     int removeStaleTemporaries(const std::filesystem::path& p) override {
         return disk.removeStaleTemporaries(p);
+    }
+
+  private:
+    bool refusesRead(const std::filesystem::path& p, FileRead& out) const {
+        if (failSaveReads == FileProblem::None || p != "settings.dat") return false;
+        out.problem = failSaveReads;
+        out.error = "cannot open settings.dat: " + std::string(failSaveReads == FileProblem::Denied
+                                                                   ? "Permission denied"
+                                                                   : "Input/output error");
+        return true;
     }
 };
 

@@ -205,19 +205,21 @@ class ProgressRecordService : public testing::ProgressTest {
 TEST_F(ProgressRecordService, ChangesAreSavedAtOnceAndComeBackOnTheNextStart) {
     LPGameSettings& s = start();
     const auto settingsBefore = fileBytes(LPGameSettings::kFileName);
-    EXPECT_FALSE(files->exists(LPGameSettings::kProgressFileName));  // nothing to keep yet
-    const int writes = files->writes;
+    // Nothing to keep yet but the digest of the settings.dat just written.
+    EXPECT_TRUE(progressOnDisk().levels.empty());
+    EXPECT_FALSE(progressOnDisk().settingsDigest.empty());
+    const int writes = files->progressWrites;
 
     EXPECT_TRUE(s.UpdateProgress([](ProgressRecord& r) {
         r.bonusJar = 3;
         r.setLevel({1, 1}, {{"AB"}, {{0, 0}}, {}, {}});
     }));
-    EXPECT_EQ(files->writes, writes + 1);
+    EXPECT_EQ(files->progressWrites, writes + 1);
     EXPECT_EQ(fileBytes(LPGameSettings::kProgressFileName),
               EncodeProgressRecord(s.progressRecord()));
     // A change that changes nothing writes nothing.
     EXPECT_TRUE(s.UpdateProgress([](ProgressRecord& r) { r.bonusJar = 3; }));
-    EXPECT_EQ(files->writes, writes + 1);
+    EXPECT_EQ(files->progressWrites, writes + 1);
     // settings.dat is not the second record's business.
     EXPECT_EQ(fileBytes(LPGameSettings::kFileName), settingsBefore);
 
@@ -272,7 +274,11 @@ TEST_F(ProgressRecordService, AnUnreadableSettingsFileLeavesTheSecondRecordAlone
     ASSERT_TRUE(files->disk.atomicReplace(LPGameSettings::kFileName, bytesOf("garbage")));
     LPGameSettings& s = start();
     EXPECT_EQ(s.coins(), 100);
-    EXPECT_EQ(s.progressRecord(), kept);
+    // Kept, with the digest of the fresh settings.dat written in place of the bad one.
+    ProgressRecord read = s.progressRecord();
+    EXPECT_FALSE(read.settingsDigest.empty());
+    read.settingsDigest.clear();
+    EXPECT_EQ(read, kept);
     EXPECT_EQ(asideFiles().size(), 1u);
 }
 

@@ -8,9 +8,12 @@
 #include <iterator>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/cli_conventions.h"
+#include "core/data_json.h"
+#include "platform/device.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
 #include "progress/progress_record.h"
@@ -23,24 +26,23 @@ int failWith(const std::string& message) {
     return 1;
 }
 
-std::optional<std::vector<std::uint8_t>> readAll(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        error = "cannot open " + path;
+// What the tool reads: regular files only (a FIFO or /dev/zero is refused, not waited on
+// or read forever), and no larger than the game would read.
+constexpr std::size_t kMaxJsonBytes = std::size_t{16} << 20;
+
+std::optional<std::vector<std::uint8_t>> readAll(const std::string& path, std::size_t maxBytes,
+                                                 std::string& error) {
+    lp::FileRead read = lp::ReadRegularFile(path, maxBytes);
+    if (!read) {
+        error = lp::Excerpt(read.error, 300);
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                    std::istreambuf_iterator<char>()};
-    if (in.bad()) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 // settings.dat as JSON, or nothing with the reason in `error`.
 std::optional<nlohmann::ordered_json> settingsJson(const std::string& path, std::string& error) {
-    const auto bytes = readAll(path, error);
+    const auto bytes = readAll(path, lp::kNrbfMaxStreamBytes, error);
     if (!bytes) return std::nullopt;
     const lp::DecodeResult r = lp::DecodeGameData(*bytes);
     if (!r.data) {
@@ -59,7 +61,7 @@ std::optional<nlohmann::ordered_json> progressJson(const std::string& path, std:
                 std::to_string(lp::ProgressLimits::kMaxFileBytes) + " bytes";
         return std::nullopt;
     }
-    const auto bytes = readAll(path, error);
+    const auto bytes = readAll(path, lp::ProgressLimits::kMaxFileBytes, error);
     if (!bytes) return std::nullopt;
     const lp::ProgressReadResult r = lp::DecodeProgressRecord(*bytes);
     if (!r.record) {
@@ -104,10 +106,13 @@ int dump(const std::string& path) {
 }
 
 int write(const std::string& jsonPath, const std::string& outPath, const std::string& library) {
-    std::ifstream in(jsonPath);
-    if (!in) return failWith("cannot open " + jsonPath);
-    const nlohmann::json j = nlohmann::json::parse(in, nullptr, /*allow_exceptions=*/false);
-    if (j.is_discarded()) return failWith(jsonPath + " is not valid JSON");
+    const lp::FileRead read = lp::ReadRegularFile(jsonPath, kMaxJsonBytes);
+    if (!read) return failWith(lp::Excerpt(read.error, 300));
+    std::string why;
+    const std::optional<nlohmann::json> parsed = lp::ParseDataJson(
+        std::string_view(reinterpret_cast<const char*>(read.bytes.data()), read.bytes.size()), why);
+    if (!parsed) return failWith(jsonPath + " is not valid JSON (" + why + ")");
+    const nlohmann::json& j = *parsed;
     std::string error;
     const auto record = lp::GameDataFromJson(j, error);
     if (!record) return failWith(jsonPath + ": " + error);
@@ -120,17 +125,16 @@ int write(const std::string& jsonPath, const std::string& outPath, const std::st
         return failWith(jsonPath +
                         ": the record would not read back as written: " + check.notes.front());
 
-    std::ofstream out(outPath, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(bytes.data()),
-              static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) return failWith("cannot write " + outPath);
+    // As the game writes it: whole or not at all, through a link to its target, never into
+    // a FIFO or a directory.
+    if (const lp::FileStatus s = lp::ReplaceFileAtomically(outPath, bytes, 1); !s)
+        return failWith(lp::Excerpt(s.error, 300));
     return 0;
 }
 
 }  // namespace
 
-int main(int argc, char** argv) {
+static int run(int argc, char** argv) {
     CLI::App app{"Reads and writes the Lumo Path save files (settings.dat, progress.json)."};
     lp::UseCliConventions(app, "lumopath-save");
     app.require_subcommand(1);
@@ -153,4 +157,15 @@ int main(int argc, char** argv) {
     if (int code = 0; !lp::ParseCli(app, argc, argv, code)) return code;
     if (*dumpCmd) return dump(file);
     return write(json, out, library);
+}
+
+int main(int argc, char** argv) {
+    // Every bad path ends with one line and status 1, whatever the library underneath throws.
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& e) {
+        return failWith(lp::Excerpt(e.what(), 300));
+    } catch (...) {
+        return failWith("unexpected error");
+    }
 }

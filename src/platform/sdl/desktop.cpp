@@ -29,8 +29,10 @@ constexpr float kDragThresholdWindowUnits = 8.0f;
 }  // namespace
 
 void installQuitSignals() {
+    // Closing the terminal (SIGHUP) ends the game as Ctrl-C and SIGTERM do: after the save.
     std::signal(SIGINT, onQuitSignal);
     std::signal(SIGTERM, onQuitSignal);
+    std::signal(SIGHUP, onQuitSignal);
 }
 
 bool quitRequested() {

@@ -6,6 +6,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 namespace lp {
 
@@ -18,11 +21,22 @@ bool isSvgPath(const std::string& path) {
     return ext == ".svg";
 }
 
+// Limits on what an image may cost before it is drawn: the rasteriser's time grows with the
+// file (a 1 MB path took 13 s) and its memory with the size the document declares.
+constexpr Sint64 kMaxImageFileBytes = 64 * 1024;
+constexpr double kMaxRasterSide = 4096;
+
 Result<std::vector<char>> readFile(const std::string& path) {
     SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
     if (!rw)
         return Result<std::vector<char>>::failure("cannot open '" + path + "': " + SDL_GetError());
     const Sint64 size = SDL_RWsize(rw);
+    if (size > kMaxImageFileBytes) {
+        SDL_RWclose(rw);
+        return Result<std::vector<char>>::failure(
+            "'" + path + "' is " + std::to_string(size) + " bytes, more than the " +
+            std::to_string(kMaxImageFileBytes) + " an image may have");
+    }
     std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
     const size_t got = bytes.empty() ? 0 : SDL_RWread(rw, bytes.data(), 1, bytes.size());
     SDL_RWclose(rw);
@@ -44,7 +58,35 @@ bool looksLikeSvg(const std::vector<char>& bytes) {
     return text.size() >= open + 6 && text.substr(text.size() - 6) == "</svg>";
 }
 
+// The largest number among the root element's width, height and viewBox: the size the
+// rasteriser would make at the document's own size. 0 when it names none.
+double declaredSide(const std::vector<char>& bytes) {
+    const std::string_view text(bytes.data(), bytes.size());
+    const auto open = text.find("<svg");
+    if (open == std::string_view::npos) return 0;
+    const auto close = text.find('>', open);
+    const std::string_view tag =
+        text.substr(open, close == std::string_view::npos ? text.npos : close - open);
+    double largest = 0;
+    for (const char* attribute : {" width=", " height=", " viewBox="}) {
+        const auto at = tag.find(attribute);
+        if (at == std::string_view::npos) continue;
+        std::string value(tag.substr(at + std::strlen(attribute), 64));
+        for (char& c : value)
+            if (c == '"' || c == '\'' || c == ',') c = ' ';
+        const char* p = value.c_str();
+        char* end = nullptr;
+        for (double v = std::strtod(p, &end); end != p; v = std::strtod(p, &end)) {
+            largest = std::max(largest, std::fabs(v));
+            p = end;
+        }
+    }
+    return largest;
+}
+
 SDL_Surface* rasteriseSvg(const std::vector<char>& source, int width, int height) {
+    width = std::min(width, static_cast<int>(kMaxRasterSide));
+    height = std::min(height, static_cast<int>(kMaxRasterSide));
     SDL_RWops* rw = SDL_RWFromConstMem(source.data(), static_cast<int>(source.size()));
     if (!rw) return nullptr;
     SDL_Surface* s = IMG_LoadSizedSVG_RW(rw, width, height);
@@ -67,6 +109,10 @@ Result<SDL_Surface*> loadImageSurface(const std::string& path, int width, int he
     if (isSvgPath(path)) {
         if (!looksLikeSvg(*bytes))
             return Result<SDL_Surface*>::failure("'" + path + "' is not an SVG image");
+        if (!(declaredSide(*bytes) <= kMaxRasterSide))
+            return Result<SDL_Surface*>::failure("'" + path + "' declares a size over " +
+                                                 std::to_string(static_cast<int>(kMaxRasterSide)) +
+                                                 " pixels");
         SDL_Surface* s = rasteriseSvg(*bytes, width, height);
         if (!s || s->w <= 0 || s->h <= 0) {
             if (s) SDL_FreeSurface(s);
@@ -100,6 +146,10 @@ Result<SpriteId> ImageLibrary::load(const std::string& path) {
         if (!bytes) return bytes.status();
         if (!looksLikeSvg(*bytes))
             return Result<SpriteId>::failure("'" + path + "' is not an SVG image");
+        if (!(declaredSide(*bytes) <= kMaxRasterSide))
+            return Result<SpriteId>::failure("'" + path + "' declares a size over " +
+                                             std::to_string(static_cast<int>(kMaxRasterSide)) +
+                                             " pixels");
         // Rasterise once at the document size: checks the file and gives the natural size.
         SDL_Surface* probe = rasteriseSvg(*bytes, 0, 0);
         if (!probe || probe->w <= 0 || probe->h <= 0) {

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <fstream>
@@ -574,6 +575,58 @@ TEST(ValidateFolder, SaysWhatTheGameSaysForEveryFaultItRefuses) {
         const FolderResult tool = validateFolder(dir.string());
         ASSERT_FALSE(tool.problems.empty()) << patch;
         EXPECT_EQ(tool.problems.front().describe(), game.error->describe()) << patch;
+    }
+}
+
+// Files written to break the reader: each is refused with short, readable lines (an excerpt
+// of what the file holds, never all of it), the same first line the game stops with.
+TEST(ValidateFolder, HostileFilesGetShortReadableLines) {
+    const fs::path dir = tempDir("hostile");
+    const std::string deep = std::string(45000, '[') + std::string(45000, ']');
+    const std::string bigWord(10 << 20, 'W');
+    const struct {
+        const char* what;
+        std::string index;
+        std::string chapter;
+        const char* says;
+    } cases[] = {
+        {"deep chapter", R"({"chapters": ["c.json"]})",
+         R"({"name": "X", "levels": [{"grid": )" + deep + "}]}", "nested more than"},
+        {"deep index", R"({"chapters": [)" + deep.substr(22500, 45000) + "]}", "{}",
+         "nested more than"},
+        {"10 MB word", R"({"chapters": ["c.json"]})",
+         R"({"name": "X", "levels": [{"words": [{"word": ")" + bigWord + R"("}]}]})",
+         "is larger than"},
+        {"900-letter word", R"({"chapters": ["c.json"]})",
+         R"({"name": "X", "levels": [{"grid": [2, 1], "spacing": [0, 0, 0], "board": ["AB"],
+             "words": [{"word": ")" +
+             std::string(900, 'W') + R"(", "cells": [[0, 0]]}]}]})",
+         "900 letters"},
+        {"long chapter name", R"({"chapters": ["c.json"]})",
+         R"({"name": ")" + std::string(500, 'N') + R"(", "levels": []})", "at most 40"},
+        {"raw bytes", "\xff\xfe\x01\x1b[31m" + std::string(300, '\x80'), "{}",
+         "index.json: is not well-formed JSON"},
+        {"key twice", R"({"chapters": ["c.json"]})", R"({"name": "X", "name": "Y"})",
+         "\"name\" appears twice"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        writeFile(dir / "index.json", c.index);
+        writeFile(dir / "c.json", c.chapter);
+        const FolderResult tool = validateFolder(dir.string());
+        ASSERT_FALSE(tool.problems.empty());
+        EXPECT_TRUE(std::any_of(tool.problems.begin(), tool.problems.end(), [&](const auto& p) {
+            return p.describe().find(c.says) != std::string::npos;
+        })) << tool.problems.front().describe();
+        for (const auto& p : tool.problems) {
+            const std::string line = p.describe();
+            EXPECT_LT(line.size(), 400u) << line.substr(0, 400);
+            EXPECT_TRUE(DecodeUtf8(line));
+            for (const char ch : line) EXPECT_FALSE(ch >= 0 && ch < 0x20);
+        }
+        const ChapterLoad game = LoadChapters(dir);
+        ASSERT_FALSE(game);
+        EXPECT_EQ(game.error->describe(), tool.problems.front().describe());
     }
 }
 

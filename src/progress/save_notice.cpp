@@ -1,0 +1,44 @@
+#include "progress/save_notice.h"
+
+#include "platform/runtime.h"
+#include "platform/ui.h"
+#include "platform/view.h"
+
+namespace lp {
+
+namespace {
+constexpr float kBandHeight = 110.0f;
+constexpr int kAboveEverything = 1000;
+}  // namespace
+
+void ShowSaveNotice(Runtime& runtime, const std::string& text) {
+    View* existing = nullptr;
+    for (const auto& root : runtime.roots())
+        if (root->name() == kSaveNoticeName && !root->destroyPending()) existing = root.get();
+    if (text.empty()) {
+        if (existing) existing->destroy();
+        return;
+    }
+    if (existing) {
+        if (View* label = existing->findChild(kSaveNoticeTextName))
+            if (Text* t = label->getComponent<Text>()) t->setText(text);
+        return;
+    }
+    View& canvas = runtime.createCanvas(kSaveNoticeName);
+    canvas.markPersistent();
+    canvas.setSortOrder(kAboveEverything);
+    // Never in the way of a tap: the game goes on under it.
+    canvas.addComponent<GroupFader>(1.0f, true, false);
+    View& band = canvas.createChild("Band");
+    band.setLocalPosition({0.0f, (kCanvasHeight - kBandHeight) / 2.0f, 0.0f});
+    band.setSize({kCanvasWidth, kBandHeight});
+    band.addComponent<Image>(Color::hex(0x5a1a1aee)).setRaycastTarget(false);
+    View& label = band.createChild(kSaveNoticeTextName);
+    label.setSize({kCanvasWidth - 60.0f, kBandHeight});
+    Text& t = label.addComponent<Text>(text, Color::hex(0xffffffff));
+    t.setFontSize(34.0f);
+    t.setWrap(true);
+    t.setRaycastTarget(false);
+}
+
+}  // namespace lp

@@ -1,0 +1,307 @@
+// What happens to the player's save when the file, the folder or the device misbehave: a
+// flipped bit, a file edited on purpose, a file the game may not read, a second copy of the
+// game, a FIFO, a link, and what an earlier crash left behind. Checked on the files left in
+// the data folder and on what the player sees.
+#include <fcntl.h>
+#include <spawn.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ui.h"
+#include "progress/game_manager.h"
+#include "progress/game_settings.h"
+#include "progress/nrbf.h"
+#include "progress/save_notice.h"
+#include "progress_fixture.h"
+
+extern char** environ;
+
+namespace lp {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::chaptersOf;
+
+class SaveSafetyTest : public testing::ProgressTest {
+  protected:
+    LPGameSettings& start() {
+        runtime->beginBatch();
+        View& v = runtime->createRoot("Game");
+        v.addComponent<LPGameManager>().chapters = chaptersOf({3, 2});
+        auto& s = v.addComponent<LPGameSettings>();
+        s.defaultCoinsAmount = 100;
+        runtime->endBatch();
+        return s;
+    }
+    // A new run of the game on the same folder.
+    LPGameSettings& restart() {
+        runtime.reset();
+        runtime = std::make_unique<Runtime>(services);
+        return start();
+    }
+    std::vector<std::uint8_t> bytesOf(const std::string& name) { return files->read(name).bytes; }
+    GameData decoded(const std::string& name) {
+        const DecodeResult d = DecodeGameData(bytesOf(name));
+        EXPECT_TRUE(d.data) << name << ": " << d.error;
+        EXPECT_TRUE(d.notes.empty()) << name << ": " << (d.notes.empty() ? "" : d.notes[0]);
+        return d.data.value_or(GameData{});
+    }
+    void put(const std::string& name, const std::vector<std::uint8_t>& bytes) {
+        ASSERT_TRUE(files->disk.atomicReplace(name, bytes));
+    }
+    bool inDir(const std::string& name) { return fs::exists(fs::symlink_status(dir / name)); }
+    // The text of the line across the top of the screen; empty when none shows.
+    std::string notice() {
+        View* n = runtime->find(kSaveNoticeName);
+        if (!n) return {};
+        View* label =
+            n->findChild("Band") ? n->findChild("Band")->findChild(kSaveNoticeTextName) : nullptr;
+        return label && label->getComponent<Text>() ? label->getComponent<Text>()->text() : "";
+    }
+    int warnings() {
+        const auto lines = logLines();
+        return static_cast<int>(std::count_if(lines.begin(), lines.end(), [](const auto& l) {
+            return l.find("not saved") != std::string::npos ||
+                   l.find("without saving") != std::string::npos;
+        }));
+    }
+    // A player with three completed levels, saved by the game twice (so a backup exists).
+    GameData playSomeLevels() {
+        LPGameSettings& s = start();
+        for (int level : {0, 1, 2}) s.data.completedLevels.Add({0, level});
+        s.data.unlockedLevels.Add({0, 1});
+        s.Save();
+        s.addCoins(25);
+        files->writes = 0;
+        return s.data;
+    }
+};
+
+std::vector<std::uint8_t> renamed(std::vector<std::uint8_t> bytes, const std::string& from,
+                                  const std::string& to) {
+    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    EXPECT_NE(at, bytes.end()) << from;
+    if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
+    return bytes;
+}
+
+TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
+    // One bit each: p -> t, s -> t, c -> c|0x10 ('s').
+    const struct {
+        const char* from;
+        const char* to;
+    } flips[] = {{"completedLevels", "comtletedLevels"},
+                 {"unlockedLevels", "unlockedLevelt"},
+                 {"coins", "soins"}};
+    for (const auto& flip : flips) {
+        SCOPED_TRACE(flip.to);
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        const GameData played = playSomeLevels();
+        const std::vector<std::uint8_t> damaged =
+            renamed(bytesOf(LPGameSettings::kFileName), flip.from, flip.to);
+        put(LPGameSettings::kFileName, damaged);
+
+        LPGameSettings& s = restart();
+        // The backup is the save before the last one: the same levels, 25 coins fewer.
+        EXPECT_EQ(s.data.completedLevels.items, played.completedLevels.items);
+        EXPECT_EQ(s.data.unlockedLevels.items, played.unlockedLevels.items);
+        EXPECT_EQ(s.coins(), 100);
+        // The file as read is kept, and the save file holds the record played on, whole.
+        const std::string kept = "settings.dat.as-read-20240310-080000";
+        EXPECT_EQ(bytesOf(kept), damaged);
+        EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+        s.addCoins(1);
+        EXPECT_EQ(decoded(LPGameSettings::kFileName).completedLevels.Count(), 3);
+        EXPECT_EQ(bytesOf(kept), damaged);
+    }
+}
+
+TEST_F(SaveSafetyTest, ASaveEditedWithTheSaveToolLoadsAsWritten) {
+    playSomeLevels();
+    GameData edited(4000, clock.now());
+    edited.completedLevels.Add({1, 1});
+    put(LPGameSettings::kFileName, EncodeGameData(edited));
+    LPGameSettings& s = restart();
+    EXPECT_EQ(s.data, edited);
+    EXPECT_FALSE(inDir("settings.dat.as-read-20240310-080000"));
+    EXPECT_FALSE(inDir("settings.dat.unreadable-20240310-080000"));
+    EXPECT_EQ(files->writes, 0);
+}
+
+TEST_F(SaveSafetyTest, AFileFilledInWithoutARecordOfOursIsKeptAsReadBeforeTheFirstSave) {
+    // A file of another game version (no digest of ours beside it): played on as read, the
+    // original kept before the first save replaces it.
+    GameData old(60, clock.now());
+    old.completedLevels.Add({0, 0});
+    const auto bytes = renamed(EncodeGameData(old), "completedLevels", "finishedLevelsX");
+    put(LPGameSettings::kFileName, bytes);
+    LPGameSettings& s = start();
+    EXPECT_EQ(s.coins(), 60);
+    EXPECT_EQ(s.data.completedLevels.Count(), 0);
+    const std::string kept = "settings.dat.as-read-20240310-080000";
+    EXPECT_EQ(bytesOf(kept), bytes);
+    s.addCoins(1);
+    EXPECT_EQ(bytesOf(kept), bytes);
+    EXPECT_EQ(decoded(LPGameSettings::kFileName).coins, 61);
+}
+
+TEST_F(SaveSafetyTest, AFileThatCannotBeDecodedGoesBackToTheBackup) {
+    const GameData played = playSomeLevels();
+    const std::vector<std::uint8_t> garbage(300, 0x5a);
+    put(LPGameSettings::kFileName, garbage);
+    LPGameSettings& s = restart();
+    EXPECT_EQ(s.data.completedLevels.items, played.completedLevels.items);
+    EXPECT_EQ(bytesOf("settings.dat.unreadable-20240310-080000"), garbage);
+    EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+}
+
+TEST_F(SaveSafetyTest, FilesTooLargeForASaveAreSetAsideUnread) {
+    // A sparse file over the limit, and a whole save padded past it after its end record.
+    const std::size_t over = kNrbfMaxStreamBytes + 1;
+    for (const bool padded : {false, true}) {
+        SCOPED_TRACE(padded ? "padded save" : "sparse file");
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        if (padded)
+            put(LPGameSettings::kFileName, EncodeGameData(GameData(5, clock.now())));
+        else
+            std::ofstream(dir / LPGameSettings::kFileName);
+        fs::resize_file(dir / LPGameSettings::kFileName, over);
+        LPGameSettings& s = start();
+        EXPECT_EQ(s.coins(), 100);
+        EXPECT_EQ(fs::file_size(dir / "settings.dat.unreadable-20240310-080000"), over);
+        EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+    }
+}
+
+TEST_F(SaveSafetyTest, ASaveTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
+    for (const FileProblem problem : {FileProblem::Denied, FileProblem::Io}) {
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        const GameData played = playSomeLevels();
+        const auto before = bytesOf(LPGameSettings::kFileName);
+        log.str("");
+        files->failSaveReads = problem;
+        LPGameSettings& s = restart();
+        // Played on what the backup holds; nothing moved, nothing written, all run long.
+        EXPECT_EQ(s.data.completedLevels.items, played.completedLevels.items);
+        s.addCoins(10);
+        EXPECT_EQ(files->writes, 0);
+        files->failSaveReads = FileProblem::None;
+        EXPECT_EQ(bytesOf(LPGameSettings::kFileName), before);
+        EXPECT_FALSE(inDir("settings.dat.unreadable-20240310-080000"));
+        EXPECT_EQ(warnings(), 1);
+        EXPECT_NE(notice().find("not being saved"), std::string::npos) << notice();
+        EXPECT_NE(notice().find(problem == FileProblem::Denied ? "Permission denied"
+                                                               : "Input/output error"),
+                  std::string::npos)
+            << notice();
+    }
+}
+
+TEST_F(SaveSafetyTest, ASecondCopyOfTheGamePlaysWithoutSavingAndSaysSo) {
+    const GameData played = playSomeLevels();
+    runtime.reset();
+    const auto before = bytesOf(LPGameSettings::kFileName);
+    // The first copy holds the folder.
+    DiskFileSystem first(dir);
+    ASSERT_TRUE(first.lockDirectory());
+    EXPECT_FALSE(files->disk.lockDirectory());
+    log.str("");
+    LPGameSettings& s = restart();
+    EXPECT_EQ(s.data, played);
+    s.addCoins(10);
+    EXPECT_EQ(s.coins(), played.coins + 10);
+    EXPECT_EQ(files->writes, 0);
+    EXPECT_EQ(bytesOf(LPGameSettings::kFileName), before);
+    EXPECT_EQ(warnings(), 1);
+    EXPECT_NE(notice().find("another copy of the game"), std::string::npos) << notice();
+}
+
+TEST_F(SaveSafetyTest, AFifoInPlaceOfTheSaveIsSetAsideWithoutWaitingOnIt) {
+    ASSERT_EQ(::mkfifo((dir / LPGameSettings::kFileName).c_str(), 0600), 0);
+    LPGameSettings& s = start();  // returns: the open does not wait for a writer
+    EXPECT_EQ(s.coins(), 100);
+    EXPECT_TRUE(fs::is_fifo(dir / "settings.dat.unreadable-20240310-080000"));
+    EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+}
+
+TEST_F(SaveSafetyTest, ALinkedSaveIsWrittenThroughTheLink) {
+    fs::create_directories(dir / "elsewhere");
+    const fs::path target = dir / "elsewhere" / "real.dat";
+    ASSERT_TRUE(ReplaceFileAtomically(target, EncodeGameData(GameData(7, clock.now())), 1));
+    fs::create_symlink("elsewhere/real.dat", dir / LPGameSettings::kFileName);
+    LPGameSettings& s = start();
+    EXPECT_EQ(s.coins(), 7);
+    s.addCoins(3);
+    EXPECT_TRUE(fs::is_symlink(dir / LPGameSettings::kFileName));
+    const FileRead real = ReadRegularFile(target);
+    ASSERT_TRUE(real) << real.error;
+    EXPECT_EQ(DecodeGameData(real.bytes).data->coins, 10);
+}
+
+TEST_F(SaveSafetyTest, TemporaryFilesAreRemovedUnlessAnotherCopyOfTheGameMayOwnThem) {
+    put(LPGameSettings::kFileName, EncodeGameData(GameData(42, clock.now())));
+    // A process that has ended, one now running another program, one running this program.
+    const pid_t ended = ::fork();
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    pid_t other = 0;
+    char sleepName[] = "sleep", seconds[] = "30";
+    char* argv[] = {sleepName, seconds, nullptr};
+    ASSERT_EQ(::posix_spawnp(&other, "sleep", nullptr, nullptr, argv, environ), 0);
+    const pid_t same = ::fork();
+    if (same == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const struct {
+        pid_t pid;
+        bool kept;
+    } cases[] = {{ended, false}, {other, false}, {same, true}};
+    for (const auto& c : cases)
+        put(".settings.dat.tmp" + std::to_string(c.pid) + "-1", std::vector<std::uint8_t>{1, 2});
+    LPGameSettings& s = start();
+    EXPECT_EQ(s.coins(), 42);
+    for (const auto& c : cases)
+        EXPECT_EQ(inDir(".settings.dat.tmp" + std::to_string(c.pid) + "-1"), c.kept) << c.pid;
+    for (const pid_t p : {other, same}) {
+        ::kill(p, SIGKILL);
+        ::waitpid(p, nullptr, 0);
+    }
+}
+
+TEST_F(SaveSafetyTest, CountsBelowZeroAreReadAsZero) {
+    const struct {
+        std::int32_t coins, plays;
+    } cases[] = {{-5, 3}, {8, -1}, {-2147483647 - 1, -2147483647 - 1}};
+    for (const auto& c : cases) {
+        GameData stored(c.coins, clock.now());
+        stored.playcount = c.plays;
+        put(LPGameSettings::kFileName, EncodeGameData(stored));
+        LPGameSettings& s = restart();
+        EXPECT_EQ(s.coins(), std::max(c.coins, 0));
+        EXPECT_EQ(s.playcount(), std::max(c.plays, 0));
+        // Counting on from zero, not from below it.
+        s.setPlaycount(s.playcount() + 1);
+        EXPECT_EQ(decoded(LPGameSettings::kFileName).playcount, std::max(c.plays, 0) + 1);
+    }
+}
+
+}  // namespace
+}  // namespace lp
