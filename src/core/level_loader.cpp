@@ -782,13 +782,13 @@ void ParseLevelPool(std::string_view text, const std::string& file, std::vector<
                     std::vector<LevelProblem>& problems) {
     out.clear();
     Reporter report{problems, file, 0};
-    json root;
-    try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        report("is not well-formed JSON: " + jsonError(e));
+    std::string why;
+    const std::optional<json> parsed = ParseDataJson(text, why);
+    if (!parsed) {
+        report(why);
         return;
     }
+    const json& root = *parsed;
     const auto levels = root.is_object() ? root.find("levels") : root.end();
     if (!root.is_object() || levels == root.end() || !levels->is_array() || levels->empty()) {
         report("has no levels (\"levels\" must be a non-empty list)");
@@ -811,7 +811,7 @@ std::vector<LevelProblem> LoadLevelPool(const fs::path& path, std::vector<LPLeve
     std::vector<LevelProblem> problems;
     std::string why;
     const std::string file = path.filename().string();
-    const auto text = readText(path, why);
+    const auto text = readText(path, limits::kMaxPoolFileBytes, why);
     if (!text) {
         Reporter{problems, file}(why);
         out.clear();
