@@ -76,6 +76,7 @@ LPCube* LPCrossword::CreateCube(LPCell cell, const LPCubeData& data) {
     const Vec3 position = PositionForCell(cell);
     const Vec2 size{_tileSize.x - _levelData.spacing.x, _tileSize.y - _levelData.spacing.y};
     cube->Loaded(cell, position, size, data);
+    watchProgress(*cube);
     return cube;
 }
 
@@ -156,7 +157,8 @@ bool LPCrossword::inFoundWord(LPCell wordCell) const {
 
 void LPCrossword::WordFounded(const LPWordData& wordData, int levelWordsCount,
                               std::function<void()> callback) {
-    if (foundBefore(wordData)) {
+    const bool found = foundBefore(wordData);
+    if (found) {
         playEffect("wrong_2");
         const auto& cells = wordData.coordinates;
         const bool vertical = cells.size() >= 2 && cells[0].column == cells[1].column;
@@ -176,13 +178,15 @@ void LPCrossword::WordFounded(const LPWordData& wordData, int levelWordsCount,
     }
 
     // Re-spelling a found word after the last one must not end the level a second time.
-    if (_completed ||
-        static_cast<std::size_t>(std::max(levelWordsCount, 0)) != _foundedWords.size())
-        return;
-    _completed = true;
-    Compliment(1.0f);
-    const float delay = static_cast<float>(wordData.coordinates.size()) * 0.1f + 1.0f;
-    if (callback) runtime().tweens().delayedCall(view(), delay, std::move(callback));
+    const bool completes = !_completed && static_cast<std::size_t>(std::max(levelWordsCount, 0)) ==
+                                              _foundedWords.size();
+    if (completes) {
+        _completed = true;
+        Compliment(1.0f);
+        const float delay = static_cast<float>(wordData.coordinates.size()) * 0.1f + 1.0f;
+        if (callback) runtime().tweens().delayedCall(view(), delay, std::move(callback));
+    }
+    if (!found) EventProgressChanged.raise();
 }
 
 void LPCrossword::Compliment(float duration) {

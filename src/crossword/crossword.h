@@ -12,11 +12,13 @@
 
 #include "core/cell.h"
 #include "core/level_data.h"
+#include "platform/event.h"
 #include "platform/types.h"
 #include "platform/view.h"
 
 namespace lp {
 
+struct LevelInProgress;
 class LPCube;
 class Text;
 
@@ -57,6 +59,17 @@ class LPCrossword : public Component {
     // Every word of the level has been found.
     bool completed() const { return _completed; }
 
+    // Level progress (crossword_progress.cpp). Raised after a new word is found (its tiles
+    // still opening), a hint opens a tile, or a coin lands on the counter.
+    Event<> EventProgressChanged;
+    // The board's state as the second record keeps it (bonus words left empty).
+    LevelInProgress Progress() const;
+    // Puts a saved state back: found words' tiles and hint letters open at once, without
+    // their reveal or sound; collected coins are gone and not paid again; a coin that was in
+    // flight flies now. False, and nothing changed, when the state does not fit this board
+    // (a word not of the level, a cell without a tile, every word found).
+    bool RestoreProgress(const LevelInProgress& state);
+
     LPCell gridSize() const { return _gridSize; }
     // Level words found on this board so far.
     int foundCount() const { return static_cast<int>(_foundedWords.size()); }
@@ -72,6 +85,7 @@ class LPCrossword : public Component {
     void Compliment(float duration);
     bool foundBefore(const LPWordData& wordData) const;
     bool inFoundWord(LPCell wordCell) const;
+    void watchProgress(LPCube& cube);
 
     LPLevelData _levelData;
     LPChapterTheme _chapterTheme;

@@ -36,6 +36,12 @@ void LPCubeLetter::awake() {
     applyLevelFont(text);
 }
 
+void LPCubeLetter::Shown() {
+    runtime().tweens().cancelAll(view());
+    if (_canvasGroup) _canvasGroup->setAlpha(1.0f);
+    view().setLocalPosition(Vec3(0.0f));
+}
+
 void LPCubeLetter::Appear() {
     TweenManager& tweens = runtime().tweens();
     tweens.cancelAll(view());
@@ -72,10 +78,12 @@ void LPCube::setEnableCoin(bool value) {
 void LPCube::setShowHint(bool value) {
     if (value == _showHint) return;
     _showHint = value;
+    _hinted = _hinted || value;
     if (cubeText) cubeText->setText(value && _data ? Utf8(_data->letter) : std::string());
     HintParticle();
     CoinAnimation();
     playEffect("hint");
+    if (value && progressChanged) progressChanged();
 }
 
 void LPCube::HintParticle() {
@@ -91,13 +99,16 @@ void LPCube::Appear() {
     CoinAnimation();
 }
 
-void LPCube::CreateLetter() {
+void LPCube::CreateLetter(bool animate) {
     if (!letterTemplate) return;
     View& letter = runtime().instantiate(*letterTemplate, &view());
     letter.setLocalPosition({0.0f, view().size().y * 0.5f, 0.0f});
     if (auto* cubeLetter = letter.getComponent<LPCubeLetter>()) {
         if (cubeLetter->text && _data) cubeLetter->text->setText(Utf8(_data->letter));
-        cubeLetter->Appear();
+        if (animate)
+            cubeLetter->Appear();
+        else
+            cubeLetter->Shown();
     }
     // The coin stays drawn above every letter that drops in.
     if (View* c = coinView()) c->setAsLastSibling();
@@ -114,6 +125,7 @@ void LPCube::CoinAnimation() {
         // Nowhere to fly to: the coin is collected on the spot.
         icon->destroy();
         if (LPGameSettings::instance) LPGameSettings::instance->addCoins(1);
+        coinLanded();
         PlayEffect();
         return;
     }
@@ -123,11 +135,12 @@ void LPCube::CoinAnimation() {
     TweenManager& tweens = runtime().tweens();
     tweens.scale(*icon, Vec3(0.2f), seconds).setEase(Ease::easeInOutCubic);
     const ViewHandle labelHandle = labelView->handle();
+    const ViewHandle self = view().handle();
     Runtime* rt = &runtime();
     tweens.moveWorld(*icon, target, seconds)
         .setEase(Ease::easeInOutCubic)
         .setDestroyOnComplete()
-        .onComplete([rt, labelHandle] {
+        .onComplete([rt, labelHandle, self] {
             const std::int64_t total =
                 LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
             View* v = rt->resolve(labelHandle);
@@ -137,6 +150,10 @@ void LPCube::CoinAnimation() {
                 // The counter left the screen during the flight; the coin still counts.
                 LPGameSettings::instance->setCoins(total + 1);
             }
+            // Paid first, then kept as collected: a crash in between pays once more rather
+            // than losing the coin.
+            View* tile = rt->resolve(self);
+            if (auto* cube = tile ? tile->getComponent<LPCube>() : nullptr) cube->coinLanded();
         });
     PlayEffect();
 }

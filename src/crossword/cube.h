@@ -25,6 +25,8 @@ class LPCubeLetter : public Component {
 
     // Fades in and settles at the tile's centre in 0.5 s.
     void Appear();
+    // In place at once: a tile restored open.
+    void Shown();
 
   protected:
     void awake() override;
@@ -58,9 +60,23 @@ class LPCube : public Component {
     // Coin notes played since the app started; each coin sounds the next note of the scale.
     static int coinNotesPlayed() { return _coinIdx; }
 
+    // Level progress (crossword_progress.cpp). Told when a hint opens this tile or its coin
+    // lands; set by the crossword.
+    std::function<void()> progressChanged;
+    bool openedByHint() const { return _hinted; }
+    bool coinCollected() const { return _coinCollected; }
+    bool hasCoin() const { return _data && _data->feature == LPCubeFeature::Coin; }
+    // A saved state back on the tile, without reveal, pop, particle or sound.
+    void RestoreOpen();
+    void RestoreHint();
+    void RestoreCoinCollected();  // the coin is gone and not paid again
+    // An open tile whose coin never landed (the game stopped mid-flight): it flies now.
+    void CollectOpenCoin();
+
   private:
-    void CreateLetter();
+    void CreateLetter(bool animate = true);
     void CoinAnimation();
+    void coinLanded();
     void HintParticle();
     void AddAudioSource();
     void PlayEffect();
@@ -69,6 +85,8 @@ class LPCube : public Component {
     std::optional<LPCubeData> _data;
     bool _showHint = false;
     bool _enableCoin = false;
+    bool _hinted = false;         // opened by a hint (a later word may open it too)
+    bool _coinCollected = false;  // its coin landed on the counter
     static inline int _coinIdx = 0;
 };
 

@@ -15,6 +15,7 @@
 #include "progress/game_settings.h"
 #include "screens/bonus_jar.h"
 #include "screens/level_completed.h"
+#include "screens/popups.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
 #include "widgets/cues.h"
@@ -39,6 +40,7 @@ int price() {
 
 void LPGamePlay::awake() {
     play("swipe");
+    if (hintOffer) hintOffer->onFreeHint = [this] { FreeHint(); };
     SetCoinLabel(coins());
     if (hintPrice) hintPrice->setText(CoinText(price()));
     _gameplayAction = view().getComponent<LPGamePlayAction>();
@@ -105,17 +107,24 @@ void LPGamePlay::OnShuffle() {
 
 void LPGamePlay::OnHint() {
     if (!CanPurchase()) {
-        // No sound and no store: the counter itself says why nothing happened.
+        // A video for a free hint when one is loaded; else the counter says why nothing
+        // happened.
+        if (hintOffer && hintOffer->Offer()) return;
         if (coinCue) coinCue->NotEnough();
         return;
     }
     if (!crossword) return;
     crossword->Hint([this](LPCube& cube) {
-        // Paid only now that a tile actually opens.
+        // Paid only now that a tile actually opens; opened (and kept) first, so a crash in
+        // between gives the hint away rather than taking the coins for nothing.
+        cube.setShowHint(true);
         if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
-        cube.setShowHint(true);
     });
+}
+
+void LPGamePlay::FreeHint() {
+    if (crossword) crossword->Hint([](LPCube& cube) { cube.setShowHint(true); });
 }
 
 bool LPGamePlay::OnKey(const KeyEvent& key) {
@@ -197,6 +206,8 @@ void LPGamePlay::LoadLevel(LPGameManager& gameManager) {
     _level = gameManager.LevelData();
     _chapterTheme = gameManager.LevelTheme();
     if (crossword) crossword->LoadLevel(_level, _chapterTheme);
+    _progressLevel = gameManager.selectedLevel;
+    RestoreLevelProgress();
     if (LPLetterBoard* b = board()) b->LoadLevel(_level, _chapterTheme);
     if (_gameplayAction) _gameplayAction->Load(_chapterTheme, [this] { LevelLoaded(); });
     runtime().camera().setClearColor(_chapterTheme.backgroundColor);

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "core/cell.h"
 #include "core/level_data.h"
 #include "platform/event.h"
 #include "platform/types.h"
@@ -21,6 +22,7 @@ class LPLetterBoard;
 class LPLetterCircle;
 class LPBonusJar;
 class LPCoinCue;
+class LPHintOffer;
 class LPLevelCompleted;
 class LPWordCue;
 class Text;
@@ -42,6 +44,9 @@ class LPGamePlay : public Component {
     // Takes the level's bonus words; none when bonus words are switched off, and such a word
     // is then wrong like any other.
     LPBonusJar* bonusJar = nullptr;
+    // Offered when a hint is pressed without the coins for it and a video is loaded; may be
+    // missing (the refusal cue then as before).
+    LPHintOffer* hintOffer = nullptr;
 
     // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
     static constexpr const char* kShuffleKey = "F5";
@@ -56,6 +61,8 @@ class LPGamePlay : public Component {
     void OnHint();
     // The player has at least the hint price (equal is enough).
     bool CanPurchase() const;
+    // A hint the player does not pay for (the reward of the hint offer's video).
+    void FreeHint();
 
     // Keyboard play: a character spells with the wheel's next free matching letter,
     // Backspace takes the last one back, Enter or Space submit as lifting the finger does,
@@ -82,6 +89,13 @@ class LPGamePlay : public Component {
     void onDisable() override;
 
   private:
+    // The level's progress in the second record (level_progress.cpp): put back when the
+    // level loads, saved at every change of the board, cleared by the completion.
+    void RestoreLevelProgress();
+    void SaveLevelProgress();
+    LPSelectedLevel _progressLevel;
+    bool _keepsProgress = false;
+
     std::string wordText() const;
     void setWordText(std::string text);
     LPLetterBoard* board() const;

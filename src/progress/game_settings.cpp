@@ -232,6 +232,16 @@ bool LPGameSettings::UpdateProgress(const std::function<void(ProgressRecord&)>& 
     return saved;
 }
 
+bool LPGameSettings::UpdateLevelProgress(LPSelectedLevel level,
+                                         const std::function<void(LevelInProgress&)>& change) {
+    return UpdateProgress([&](ProgressRecord& r) {
+        const LevelInProgress* now = r.level(level);
+        LevelInProgress state = now ? *now : LevelInProgress{};
+        if (change) change(state);
+        r.setLevel(level, std::move(state));
+    });
+}
+
 void LPGameSettings::LoadProgress() {
     FileSystem* fs = files();
     progress_ = ProgressRecord{};

@@ -74,6 +74,10 @@ class LPGameSettings : public Component {
     // replace as settings.dat; nothing is written when `change` left it as it was. False
     // when the save failed (the change stays in memory and goes out with the next one).
     bool UpdateProgress(const std::function<void(ProgressRecord&)>& change);
+    // UpdateProgress on one level's state (empty when it has none); a state left empty
+    // removes the level's entry.
+    bool UpdateLevelProgress(LPSelectedLevel level,
+                             const std::function<void(LevelInProgress&)>& change);
     // Writes the second record; false on failure.
     bool SaveProgress();
     // Reads progress.json. Missing: a fresh record, written with its first change. Too

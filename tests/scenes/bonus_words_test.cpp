@@ -177,9 +177,12 @@ TEST_F(BonusWords, TheJarsPopupListsTheLevelsBonusWordsAndItsProgress) {
 TEST_F(BonusWords, FoundWordsComeBackWithTheLevelAndGoWithItsCompletion) {
     openLevel();
     g.spell("NET");
+    g.game().run(0.3);
+    g.spell("ANT");  // the board's own progress is saved beside the bonus words
     g.game().run(0.6);
 
     openLevel();  // the menu and back: a new screen for the same level
+    EXPECT_EQ(g.openTiles(), 3);
     EXPECT_EQ(jarCount(), "1/10");
     EXPECT_EQ(jar().found(), std::vector<std::string>{"NET"});
     g.spell("NET");
