@@ -254,6 +254,51 @@ printf '{"version": 1, "bonusJar": 9}\n' >"$work/data/progress.json"
     --replay "$work/reward.jsonl" --screenshot "$out/bonus-jar-reward.png" --at 2.15 \
     >/dev/null 2>&1
 echo "$out/bonus-jar-reward.png"
+# The daily puzzle: the menu's button three days into a streak, the day's puzzle on a light
+# (26 December) and a dark (28 December) theme, and a found word's meaning card on a light
+# and a dark chapter.
+# daily_save DAY PAID...: a save last played on DAY (no reward popup) whose second record has
+# the daily puzzles of the PAID dates finished.
+daily_save() {
+    fresh_save 100 "$1"
+    shift
+    python3 - "$work/data/progress.json" "$@" <<'PY'
+import json, sys
+json.dump({"version": 1, "daily": {"paid": sys.argv[2:]}}, open(sys.argv[1], "w"))
+PY
+}
+daily_save "2026, 12, 26, 11, 0" 2026-12-23 2026-12-24 2026-12-25
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-12-26T12:00 \
+    --screenshot "$out/daily-button.png" --at 3.0 >/dev/null 2>&1
+echo "$out/daily-button.png"
+taps 3.0 540 1660 >"$work/daily.jsonl"
+for day in 26 28; do
+    daily_save "2026, 12, $day, 11, 0"
+    "$bin" --seed "$seed" --data-dir "$work/data" --start-time "2026-12-${day}T12:00" \
+        --replay "$work/daily.jsonl" --screenshot "$out/daily-level-$day.png" --at 5.5 \
+        >/dev/null 2>&1
+    echo "$out/daily-level-$day.png"
+done
+
+# meaning LEVEL NAME WORD: WORD spelled on LEVEL, then a tap on its first tile.
+meaning() {
+    local level=$1 name=$2 word=$3
+    solve "$level" 1.3 "$word" >"$work/meaning.jsonl"
+    rm -rf "$work/data"
+    "$bin" --seed "$seed" --start-time 2026-06-01T12:00 --data-dir "$work/data" --level "$level" \
+        --replay "$work/meaning.jsonl" --dump-tree "$work/found.json" --at 3.0 >/dev/null 2>&1
+    python3 - "$work/found.json" "$word" >>"$work/meaning.jsonl" <<'PY'
+import json, sys
+views = json.load(open(sys.argv[1]))["views"]
+tile = next(v for v in views if v["path"].endswith("Crossword/Tile/Letter") and v["text"] == sys.argv[2][0])
+x, y = tile["x"] + tile["width"] / 2, tile["y"] + tile["height"] / 2
+print(json.dumps({"t": 3.0, "event": "press", "x": x, "y": y}))
+print(json.dumps({"t": 3.05, "event": "release", "x": x, "y": y}))
+PY
+    shot "$name" 3.6 --level "$level" --replay "$work/meaning.jsonl"
+}
+meaning 1-1 meaning-card OWN
+meaning 5-1 meaning-card-dark GLASS
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
 if [[ -f build/web/site/lumopath.wasm ]]; then

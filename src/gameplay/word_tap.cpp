@@ -1,5 +1,6 @@
 #include "gameplay/word_tap.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "core/text.h"
@@ -12,7 +13,7 @@
 
 namespace lp {
 
-std::string LPWordTap::WordAt(Vec2 worldXY, const std::string& previous) const {
+std::vector<std::string> LPWordTap::WordsAt(Vec2 worldXY, const std::string& previous) const {
     if (!crossword) return {};
     std::vector<std::string> under;
     for (const LPWordData& w : crossword->foundWords()) {
@@ -24,23 +25,18 @@ std::string LPWordTap::WordAt(Vec2 worldXY, const std::string& previous) const {
             }
         }
     }
-    if (under.empty()) return {};
-    for (std::size_t i = 0; i < under.size(); ++i)
-        if (under[i] == previous) return under[(i + 1) % under.size()];
-    return under.front();
+    const auto at = std::find(under.begin(), under.end(), previous);
+    if (at != under.end()) std::rotate(under.begin(), at + 1, under.end());
+    return under;
 }
 
 void LPWordTap::OnPointerClick(PointerEventData& data) {
     if (!card || data.dragging) return;
     const Vec3 w = runtime().camera().screenToWorld(data.position, 0.0f);
     // The same tile again cycles through the words crossing there.
-    const std::string word = WordAt({w.x, w.y}, card->showing() ? _last : std::string());
-    if (word.empty()) {
-        card->Hide();  // a tap beside the found words puts the card away
-        return;
-    }
-    _last = word;
-    card->Show(word);
+    const auto words = WordsAt({w.x, w.y}, card->showing() ? card->word() : std::string());
+    // A tap beside the found words puts the card away.
+    card->Show(words);
 }
 
 }  // namespace lp

@@ -3,6 +3,7 @@
 // tile where two found words cross, a second tap shows the other word.
 
 #include <string>
+#include <vector>
 
 #include "platform/input.h"
 #include "platform/types.h"
@@ -19,14 +20,12 @@ class LPWordTap : public Component, public PointerClickHandler {
     LPCrossword* crossword = nullptr;
     LPMeaningCard* card = nullptr;
 
-    // The found word with a tile under the world point (x, y); after `previous`, the next
-    // such word, so crossing words take turns. Empty when no found word's tile is there.
-    std::string WordAt(Vec2 worldXY, const std::string& previous = {}) const;
+    // The found words with a tile under the world point (x, y), in the order found, starting
+    // after `previous` when it is one of them, so crossing words take turns. Empty when no
+    // found word's tile is there.
+    std::vector<std::string> WordsAt(Vec2 worldXY, const std::string& previous = {}) const;
 
     void OnPointerClick(PointerEventData& data) override;
-
-  private:
-    std::string _last;
 };
 
 }  // namespace lp

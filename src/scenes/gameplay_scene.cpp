@@ -307,6 +307,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
                           ? &BuildBonusJar(screen, popups, {-kButtonX, kJarY, 0}, content.config)
                           : nullptr;
     if (jar) jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
+    cardView.setAsLastSibling();  // the meaning card over every part of the screen
 
     // The overlay covers everything of the screen, the gear too.
     LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);

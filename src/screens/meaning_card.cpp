@@ -83,20 +83,26 @@ std::string LPMeaningCard::BodyText(const WordMeaning& meaning) {
     return text;
 }
 
-void LPMeaningCard::Show(const std::string& word) {
+void LPMeaningCard::Show(std::vector<std::string> words) {
     const int asked = ++_asked;
-    if (!LPWordMeanings::instance) return;
+    if (!LPWordMeanings::instance || words.empty()) {
+        Hide();
+        return;
+    }
     const ViewHandle self = view().handle();
     Runtime* rt = &runtime();
-    LPWordMeanings::instance->Find(word, [self, rt, asked, word](const WordMeaning* meaning) {
-        View* v = rt->resolve(self);
-        auto* card = v ? v->getComponent<LPMeaningCard>() : nullptr;
-        if (!card || card->_asked != asked) return;
-        if (meaning)
-            card->Present(word, *meaning);
-        else
-            card->Hide();  // nothing to say about this one
-    });
+    const std::string word = words.front();
+    words.erase(words.begin());
+    LPWordMeanings::instance->Find(
+        word, [self, rt, asked, word, rest = std::move(words)](const WordMeaning* meaning) {
+            View* v = rt->resolve(self);
+            auto* card = v ? v->getComponent<LPMeaningCard>() : nullptr;
+            if (!card || card->_asked != asked) return;
+            if (meaning)
+                card->Present(word, *meaning);
+            else
+                card->Show(rest);  // nothing to say about this one: the next, if any
+        });
 }
 
 void LPMeaningCard::Present(const std::string& word, const WordMeaning& meaning) {

@@ -52,7 +52,9 @@ class LPMeaningCard : public Component, public PointerClickHandler {
     Text* body = nullptr;
 
     // Looks the word up and shows the card; a word without a meaning shows none.
-    void Show(const std::string& word);
+    void Show(const std::string& word) { Show(std::vector<std::string>{word}); }
+    // The first of the words that has a meaning (a tile where words cross); none: no card.
+    void Show(std::vector<std::string> words);
     void Hide();
     bool showing() const { return _showing; }
     const std::string& word() const { return _word; }

@@ -7,6 +7,7 @@
 #include "audio/sound_manager.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
+#include "screens/meaning_card.h"
 #include "support/game_fixture.h"
 
 namespace lp {
@@ -18,7 +19,8 @@ TEST(Managers, SingletonsSurviveASceneReloadAndDuplicatesGo) {
     auto* manager = LPGameManager::instance;
     auto* sounds = LPSoundManager::instance;
     auto* ads = LPAdMobManager::instance;
-    ASSERT_TRUE(settings && manager && sounds && ads);
+    auto* meanings = LPWordMeanings::instance;
+    ASSERT_TRUE(settings && manager && sounds && ads && meanings);
     EXPECT_EQ(settings->coins(), f.content().config.startCoins);
     EXPECT_EQ(manager->levelCount, 4);
     // Every sound but the wheel letters' own, in load order.
@@ -35,7 +37,8 @@ TEST(Managers, SingletonsSurviveASceneReloadAndDuplicatesGo) {
     EXPECT_EQ(LPGameManager::instance, manager);
     EXPECT_EQ(LPSoundManager::instance, sounds);
     EXPECT_EQ(LPAdMobManager::instance, ads);
-    EXPECT_EQ(f.rt().roots().size(), 4u);
+    EXPECT_EQ(LPWordMeanings::instance, meanings);
+    EXPECT_EQ(f.rt().roots().size(), 5u);
     // The SDK was started once, by the first ad manager only.
     int inits = 0;
     for (const auto& call : f.game().ads().calls()) inits += call.rfind("initialize", 0) == 0;
