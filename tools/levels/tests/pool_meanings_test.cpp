@@ -31,7 +31,11 @@ class MiniWordNet {
     void exception(char pos, const std::string& line) { _exc[pos] += line + "\n"; }
 
     std::string write() {
-        const fs::path dir = fs::path(::testing::TempDir()) / "wordnet";
+        // One folder per test: CTest runs the cases of this file side by side.
+        const fs::path dir =
+            fs::path(::testing::TempDir()) /
+            ("wordnet-" +
+             std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
         fs::remove_all(dir);
         fs::create_directories(dir);
         const std::map<char, std::string> names{
