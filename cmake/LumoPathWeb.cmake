@@ -55,7 +55,7 @@ foreach(lib lp_game lp_scenes)
   endif()
 endforeach()
 target_link_libraries(lumopath PRIVATE lp_sdl CLI11::CLI11)
-set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 
 # The assets as on the desktop (src/ copies them), packed into one preloaded data file.
 set(lp_assets_dir ${CMAKE_BINARY_DIR}/assets)
@@ -67,7 +67,7 @@ target_link_options(lumopath PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake
+  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -sMAX_WEBGL_VERSION=2
   -lidbfs.js
@@ -79,10 +79,10 @@ target_link_options(lumopath PRIVATE
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
              ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
 
-# The site: our page, manifest, service worker and icons beside the program.
+# The site: the program under hashed names, our page, manifest, service worker and icons.
 set(lp_site ${CMAKE_BINARY_DIR}/site)
 add_custom_target(lp_site ALL
-  COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site}
+  COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site} -DPROGRAM=${CMAKE_BINARY_DIR}/program
           -DICON=${CMAKE_SOURCE_DIR}/assets/images/icon.svg
           -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
   DEPENDS lumopath

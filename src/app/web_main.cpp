@@ -18,6 +18,8 @@
 #include "app/game_setup.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
@@ -41,6 +43,8 @@ int fail(const std::string& message) {
 
 }  // namespace
 
+extern "C" void lp_web_wake();
+
 // What is on screen, as --dump-tree writes it; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
     if (!gRuntime) return "null";
@@ -50,6 +54,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE long lp_web_frame_count() {
     return lp::webFramesDrawn();
+}
+
+// The browser's back button: as Escape, closes the popup on top or leaves the level list;
+// a level goes back to the menu. 0 on the menu itself, where back leaves the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
+    if (!gRuntime) return 0;
+    lp::Keyboard& keys = gRuntime->input().keyboard();
+    const lp::KeyScope* scope = keys.topScope();
+    if (!scope || !scope->cancel) return 0;
+    if (scope->view().name() == "GamePlayCanvas") {
+        gRuntime->loadScene("Menu");
+    } else {
+        keys.keyDown({"Escape"});
+    }
+    gRuntime->requestRedraw();
+    lp_web_wake();
+    return 1;
 }
 
 int main(int argc, char** argv) {
@@ -86,6 +107,7 @@ int main(int argc, char** argv) {
     static SettableClock fixedClock(options.startTime.value_or(0));
     static SeededRandom random(options.seed ? *options.seed : std::random_device{}());
     static WebUrlOpener urls;
+    static WebFeedback feedback;
     static LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
     std::string why;
     static std::unique_ptr<OpenAlDevice> openAl = OpenAlDevice::create(why);
@@ -96,6 +118,7 @@ int main(int argc, char** argv) {
     services.random = &random;
     services.files = &files;
     services.urls = &urls;
+    services.feedback = &feedback;
     services.ads = &localAds;
     services.audioDevice = openAl.get();
 

@@ -11,6 +11,7 @@ class UrlOpener;
 class AdsSdk;
 class AudioDevice;
 class TextMeasurer;
+class DeviceFeedback;
 
 struct Services {
     LocalClock* clock = nullptr;
@@ -19,6 +20,7 @@ struct Services {
     UrlOpener* urls = nullptr;
     AdsSdk* ads = nullptr;
     AudioDevice* audioDevice = nullptr;  // null: silent
+    DeviceFeedback* feedback = nullptr;  // null: no vibration, reader or install (desktop)
     // How text fitters measure; null: an estimate from the font size (headless runs).
     const TextMeasurer* textMeasurer = nullptr;
 };

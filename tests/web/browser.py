@@ -6,6 +6,7 @@ import functools
 import http.server
 import json
 import os
+import re
 import shutil
 import socket
 import struct
@@ -209,15 +210,34 @@ def pixel(png, x, y):
 
 
 class Site:
-    """Serves a folder on localhost until stopped (stopping is the network going away)."""
+    """Serves a folder on localhost until stopped (stopping is the network going away), as a
+    web server set up for the game would: the .br or .gz copy beside a file when the browser
+    takes it, hashed names kept for good, the page and the service worker looked at again.
+    `sent` counts the bytes of the bodies sent; `requests` lists the paths asked for."""
 
-    def __init__(self, root):
+    def __init__(self, root, port=0):
         handler = functools.partial(Quiet, directory=root)
-        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), handler)
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", port), handler)
         self.server.daemon_threads = True
+        self.server.sent = 0
+        self.server.requests = []
+        self.server.lock = threading.Lock()
         self.port = self.server.server_address[1]
         self.thread = threading.Thread(target=self.server.serve_forever, daemon=True)
         self.thread.start()
+
+    @property
+    def sent(self):
+        return self.server.sent
+
+    @property
+    def requests(self):
+        return list(self.server.requests)
+
+    def reset_counts(self):
+        with self.server.lock:
+            self.server.sent = 0
+            self.server.requests = []
 
     def url(self, query=""):
         return "http://127.0.0.1:%d/%s" % (self.port, query)
@@ -230,15 +250,87 @@ class Site:
 
 
 class Quiet(http.server.SimpleHTTPRequestHandler):
+    """The game's web server: see the README's "Serving the browser build"."""
     extensions_map = dict(http.server.SimpleHTTPRequestHandler.extensions_map,
                           **{".wasm": "application/wasm", ".webmanifest": "application/manifest+json",
-                             ".js": "text/javascript"})
+                             ".js": "text/javascript", ".data": "application/octet-stream",
+                             ".svg": "image/svg+xml"})
+    HASHED = re.compile(r"\.[0-9a-f]{12}\.[a-z]+$")
+
+    def send_head(self):
+        path = self.translate_path(self.path)
+        if os.path.isdir(path):
+            path = os.path.join(path, "index.html")
+        self.lp_encoding = None
+        if os.path.isfile(path):
+            accepted = self.headers.get("Accept-Encoding", "")
+            for encoding, suffix in (("br", ".br"), ("gzip", ".gz")):
+                if encoding in accepted and os.path.isfile(path + suffix):
+                    self.lp_encoding = (encoding, path + suffix, self.guess_type(path))
+                    break
+        if not self.lp_encoding:
+            return super().send_head()
+        encoding, copy, kind = self.lp_encoding
+        f = open(copy, "rb")
+        self.send_response(200)
+        self.send_header("Content-Type", kind)
+        self.send_header("Content-Encoding", encoding)
+        self.send_header("Content-Length", str(os.fstat(f.fileno()).st_size))
+        self.send_header("Last-Modified", self.date_time_string(os.fstat(f.fileno()).st_mtime))
+        self.end_headers()
+        return f
+
+    def end_headers(self):
+        name = self.path.split("?", 1)[0]
+        if self.HASHED.search(name):
+            self.send_header("Cache-Control", "public, max-age=31536000, immutable")
+        else:
+            self.send_header("Cache-Control", "no-cache")
+        self.send_header("Vary", "Accept-Encoding")
+        super().end_headers()
+
+    def copyfile(self, source, outputfile):
+        counted = Counted(outputfile)
+        super().copyfile(source, counted)
+        with self.server.lock:
+            self.server.sent += counted.n
+
+    def do_GET(self):
+        with self.server.lock:
+            self.server.requests.append(self.path)
+        super().do_GET()
 
     def log_message(self, *args):
         pass
+
+
+class Counted:
+    def __init__(self, out):
+        self.out, self.n = out, 0
+
+    def write(self, data):
+        self.n += len(data)
+        return self.out.write(data)
+
+
+def serve(root, port, host="127.0.0.1"):
+    """Serves the site for a person (scripts/web.sh) until Ctrl-C."""
+    handler = functools.partial(Quiet, directory=root)
+    Quiet.log_message = http.server.SimpleHTTPRequestHandler.log_message
+    with http.server.ThreadingHTTPServer((host, port), handler) as server:
+        server.sent, server.requests, server.lock = 0, [], threading.Lock()
+        server.serve_forever()
 
 
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))
         return s.getsockname()[1]
+
+
+if __name__ == "__main__":
+    import sys
+    try:
+        serve(sys.argv[1], int(sys.argv[2]), sys.argv[3] if len(sys.argv) > 3 else "127.0.0.1")
+    except KeyboardInterrupt:
+        pass
