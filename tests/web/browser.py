@@ -46,10 +46,15 @@ def chromium_args(profile, port=0):
 
 
 class Browser:
-    """One headless Chromium with a fresh profile, driving its first page."""
+    """One headless Chromium with a fresh profile, driving its first page. `preferences` are
+    written into the profile before it starts (content settings, such as blocked site data)."""
 
-    def __init__(self, timeout=30):
+    def __init__(self, timeout=30, preferences=None):
         self.profile = tempfile.mkdtemp(prefix="lumopath-chromium-")
+        if preferences:
+            os.makedirs(os.path.join(self.profile, "Default"))
+            with open(os.path.join(self.profile, "Default", "Preferences"), "w") as f:
+                json.dump(preferences, f)
         self.proc = subprocess.Popen(chromium_args(self.profile), stdout=subprocess.DEVNULL,
                                      stderr=subprocess.DEVNULL)
         port_file = os.path.join(self.profile, "DevToolsActivePort")
@@ -60,20 +65,36 @@ class Browser:
                 raise CdpError("chromium did not start")
             time.sleep(0.05)
         with open(port_file) as f:
-            port = int(f.read().split()[0])
+            self.port = int(f.read().split()[0])
         pages = []
         while not pages:
-            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % port) as r:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
                 pages = [t for t in json.load(r) if t["type"] == "page"]
             if time.time() > deadline:
                 raise CdpError("chromium shows no page")
-        self.ws = websocket.create_connection(pages[0]["webSocketDebuggerUrl"], timeout=timeout,
-                                              suppress_origin=True)
+        self._connect(pages[0]["webSocketDebuggerUrl"], timeout)
+
+    def _connect(self, url, timeout):
+        self.ws = websocket.create_connection(url, timeout=timeout, suppress_origin=True)
         self.next_id = 0
         self.events = []
         self.console = []
         self.send("Page.enable")
         self.send("Runtime.enable")
+
+    def tab(self, url, timeout=30):
+        """A second tab of the same browser (same profile), on `url`."""
+        target = self.send("Target.createTarget", {"url": url})["targetId"]
+        deadline = time.time() + timeout
+        while True:
+            with urllib.request.urlopen("http://127.0.0.1:%d/json/list" % self.port) as r:
+                found = [t for t in json.load(r) if t["id"] == target]
+            if found or time.time() > deadline:
+                break
+            time.sleep(0.05)
+        if not found:
+            raise CdpError("no second tab")
+        return Tab(self, target, found[0]["webSocketDebuggerUrl"], timeout)
 
     def close(self):
         try:
@@ -160,6 +181,20 @@ class Browser:
     def screenshot(self):
         data = self.send("Page.captureScreenshot", {"format": "png"})["data"]
         return base64.b64decode(data)
+
+
+class Tab(Browser):
+    """Another page of a Browser; closing it closes the tab only."""
+
+    def __init__(self, browser, target, url, timeout):
+        self.browser, self.target = browser, target
+        self._connect(url, timeout)
+
+    def close(self):
+        if getattr(self, "ws", None):
+            self.ws.close()
+            self.ws = None
+            self.browser.send("Target.closeTarget", {"targetId": self.target})
 
 
 def decode_png(data):

@@ -124,6 +124,51 @@ def save_dump(path):
     return json.loads(out.stdout)
 
 
+WHEEL = "GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text"
+COMPLETED = ("Module.lp.dumpTree().views.some(v => v.path == "
+             "'GamePlayCanvas/LevelCompleted/Completed' && v.opacity > 0.9)")
+
+
+def open_level(browser, site, extra=""):
+    """Level 1-1 on a phone, its entrance played; the wheel's letters at their page points."""
+    browser.phone(390, 844, 3)
+    load_page(browser, site, "?seed=%d&start-time=%s&level=1-1%s" % (SEED, START, extra))
+    browser.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
+                     ".length == 3" % WHEEL, what="the wheel's letters")
+    time.sleep(1.0)
+    to_page = canvas_to_page(browser)
+    return {v["text"]: to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
+            for v in find(views(browser), WHEEL)}
+
+
+def spell(browser, at, word):
+    """Swipes a word over the wheel (page points from open_level)."""
+    identity = lambda x, y: (x, y)  # noqa: E731
+    swipe(browser, identity, [at[c] for c in word])
+    time.sleep(0.6)
+
+
+def play_level_one(browser, site, extra=""):
+    at = open_level(browser, site, extra)
+    for word in ["OWN", "NOW", "WON"]:
+        spell(browser, at, word)
+    browser.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+
+
+def in_memory(browser):
+    return stored_save(browser)[0]
+
+
+def notices(browser):
+    """The lines the page shows over the game, one string each."""
+    return browser.evaluate("Array.from(document.querySelectorAll('#notes > *'))"
+                            ".map(n => n.textContent)")
+
+
+def origin(site):
+    return site.url().rstrip("/")
+
+
 class WebBuild(unittest.TestCase):
     @classmethod
     def setUpClass(cls):
@@ -350,6 +395,129 @@ class WebBuild(unittest.TestCase):
         # A link that would run script in the page is refused, the page stays.
         self.assertFalse(b.evaluate("lpOpen('javascript:window.lpRan = 1')"))
         self.assertIsNone(b.evaluate("window.lpRan"))
+
+
+# A hung write: the browser takes the transaction but never says how it ended.
+HANG_WRITES = """(() => {
+  const real = IDBDatabase.prototype.transaction;
+  window.lpHang = true;
+  IDBDatabase.prototype.transaction = function (stores, mode) {
+    const tx = real.call(this, stores, mode);
+    if (mode !== 'readwrite' || !window.lpHang) return tx;
+    return new Proxy(tx, {
+      set() { return true; },
+      get(t, k) { const v = t[k]; return typeof v === 'function' ? v.bind(t) : v; },
+    });
+  };
+})()"""
+
+
+class StorageFailures(unittest.TestCase):
+    """Each case on its own browser: what fails, what the player is told, what is kept."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def told(self, b, start):
+        lines = [n for n in notices(b) if n.startswith(start)]
+        self.assertEqual(len(lines), 1, notices(b))
+        return lines[0]
+
+    def test_blocked_site_data_is_told_once_and_play_goes_on(self):
+        blocked = {"profile": {"default_content_setting_values": {"cookies": 2}}}
+        with Browser(preferences=blocked) as b:
+            play_level_one(b, self.site)  # the game does not stall on the failed saves
+            line = self.told(b, "Progress can't be saved in this browser \u2014 ")
+            self.assertIn("site data is blocked", line)
+            # Every later save failed as well, and none of them said it again.
+            b.evaluate("Module.lp.flush()")
+            time.sleep(0.5)
+            self.told(b, "Progress can't be saved")
+            self.assertFalse([c for c in b.console if "transaction" in c], b.console)
+            # The offline copy cannot be kept either, and the page says so.
+            b.wait_for("lpNotice.text().includes(\"can't be kept for offline play\")",
+                       what="the offline copy's failure told")
+
+    def test_tiny_quota_then_room_again_stores_what_is_in_memory(self):
+        with Browser() as b:
+            b.send("Storage.overrideQuotaForOrigin", {"origin": origin(self.site),
+                                                      "quotaSize": 2048})
+            play_level_one(b, self.site)
+            b.wait_for("Module.lp.storageError != ''", what="the failed save")
+            self.assertIn("storage", self.told(b, "Progress can't be saved in this browser"))
+            self.assertIsNone(in_indexeddb(b))
+            # Room again: the next try stores the record in memory, and the notice goes.
+            b.send("Storage.overrideQuotaForOrigin", {"origin": origin(self.site)})
+            b.wait_for("Module.lp.storageError == '' && Module.lp.flushes > 0", timeout=20,
+                       what="the save once there is room")
+            self.assertEqual(in_indexeddb(b), in_memory(b))
+            self.assertFalse([n for n in notices(b) if n.startswith("Progress")], notices(b))
+
+    def test_a_hung_write_neither_stalls_the_game_nor_holds_later_saves(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source": HANG_WRITES})
+            at = open_level(b, self.site)
+            spell(b, at, "OWN")  # a save that never ends
+            frames = b.evaluate("Module.lp.frames()")
+            spell(b, at, "NOW")
+            self.assertGreater(b.evaluate("Module.lp.frames()"), frames + 10)
+            spell(b, at, "WON")
+            b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+            b.wait_for("lpNotice.text().includes('not answering')", timeout=15,
+                       what="the hung write told")
+            b.evaluate("window.lpHang = false")
+            b.wait_for("Module.lp.storageError == ''", timeout=20, what="a save that lands")
+            record = in_indexeddb(b)
+            self.assertEqual(record, in_memory(b))
+            self.assertIn(b"completedLevels", record)
+
+    def test_database_deleted_mid_game_is_written_again(self):
+        with Browser() as b:
+            at = open_level(b, self.site)
+            wait_stored(b)
+            before = in_indexeddb(b)
+            self.assertIsNotNone(before)
+            b.send("Storage.clearDataForOrigin", {"origin": origin(self.site),
+                                                  "storageTypes": "indexeddb"})
+            b.wait_for("!Module.lp.store.db", what="the connection closed by the browser")
+            for word in ["OWN", "NOW", "WON"]:
+                spell(b, at, word)
+            b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushing && !Module.lp.flushAgain",
+                       what="the saves after the deletion")
+            after = in_indexeddb(b)
+            self.assertEqual(after, in_memory(b))
+            self.assertNotEqual(after, before)  # the completed level and its coins
+            coins = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
+            reload(b, "the first frame after reloading")
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                       "'GamePlayCanvas/Coins Label' && v.text == %s)" % json.dumps(coins),
+                       what="the coins kept across the deletion")
+
+    def test_a_second_tab_is_told_and_does_not_write(self):
+        with Browser() as b:
+            play_level_one(b, self.site)
+            wait_stored(b)
+            kept = in_indexeddb(b)
+            other = b.tab(self.site.url("?seed=%d&start-time=%s" % (SEED, START)))
+            try:
+                other.wait_for("window.Module && Module.lp && Module.lp.frames &&"
+                               " Module.lp.frames() > 0", timeout=60, what="the second tab")
+                line = [n for n in notices(other) if "another tab" in n]
+                self.assertEqual(len(line), 1, notices(other))
+                self.assertTrue(line[0].startswith("The game is open in another tab"))
+                other.evaluate("FS.writeFile('/data/settings.dat', new Uint8Array([1, 2, 3]));"
+                               " Module.lp.flush()")
+                time.sleep(1.0)
+            finally:
+                other.close()
+            self.assertEqual(in_indexeddb(b), kept)
+            self.assertEqual(notices(b), [])  # the first tab plays and saves as ever
 
 
 if __name__ == "__main__":
