@@ -28,6 +28,7 @@
 #include "platform/sdl/web_storage.h"
 #include "platform/services.h"
 #include "platform/tree_dump.h"
+#include "platform/ui.h"
 #include "scenes/ads_layer.h"
 #include "scenes/game_content.h"
 
@@ -63,6 +64,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
     lp::Keyboard& keys = gRuntime->input().keyboard();
     const lp::KeyScope* scope = keys.topScope();
     if (!scope || !scope->cancel) return 0;
+    // The menu's own back is off while the level list is away: back leaves from there.
+    // Elsewhere a cancel that is off for a moment (a popup on its way) takes the press.
+    if (!scope->cancel->isInteractable()) return scope->view().name() == "Menu" ? 0 : 1;
     if (scope->view().name() == "GamePlayCanvas") {
         gRuntime->loadScene("Menu");
     } else {

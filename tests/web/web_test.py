@@ -520,6 +520,144 @@ class StorageFailures(unittest.TestCase):
             self.assertEqual(notices(b), [])  # the first tab plays and saves as ever
 
 
+LOSE_CONTEXT = ("(window.lpLose = (Module.canvas.getContext('webgl2') ||"
+                " Module.canvas.getContext('webgl')).getExtension('WEBGL_lose_context'))")
+
+# Records when the loading screen starts to fade, on the page's own clock.
+WATCH_LOADING = """addEventListener('DOMContentLoaded', () => {
+  const loading = document.getElementById('loading');
+  new MutationObserver(() => {
+    if (loading.classList.contains('gone') && !window.lpFadeAt) window.lpFadeAt = performance.now();
+  }).observe(loading, {attributes: true});
+})"""
+
+
+def grid(png, step=80):
+    width, height = png[0], png[1]
+    return [(x, y) for x in range(30, width, step) for y in range(40, height, step)]
+
+
+def alike(a, b, points):
+    return [p for p in points if max(abs(u - v) for u, v in zip(pixel(a, *p), pixel(b, *p))) <= 40]
+
+
+class PhoneHabits(unittest.TestCase):
+    """What a phone does to a page: drops its graphics, presses back, turns, reads aloud."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def test_lost_graphics_draw_again_once_given_back(self):
+        with Browser() as b:
+            b.phone(540, 960, 1, mobile=False)
+            load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+            time.sleep(3.0)  # the menu's intro
+            before = decode_png(b.screenshot())
+            points = grid(before)
+            self.assertTrue(b.evaluate(LOSE_CONTEXT + " && (lpLose.loseContext(), true)"))
+            b.wait_for("Module.lp.contextLost", what="the lost context")
+            frames = b.evaluate("Module.lp.frames()")
+            b.evaluate("lpLose.restoreContext()")
+            b.wait_for("Module.lp.contextRestored && Module.lp.frames() > %d" % frames,
+                       what="a frame after the context came back")
+            time.sleep(0.5)
+            after = decode_png(b.screenshot())
+            # Text, images and shapes all back where they were; not one flat colour.
+            self.assertGreater(len({pixel(after, *p) for p in points}), 5)
+            self.assertGreaterEqual(len(alike(before, after, points)), 0.95 * len(points))
+
+    def test_back_closes_the_popup_then_the_level_then_leaves(self):
+        with Browser() as b:
+            open_level(b, self.site)
+            to_page = canvas_to_page(b)
+            gear = find(views(b), "GamePlayCanvas/SettingsButton")[0]
+            b.touch("touchStart", *to_page(gear["x"] + gear["width"] / 2,
+                                           gear["y"] + gear["height"] / 2))
+            b.touch("touchEnd")
+            popup = ("Module.lp.dumpTree().views.some(v => v.path =="
+                     " 'GamePlayPopups/Settings/Board/Close' && v.interactable)")
+            b.wait_for(popup, what="the settings popup")
+
+            def back():
+                entries = b.send("Page.getNavigationHistory")
+                index = entries["currentIndex"]
+                self.assertGreater(index, 0)
+                b.send("Page.navigateToHistoryEntry",
+                       {"entryId": entries["entries"][index - 1]["id"]})
+
+            back()
+            b.wait_for("!(%s)" % popup, what="the popup closed by back")
+            self.assertTrue(b.evaluate("location.search.includes('level=1-1')"))
+            time.sleep(0.5)
+            back()
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play')",
+                       what="the menu after back in a level")
+            time.sleep(2.0)
+            to_page = canvas_to_page(b)
+            play = find(views(b), "Menu/Play")[0]
+            b.touch("touchStart", *to_page(play["x"] + play["width"] / 2,
+                                           play["y"] + play["height"] / 2))
+            b.touch("touchEnd")
+            listed = ("Module.lp.dumpTree().views.some(v => v.path == 'Menu/LevelSelect/Back'"
+                      " && v.interactable)")
+            b.wait_for(listed, what="the level list")
+            back()
+            b.wait_for("!(%s)" % listed, what="the menu after back on the level list")
+            self.assertTrue(b.evaluate("location.search.includes('level=1-1')"))
+            time.sleep(1.5)
+            back()  # on the menu, back leaves the game
+            b.wait_for("location.href == 'about:blank'", what="the page left")
+
+    def test_loading_screen_stays_until_the_first_frame(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_LOADING})
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            fade = b.wait_for("window.lpFadeAt", what="the loading screen fading")
+            self.assertGreaterEqual(fade, b.evaluate("Module.lp.firstFrameMs"))
+            b.wait_for("getComputedStyle(document.getElementById('loading')).display == 'none'",
+                       what="the loading screen gone")
+
+    def test_turn_upright_hint_only_on_a_phone_on_its_side(self):
+        shown = ("getComputedStyle(document.getElementById('upright')).display != 'none' &&"
+                 " document.getElementById('upright').getBoundingClientRect().width > 0")
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            for width, height, mobile, hint in [(390, 844, True, False), (844, 390, True, True),
+                                                (640, 360, True, True), (1180, 820, True, False),
+                                                (820, 1180, True, False),
+                                                (1280, 720, False, False)]:
+                b.phone(width, height, 2, mobile=mobile)
+                time.sleep(0.2)
+                self.assertEqual(bool(b.evaluate(shown)), hint, (width, height))
+
+    def test_found_words_buzz_and_are_said(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                   "window.lpBuzz = []; navigator.vibrate = ms => (lpBuzz.push(ms), true);"})
+            at = open_level(b, self.site)
+            said = "document.getElementById('said').textContent"
+            spell(b, at, "OWN")
+            b.wait_for("%s == 'OWN'" % said, what="the word said")
+            spell(b, at, "OWN")  # found before: no buzz, nothing new said
+            spell(b, at, "NOO")  # not a word
+            b.evaluate("document.getElementById('said').textContent = ''")
+            time.sleep(0.3)
+            self.assertEqual(b.evaluate(said), "")
+            spell(b, at, "NOW")
+            spell(b, at, "WON")
+            b.wait_for("%s == 'WON, level complete'" % said, what="the level's end said")
+            self.assertEqual(b.evaluate("lpBuzz"), [30, 30, 120])
+            self.assertEqual(b.evaluate("document.getElementById('said')"
+                                        ".getAttribute('aria-live')"), "polite")
+
+
 if __name__ == "__main__":
     if len(sys.argv) < 4:
         sys.exit(__doc__)
