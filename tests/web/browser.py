@@ -357,6 +357,31 @@ def serve(root, port, host="127.0.0.1"):
         server.serve_forever()
 
 
+def compress_copies(path):
+    """The .br and .gz copies beside a file, as the build makes them."""
+    subprocess.run(["brotli", "-f", "-q", "11", "-o", path + ".br", path], check=True)
+    subprocess.run(["gzip", "-9", "-n", "-k", "-f", path], check=True)
+
+
+def publish_page_change(root, marker):
+    """What a new build that only changed the page puts on the server: index.html with
+    `marker` in it, and the service worker naming a new cache."""
+    page = os.path.join(root, "index.html")
+    with open(page) as f:
+        html = f.read()
+    with open(page, "w") as f:
+        f.write(html.replace("<head>", "<head>\n<!-- %s -->" % marker, 1))
+    worker = os.path.join(root, "sw.js")
+    with open(worker) as f:
+        js = f.read()
+    js = re.sub(r"const CACHE = 'lumopath-([0-9a-f]+)'",
+                lambda m: "const CACHE = 'lumopath-%s'" % marker, js, count=1)
+    with open(worker, "w") as f:
+        f.write(js)
+    compress_copies(page)
+    compress_copies(worker)
+
+
 def free_port():
     with socket.socket() as s:
         s.bind(("127.0.0.1", 0))

@@ -17,7 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site, decode_png, pixel  # noqa: E402
+import shutil
+
+from browser import Browser, Site, decode_png, pixel, publish_page_change  # noqa: E402
 
 SITE, DESKTOP, SAVE_TOOL = None, None, None
 START = "2026-06-01T12:00"
@@ -656,6 +658,60 @@ class PhoneHabits(unittest.TestCase):
             self.assertEqual(b.evaluate("lpBuzz"), [30, 30, 120])
             self.assertEqual(b.evaluate("document.getElementById('said')"
                                         ".getAttribute('aria-live')"), "polite")
+
+
+def offline_copy_ready(browser):
+    browser.wait_for("navigator.serviceWorker.controller !== null", timeout=30,
+                     what="the service worker taking the page")
+    browser.wait_for("caches.keys().then(k => k.length == 1 && caches.open(k[0]))"
+                     ".then(c => c && c.keys()).then(l => l && l.length >= 9)",
+                     what="every file in the cache")
+
+
+class Updates(unittest.TestCase):
+    """The first visit and an update, counted at the server."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="lumopath-site-")
+        shutil.copytree(SITE, self.root, dirs_exist_ok=True)
+        self.site = Site(self.root)
+
+    def tearDown(self):
+        self.site.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_first_visit_moves_each_file_once_compressed(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            offline_copy_ready(b)
+            asked = [r.split("?")[0] for r in self.site.requests]
+            big = [r for r in asked if r.endswith((".wasm", ".data", ".js")) and "sw.js" not in r]
+            self.assertEqual(len(big), 3, asked)
+            self.assertEqual(len(set(big)), 3, asked)  # the offline copy took the page's
+            on_disk = sum(os.path.getsize(os.path.join(self.root, r.lstrip("/"))) for r in big)
+            self.assertLess(self.site.sent, 0.7 * on_disk)  # sent compressed
+
+    def test_an_update_of_the_page_moves_only_the_page(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            offline_copy_ready(b)
+            publish_page_change(self.root, "0123456789abcdef")
+            self.site.reset_counts()
+            reload(b, "the old copy, from the cache")
+            b.wait_for("lpNotice.text().startsWith('New version ready')", timeout=30,
+                       what="the new version offered")
+            asked = sorted(set(r.split("?")[0] for r in self.site.requests))
+            self.assertEqual(asked, ["/", "/sw.js"])
+            self.assertLess(self.site.sent, 50_000)
+            self.assertFalse(b.evaluate("document.documentElement.outerHTML.includes('0123456789abcdef')"))
+            b.evaluate("window.lpOldPage = true;"
+                       " document.querySelector('#note-update button').click()")
+            b.wait_for("!window.lpOldPage && window.Module && Module.lp && Module.lp.frames &&"
+                       " Module.lp.frames() > 0", timeout=60, what="the page reloaded")
+            self.assertTrue(b.evaluate("document.documentElement.outerHTML.includes('0123456789abcdef')"))
+            self.assertEqual(notices(b), [])
 
 
 if __name__ == "__main__":
