@@ -182,8 +182,15 @@ class RecordingFeedback final : public DeviceFeedback {
   public:
     std::vector<int> vibrations;
     std::vector<std::string> announced;
+    bool offersInstall = false;
+    int installs = 0;
     void vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
     void announce(const std::string& text) override { announced.push_back(text); }
+    bool canInstall() override { return offersInstall; }
+    void install() override {
+        ++installs;
+        offersInstall = false;
+    }
 };
 
 class RecordingUrlOpener final : public UrlOpener {

@@ -639,6 +639,44 @@ class PhoneHabits(unittest.TestCase):
                 time.sleep(0.2)
                 self.assertEqual(bool(b.evaluate(shown)), hint, (width, height))
 
+    def test_install_offer_in_the_settings_while_the_browser_allows_it(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Gear' &&"
+                       " v.interactable)", what="the menu")
+            install = "Popups/Settings/Board/Install"
+            shown = ("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable)"
+                     % install)
+            to_page = canvas_to_page(b)
+
+            def tap(path):
+                v = find(views(b), path)[0]
+                b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
+                b.touch("touchEnd")
+
+            # Headless Chromium may offer it on its own; start from a browser that did not.
+            b.evaluate("Module.lp.installPrompt = null")
+            tap("Menu/Gear")
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path =="
+                       " 'Popups/Settings/Board/Close' && v.interactable)", what="the settings")
+            self.assertFalse(b.evaluate(shown))  # no offer from the browser
+            tap("Popups/Settings/Board/Close")
+            time.sleep(0.8)
+            # The browser's offer, as it comes: an event the page keeps until asked.
+            b.evaluate("""(() => {
+                const e = new Event('beforeinstallprompt', {cancelable: true});
+                window.lpPrompted = 0;
+                e.prompt = () => { lpPrompted++; return Promise.resolve(); };
+                e.userChoice = Promise.resolve({outcome: 'accepted'});
+                dispatchEvent(e);
+              })()""")
+            tap("Menu/Gear")
+            b.wait_for(shown, what="the install offer")
+            tap(install)
+            b.wait_for("lpPrompted == 1", what="the browser's install prompt")
+            b.wait_for("!(%s) && !Module.lp.installPrompt" % shown, what="the offer gone")
+
     def test_found_words_buzz_and_are_said(self):
         with Browser() as b:
             b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
