@@ -87,3 +87,23 @@ add_custom_target(lp_site ALL
           -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
   DEPENDS lumopath
   COMMENT "Assembling the site")
+
+# The floor bench/web.py measures the site against: SDL2 and SDL2_ttf from the same build
+# drawing one line of text, served the same way (precompressed copies beside its files).
+set(lp_floor ${CMAKE_BINARY_DIR}/floor)
+add_executable(lumopath_floor ${CMAKE_SOURCE_DIR}/bench/web_floor/floor.cpp)
+target_link_libraries(lumopath_floor PRIVATE SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+set_target_properties(lumopath_floor PROPERTIES OUTPUT_NAME floor RUNTIME_OUTPUT_DIRECTORY ${lp_floor})
+add_dependencies(lumopath_floor lp_assets)
+target_link_options(lumopath_floor PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sMAX_WEBGL_VERSION=2
+  --preload-file ${lp_assets_dir}/fonts/OpenSans-Regular.ttf@/font.ttf)
+add_custom_command(TARGET lumopath_floor POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web_floor/index.html ${lp_floor}/index.html
+  COMMAND brotli -f -q 11 floor.js floor.wasm floor.data index.html
+  COMMAND gzip -9 -n -k -f floor.js floor.wasm floor.data index.html
+  WORKING_DIRECTORY ${lp_floor}
+  COMMENT "Assembling the floor page")

@@ -96,10 +96,9 @@ int main(int argc, char** argv) {
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.textIcon = kCoinIcon;
-    config.window = WindowConfig::forAssets(options.assetsDir);
-    for (const std::string& name : ImageNames())
-        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
-                                        (name + ".svg"));
+    // No window icon, and no decoding of every image up front: the images come in the same
+    // package as the program (a build without one does not get this far), and each is decoded
+    // when first drawn, which keeps start-up short.
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());
     // Lives as long as the page: the frame loop never returns.

@@ -2,6 +2,7 @@
 that can be cut off. Only the Python standard library and python3-websocket."""
 
 import base64
+import email.utils
 import functools
 import http.server
 import json
@@ -307,6 +308,17 @@ class Quiet(http.server.SimpleHTTPRequestHandler):
             return super().send_head()
         encoding, copy, kind = self.lp_encoding
         f = open(copy, "rb")
+        modified = os.fstat(f.fileno()).st_mtime
+        since = self.headers.get("If-Modified-Since")
+        if since:
+            try:
+                if email.utils.parsedate_to_datetime(since).timestamp() >= int(modified):
+                    f.close()
+                    self.send_response(304)
+                    self.end_headers()
+                    return None
+            except (TypeError, ValueError):
+                pass
         self.send_response(200)
         self.send_header("Content-Type", kind)
         self.send_header("Content-Encoding", encoding)
@@ -371,14 +383,16 @@ def publish_page_change(root, marker):
         html = f.read()
     with open(page, "w") as f:
         f.write(html.replace("<head>", "<head>\n<!-- %s -->" % marker, 1))
+    compress_copies(page)
     worker = os.path.join(root, "sw.js")
+    if not os.path.exists(worker):
+        return
     with open(worker) as f:
         js = f.read()
     js = re.sub(r"const CACHE = 'lumopath-([0-9a-f]+)'",
                 lambda m: "const CACHE = 'lumopath-%s'" % marker, js, count=1)
     with open(worker, "w") as f:
         f.write(js)
-    compress_copies(page)
     compress_copies(worker)
 
 
