@@ -430,6 +430,30 @@ class StorageFailures(unittest.TestCase):
         self.assertEqual(len(lines), 1, notices(b))
         return lines[0]
 
+    def test_every_file_of_the_data_folder_is_kept_and_dropped_alike(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            wait_stored(b)
+            files = "FS.readdir('/data').filter(n => n[0] !== '.').sort()"
+            for step, script, kept in [
+                ("a file beside the save",
+                 "FS.writeFile('/data/progress.json', '{\"words\": 3}')",
+                 ["progress.json", "settings.dat"]),
+                ("the same file rewritten",
+                 "FS.writeFile('/data/progress.json', '{\"words\": 4}')",
+                 ["progress.json", "settings.dat"]),
+                ("the file removed", "FS.unlink('/data/progress.json')", ["settings.dat"]),
+            ]:
+                b.evaluate(script + "; Module.lp.flush()")
+                wait_stored(b)
+                reload(b, "the first frame after " + step)
+                self.assertEqual(b.evaluate(files), kept, step)
+                if "progress.json" in kept:
+                    self.assertEqual(b.evaluate("FS.readFile('/data/progress.json',"
+                                                " {encoding: 'utf8'})"),
+                                     '{"words": %d}' % (3 if "beside" in step else 4), step)
+
     def test_blocked_site_data_is_told_once_and_play_goes_on(self):
         blocked = {"profile": {"default_content_setting_values": {"cookies": 2}}}
         with Browser(preferences=blocked) as b:
