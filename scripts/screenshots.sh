@@ -225,6 +225,6 @@ shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
 shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
-if [[ -f build/web/site/lumopath.wasm ]]; then
+if [[ -f build/web/site/index.html ]]; then
     /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
 fi

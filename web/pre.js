@@ -364,6 +364,10 @@ lp.resumeAudio = function () {
   }
   events.forEach(function (e) { window.addEventListener(e, unlock, true); });
 })();
+// A page closed or sent to the back may never come back: store what it has.
+window.addEventListener('pagehide', function () {
+  if (typeof FS !== 'undefined' && lp.started) lp.flush();
+});
 document.addEventListener('visibilitychange', function () {
   lp.hidden = document.visibilityState === 'hidden';
   if (lp.hidden) {
