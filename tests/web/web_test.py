@@ -665,6 +665,10 @@ class PhoneHabits(unittest.TestCase):
 
     def test_install_offer_in_the_settings_while_the_browser_allows_it(self):
         with Browser() as b:
+            # Headless Chromium may offer it on its own, at any moment: only ours reach the page.
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                   "addEventListener('beforeinstallprompt', e => { if (e.isTrusted)"
+                   " e.stopImmediatePropagation(); }, true)"})
             b.phone(390, 844, 3)
             load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Gear' &&"
@@ -679,8 +683,6 @@ class PhoneHabits(unittest.TestCase):
                 b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
                 b.touch("touchEnd")
 
-            # Headless Chromium may offer it on its own; start from a browser that did not.
-            b.evaluate("Module.lp.installPrompt = null")
             tap("Menu/Gear")
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path =="
                        " 'Popups/Settings/Board/Close' && v.interactable)", what="the settings")
