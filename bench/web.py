@@ -1,62 +1,146 @@
 #!/usr/bin/python3
-"""The browser build's size and speed, in headless Chromium on this machine:
+"""The browser build's size and speed, in headless Chromium on this machine, side by side
+with the floor page (the same emcc, SDL2 and SDL2_ttf drawing one line of text):
 
-  bench/web.py [SITE_DIR]   (default build/web/site; build it with scripts/web.sh build)
+  bench/web.py [BUILD_DIR]   (default build/web; build it with scripts/web.sh build)
 
-- the download: wasm + js + data, raw, gzip -9 and brotli -q 11;
-- navigation to the first drawn frame of the menu, on a fresh profile each run (nothing cached);
-- the cost of a frame (step and draw, on the CPU) while level 1-1's entrance plays, and the
-  frame rate the browser gave it. A phone's screen: 390 x 844 points at 3 pixels per point."""
+- the download: each file raw, gzip -9 and brotli -q 11;
+- navigation to the first drawn frame on a phone (390 x 844 points at 3 pixels per point):
+  cold (a fresh profile each run), and again from the offline copy (the floor: from the HTTP
+  cache, its nearest thing);
+- bytes moved on a first visit (everything, the offline copy included) and by an update that
+  changed only index.html, counted at the server as sent (brotli where the browser takes it);
+- Lighthouse 11, mobile: performance, accessibility, PWA (LP_LIGHTHOUSE: its command, default
+  `lighthouse` on the PATH; skipped without it);
+- the cost of a frame while level 1-1's entrance plays."""
 
 import gzip
+import json
 import os
 import shutil
 import statistics
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser import Browser, Site  # noqa: E402
+from browser import Browser, Site, chromium_args, publish_page_change  # noqa: E402
 
 RUNS = 5
+FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
 
 
-def sizes(site):
-    rows, total = [], [0, 0, 0]
-    for name in ["lumopath.wasm", "lumopath.js", "lumopath.data"]:
-        data = open(os.path.join(site, name), "rb").read()
+def sizes(root, names):
+    total = [0, 0, 0]
+    print("download (bytes)                        raw       gzip     brotli")
+    for name in names:
+        data = open(os.path.join(root, name), "rb").read()
         gz = len(gzip.compress(data, 9))
-        br = None
-        if shutil.which("brotli"):
-            br = len(subprocess.run(["brotli", "-c", "-q", "11"], input=data,
-                                    capture_output=True, check=True).stdout)
-        rows.append((name, len(data), gz, br))
-        total = [total[0] + len(data), total[1] + gz, total[2] + (br or 0)]
-    rows.append(("total", *total))
-    print("download (bytes)        raw       gzip     brotli")
-    for name, raw, gz, br in rows:
-        print("  %-14s %10d %10d %10s" % (name, raw, gz, br if br else "-"))
-    print("  total: %.2f MB gzip, %.2f MB brotli" % (total[1] / 1e6, total[2] / 1e6))
+        br = len(subprocess.run(["brotli", "-c", "-q", "11"], input=data,
+                                capture_output=True, check=True).stdout)
+        total = [total[0] + len(data), total[1] + gz, total[2] + br]
+        print("  %-32s %10d %10d %10d" % (name, len(data), gz, br))
+    print("  %-32s %10d %10d %10d" % ("total", *total))
 
 
-def first_frame(site):
-    times = []
-    for _ in range(RUNS):
+def program_files(root):
+    names = sorted(n for n in os.listdir(root)
+                   if n.endswith((".js", ".wasm", ".data")) and n != "sw.js")
+    return names
+
+
+def first_frame(browser, url):
+    browser.evaluate("window.lpOldPage = true")
+    browser.navigate(url)
+    return browser.wait_for("!window.lpOldPage && " + FIRST_FRAME, timeout=90)
+
+
+def offline_ready(browser):
+    browser.wait_for("navigator.serviceWorker.controller !== null", timeout=60)
+    browser.wait_for("caches.keys().then(k => k.length == 1 && caches.open(k[0]))"
+                     ".then(c => c && c.keys()).then(l => l && l.length >= 9)", timeout=60)
+
+
+def loads(site, query, offline_copy):
+    """Cold first frames on fresh profiles, then warm ones (the offline copy or the HTTP
+    cache), and the bytes of the first visit."""
+    cold, warm, first_visit = [], [], None
+    for run in range(RUNS):
         with Browser() as b:
             b.phone(390, 844, 3)
-            b.navigate(site.url("?seed=7"))
-            times.append(b.wait_for("window.Module && Module.lp && Module.lp.firstFrameMs",
-                                    timeout=60))
-    print("navigation -> first frame (ms): median %.0f, min %.0f, max %.0f over %d fresh loads"
-          % (statistics.median(times), min(times), max(times), RUNS))
+            site.reset_counts()
+            cold.append(first_frame(b, site.url(query)))
+            if offline_copy:
+                offline_ready(b)
+            else:
+                time.sleep(1.0)
+            if run == 0:
+                first_visit = site.sent
+            warm.append(first_frame(b, site.url(query)))
+    return cold, warm, first_visit
+
+
+def update_bytes(root, query, offline_copy):
+    """Bytes an update that changed only the page moves: load, publish the change, reload
+    until the new page is what the browser has."""
+    copy = tempfile.mkdtemp(prefix="lumopath-bench-")
+    shutil.copytree(root, copy, dirs_exist_ok=True)
+    site = Site(copy)
+    try:
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            first_frame(b, site.url(query))
+            if offline_copy:
+                offline_ready(b)
+            time.sleep(0.5)
+            publish_page_change(copy, "0123456789abcdef")
+            site.reset_counts()
+            first_frame(b, site.url(query))
+            if offline_copy:
+                b.wait_for("lpNotice.text().startsWith('New version ready')", timeout=60)
+            time.sleep(0.5)
+            return site.sent
+    finally:
+        site.stop()
+        shutil.rmtree(copy, ignore_errors=True)
+
+
+def lighthouse(url):
+    command = os.environ.get("LP_LIGHTHOUSE", "lighthouse")
+    if not shutil.which(command):
+        return None
+    out = tempfile.mktemp(suffix=".json")
+    flags = " ".join(a for a in chromium_args("/tmp") if a.startswith("--") and not
+                     a.startswith(("--user-data-dir", "--remote-debugging-port")))
+    env = dict(os.environ, CHROME_PATH=shutil.which("chromium") or "/usr/bin/chromium")
+    subprocess.run([command, url, "--quiet", "--form-factor=mobile", "--port=9293",
+                    "--only-categories=performance,accessibility,pwa", "--output=json",
+                    "--output-path=" + out, "--chrome-flags=" + flags],
+                   env=env, check=True, capture_output=True, timeout=300)
+    with open(out) as f:
+        report = json.load(f)
+    os.unlink(out)
+    cats = report["categories"]
+    audits = report["audits"]
+    scores = {k: round(100 * (cats[k]["score"] or 0)) for k in ("performance", "accessibility", "pwa")
+              if k in cats}
+    scores["tbt"] = audits["total-blocking-time"].get("numericValue", float("nan"))
+    scores["bootup"] = audits["bootup-time"].get("numericValue", float("nan"))
+    scores["lcp"] = audits["largest-contentful-paint"].get("numericValue", float("nan"))
+    failed = [a for k in ("accessibility", "pwa") if k in cats for a in
+              (r["id"] for r in cats[k]["auditRefs"])
+              if audits[a]["score"] is not None and audits[a]["score"] < 1 and
+              audits[a]["scoreDisplayMode"] == "binary"]
+    scores["failed"] = failed
+    return scores
 
 
 def entrance(site, scale):
     with Browser() as b:
         b.phone(390, 844, scale)
         b.navigate(site.url("?seed=7&level=1-1"))
-        start = b.wait_for("window.Module && Module.lp && Module.lp.firstFrameMs", timeout=60)
+        start = b.wait_for(FIRST_FRAME, timeout=60)
         time.sleep(2.5)
         costs = b.evaluate("Module.lp.frameCosts")
     window = [(t, ms) for t, ms in costs if t - start <= 1500]
@@ -69,19 +153,57 @@ def entrance(site, scale):
 
 
 def main():
-    root = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web/site")
-    if not os.path.exists(os.path.join(root, "lumopath.wasm")):
-        sys.exit("bench/web.py: no site in %s; run scripts/web.sh build" % root)
-    sizes(root)
-    site = Site(root)
+    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
+    root, floor_root = os.path.join(build, "site"), os.path.join(build, "floor")
+    if not os.path.exists(os.path.join(root, "index.html")) or \
+            not os.path.exists(os.path.join(floor_root, "floor.wasm")):
+        sys.exit("bench/web.py: no site in %s; run scripts/web.sh build" % build)
+    print("the game")
+    sizes(root, program_files(root))
+    print("the floor")
+    sizes(floor_root, program_files(floor_root))
+
+    site, floor = Site(root), Site(floor_root)
     try:
-        first_frame(site)
+        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True)
+        floor_cold, floor_warm, floor_bytes = loads(floor, "", False)
+        game_update = update_bytes(root, "?seed=7", True)
+        floor_update = update_bytes(floor_root, "", False)
+        game_lh = lighthouse(site.url())
+        floor_lh = lighthouse(floor.url())
+
+        def med(v):
+            return statistics.median(v)
+
+        print()
+        print("figure (one run, %d loads each)                 game       floor    ratio" % RUNS)
+        print("  navigation -> first frame, cold (ms)    %9.0f %11.0f %8.2f"
+              % (med(game_cold), med(floor_cold), med(game_cold) / med(floor_cold)))
+        print("  the same from the offline copy (ms)     %9.0f %11.0f %8.2f   (floor: HTTP cache)"
+              % (med(game_warm), med(floor_warm), med(game_warm) / med(floor_warm)))
+        print("  bytes moved on a first visit            %9d %11d %8.2f"
+              % (game_bytes, floor_bytes, game_bytes / floor_bytes))
+        print("  bytes moved by an update of index.html  %9d %11d"
+              % (game_update, floor_update))
+        print("  cold loads (ms): game %s; floor %s"
+              % (" ".join("%.0f" % t for t in game_cold), " ".join("%.0f" % t for t in floor_cold)))
+        if game_lh and floor_lh:
+            for key in ("performance", "accessibility", "pwa"):
+                print("  Lighthouse mobile %-22s %5s %11s" % (key, game_lh.get(key, "-"),
+                                                              floor_lh.get(key, "-")))
+            for key in ("tbt", "bootup", "lcp"):
+                print("  Lighthouse %-29s %5.0f %11.0f" % (key + " (ms)", game_lh[key], floor_lh[key]))
+            print("  Lighthouse audits not passed (game): %s" % (", ".join(game_lh["failed"]) or "none"))
+        else:
+            print("  Lighthouse: not found (npm install lighthouse@11; LP_LIGHTHOUSE=its command)")
+        print()
         # Chromium's software GL draws a 3x phone screen (3 million pixels) far slower than a
         # phone's GPU: the interval at 1x shows the loop itself.
         for scale in (3, 1):
             entrance(site, scale)
     finally:
         site.stop()
+        floor.stop()
 
 
 if __name__ == "__main__":

@@ -55,7 +55,7 @@ foreach(lib lp_game lp_scenes)
   endif()
 endforeach()
 target_link_libraries(lumopath PRIVATE lp_sdl CLI11::CLI11)
-set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/site)
+set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 
 # The assets as on the desktop (src/ copies them), packed into one preloaded data file.
 set(lp_assets_dir ${CMAKE_BINARY_DIR}/assets)
@@ -67,7 +67,7 @@ target_link_options(lumopath PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake
+  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -sMAX_WEBGL_VERSION=2
   -lidbfs.js
@@ -82,13 +82,33 @@ target_link_options(lumopath PRIVATE
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
              ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
 
-# The site: our page, manifest, service worker and icons beside the program.
+# The site: the program under hashed names, our page, manifest, service worker and icons.
 set(lp_site ${CMAKE_BINARY_DIR}/site)
 add_custom_target(lp_site ALL
-  COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site}
+  COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site} -DPROGRAM=${CMAKE_BINARY_DIR}/program
           -DICON=${CMAKE_SOURCE_DIR}/assets/images/icon.svg
           -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
   DEPENDS lumopath
   COMMENT "Assembling the site")
 add_custom_command(TARGET lp_site POST_BUILD
   COMMAND ${CMAKE_COMMAND} -E copy_directory ${lp_assets_dir}/meanings ${lp_site}/assets/meanings)
+
+# The floor bench/web.py measures the site against: SDL2 and SDL2_ttf from the same build
+# drawing one line of text, served the same way (precompressed copies beside its files).
+set(lp_floor ${CMAKE_BINARY_DIR}/floor)
+add_executable(lumopath_floor ${CMAKE_SOURCE_DIR}/bench/web_floor/floor.cpp)
+target_link_libraries(lumopath_floor PRIVATE SDL2_ttf::SDL2_ttf-static SDL2::SDL2-static)
+set_target_properties(lumopath_floor PROPERTIES OUTPUT_NAME floor RUNTIME_OUTPUT_DIRECTORY ${lp_floor})
+add_dependencies(lumopath_floor lp_assets)
+target_link_options(lumopath_floor PRIVATE
+  -sALLOW_MEMORY_GROWTH=1
+  -sENVIRONMENT=web
+  -sEXIT_RUNTIME=0
+  -sMAX_WEBGL_VERSION=2
+  --preload-file ${lp_assets_dir}/fonts/OpenSans-Regular.ttf@/font.ttf)
+add_custom_command(TARGET lumopath_floor POST_BUILD
+  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/bench/web_floor/index.html ${lp_floor}/index.html
+  COMMAND brotli -f -q 11 floor.js floor.wasm floor.data index.html
+  COMMAND gzip -9 -n -k -f floor.js floor.wasm floor.data index.html
+  WORKING_DIRECTORY ${lp_floor}
+  COMMENT "Assembling the floor page")

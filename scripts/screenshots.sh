@@ -301,6 +301,6 @@ meaning 1-1 meaning-card OWN
 meaning 5-1 meaning-card-dark GLASS
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
-if [[ -f build/web/site/lumopath.wasm ]]; then
+if [[ -f build/web/site/index.html ]]; then
     /usr/bin/python3 tests/web/phone_shot.py build/web/site "$out/web-phone.png"
 fi

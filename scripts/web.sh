@@ -35,4 +35,5 @@ echo "serving on http://$host:$port/ (Ctrl-C stops)"
 if [[ $host == 0.0.0.0 ]]; then
   for ip in $(hostname -I 2>/dev/null); do echo "  from a phone on this network: http://$ip:$port/"; done
 fi
-exec python3 -m http.server "$port" --bind "$host" --directory build/web/site
+# The brotli or gzip copy of a file when the browser takes it, hashed names cached for good.
+exec /usr/bin/python3 tests/web/browser.py build/web/site "$port" "$host"

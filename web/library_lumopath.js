@@ -5,12 +5,20 @@ mergeInto(LibraryManager.library, {
   lp_web_flush: function () {
     Module['lp'].flush();
   },
-  // 1 while a write to IndexedDB is under way; a write that hangs holds the game up to a
-  // second, then it goes on (the write still lands when it can).
-  lp_web_flush_pending: function () {
-    var lp = Module['lp'];
-    if (!lp.flushing && !lp.flushAgain) return 0;
-    return performance.now() - lp.flushStarted < 1000 ? 1 : 0;
+  // A short buzz (a found word, a level's end); nothing where the device has none.
+  lp_web_vibrate: function (ms) {
+    if (navigator.vibrate) try { navigator.vibrate(ms); } catch (e) {}
+  },
+  // Words for a screen reader, through the page's live region.
+  lp_web_announce: function (textPtr) {
+    Module['lp'].announce(UTF8ToString(textPtr));
+  },
+  // 1 while the browser offers to install the game (its beforeinstallprompt came).
+  lp_web_can_install: function () {
+    return Module['lp'].installPrompt ? 1 : 0;
+  },
+  lp_web_install: function () {
+    Module['lp'].install();
   },
   // Hands a link to the page (Module.lp.openUrl); 1 when it opened.
   lp_web_open_url: function (urlPtr) {
@@ -20,7 +28,10 @@ mergeInto(LibraryManager.library, {
   // time and a window of recent costs, for the benchmark.
   lp_web_frame_drawn: function (ms) {
     var lp = Module['lp'];
-    if (!lp.firstFrameMs) lp.firstFrameMs = performance.now();
+    if (!lp.firstFrameMs) {
+      lp.firstFrameMs = performance.now();
+      if (lp.onFirstFrame) lp.onFirstFrame();
+    }
     lp.frameCosts = lp.frameCosts || [];
     lp.frameCosts.push([performance.now(), ms]);
     if (lp.frameCosts.length > 1200) lp.frameCosts.splice(0, 600);

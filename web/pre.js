@@ -21,57 +21,308 @@ var lp = Module['lp'];
   Module['arguments'] = args;
 })();
 
-// settings.dat lives in IndexedDB under /data. The program starts only once the stored
-// files are back in memory, so it never reads progress before it is there.
+// The data directory (/data: settings.dat and whatever else the game keeps there) lives in
+// memory and is mirrored, file by file, into IndexedDB. The program starts only once the
+// stored files are back in memory, so it never reads progress before it is there. Every
+// failure (an error, a write that does not finish, storage blocked or deleted) is told to the
+// player once; what is in memory is written again when storage answers again, and the game
+// never waits for a write.
 lp.dataDir = '/data';
 lp.flushing = 0;
 lp.flushAgain = false;
 lp.flushes = 0;
 lp.storageError = '';
-Module['preRun'] = Module['preRun'] || [];
-Module['preRun'].push(function () {
-  FS.mkdir(lp.dataDir);
-  FS.mount(IDBFS, {}, lp.dataDir);
-  addRunDependency('lp-storage');
-  FS.syncfs(true, function (err) {
-    if (err) {
-      // Play on from a fresh record, but never write it over the stored one, which may be
-      // fine once the browser lets us read it again.
-      lp.storageError = String(err);
-      lp.readOnlyStorage = true;
-      console.warn('lumopath: cannot read the stored progress (' + err + '); this visit plays' +
-                   ' on a fresh record and stores nothing');
-    }
-    removeRunDependency('lp-storage');
-  });
-  if (navigator.storage && navigator.storage.persist) {
-    navigator.storage.persist().catch(function () {});
-  }
-});
+lp.readOnlyStorage = false;  // the stored record could not be read, or another tab writes
+lp.writeTimeoutMs = 4000;
+lp.retryMs = 3000;
 
-// Writes memory back to IndexedDB. A flush asked for while one runs follows it, so the last
-// save always reaches storage.
+// The database keeps the layout earlier versions wrote, so their progress is found.
+lp.store = {
+  name: '/data',
+  version: 21,
+  objects: 'FILE_DATA',
+  db: null,
+};
+
+// Plain words for the player, after "Progress can't be saved in this browser — ".
+lp.storageWhy = function (err) {
+  var name = (err && err.name) || '';
+  var text = String((err && err.message) || err || '');
+  if (name === 'QuotaExceededError' || /quota|space/i.test(text))
+    return 'its storage is full. Free some space and the game saves again.';
+  if (name === 'SecurityError' || /denied|blocked|permission/i.test(text))
+    return 'site data is blocked for this page. Allow it to keep your progress.';
+  if (name === 'TimeoutError')
+    return 'storage is not answering (it may be full). The game keeps trying.';
+  return 'storage stopped working. The game keeps trying while you play.';
+};
+
+function lpWithTimeout(promise, ms, what) {
+  return new Promise(function (ok, fail) {
+    var timer = setTimeout(function () {
+      fail(new DOMException(what + ' took longer than ' + ms + ' ms', 'TimeoutError'));
+    }, ms);
+    promise.then(function (v) { clearTimeout(timer); ok(v); },
+                 function (e) { clearTimeout(timer); fail(e); });
+  });
+}
+
+// The open database; a closed one (site data cleared, another version) is opened again.
+lp.store.open = function () {
+  var store = lp.store;
+  if (store.db) return Promise.resolve(store.db);
+  return lpWithTimeout(new Promise(function (ok, fail) {
+    var req;
+    try {
+      req = indexedDB.open(store.name, store.version);
+    } catch (e) {
+      return fail(e);  // storage denied in this context
+    }
+    if (!req) return fail(new Error('no IndexedDB'));
+    req.onupgradeneeded = function () {
+      var db = req.result;
+      var files = db.objectStoreNames.contains(store.objects)
+        ? req.transaction.objectStore(store.objects) : db.createObjectStore(store.objects);
+      if (!files.indexNames.contains('timestamp'))
+        files.createIndex('timestamp', 'timestamp', {unique: false});
+    };
+    req.onsuccess = function () {
+      var db = req.result;
+      db.onclose = function () { if (store.db === db) store.db = null; };
+      db.onversionchange = function () {
+        db.close();
+        if (store.db === db) store.db = null;
+      };
+      store.db = db;
+      ok(db);
+    };
+    req.onerror = function (e) {
+      if (e && e.preventDefault) e.preventDefault();
+      fail(req.error || new Error('IndexedDB refused to open'));
+    };
+    req.onblocked = function () { fail(new Error('IndexedDB is held by another version')); };
+  }), lp.writeTimeoutMs, 'opening the storage');
+};
+
+lp.store.forget = function () {
+  var db = lp.store.db;
+  lp.store.db = null;
+  if (db) try { db.close(); } catch (e) {}
+};
+
+// Every regular file under the data directory: path -> bytes.
+lp.localFiles = function () {
+  var files = {};
+  (function walk(dir) {
+    FS.readdir(dir).forEach(function (n) {
+      if (n === '.' || n === '..') return;
+      var path = dir + '/' + n;
+      var mode = FS.stat(path).mode;
+      if (FS.isDir(mode)) walk(path);
+      else if (FS.isFile(mode)) files[path] = FS.readFile(path);
+    });
+  })(lp.dataDir);
+  return files;
+};
+
+// Reads every stored file into memory.
+lp.store.load = function () {
+  return lp.store.open().then(function (db) {
+    return lpWithTimeout(new Promise(function (ok, fail) {
+      var tx = db.transaction([lp.store.objects], 'readonly');
+      var entries = [];
+      tx.onabort = tx.onerror = function (e) {
+        if (e && e.preventDefault) e.preventDefault();
+        fail(tx.error || new Error('reading the storage failed'));
+      };
+      tx.oncomplete = function () { ok(entries); };
+      tx.objectStore(lp.store.objects).openCursor().onsuccess = function (e) {
+        var cursor = e.target.result;
+        if (!cursor) return;
+        entries.push([String(cursor.key), cursor.value]);
+        cursor.continue();
+      };
+    }), lp.writeTimeoutMs, 'reading the storage');
+  }).then(function (entries) {
+    entries.sort(function (a, b) { return a[0].length - b[0].length; });  // folders first
+    entries.forEach(function (entry) {
+      var path = entry[0], value = entry[1] || {};
+      if (path.indexOf(lp.dataDir + '/') !== 0) return;
+      if (value.contents === undefined) {
+        if (!FS.analyzePath(path).exists) FS.mkdirTree(path);
+        return;
+      }
+      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+      FS.writeFile(path, new Uint8Array(value.contents), {canOwn: true});
+    });
+    return entries.length;
+  });
+};
+
+// Writes the whole data directory as it is in memory: changed files put, vanished ones
+// deleted, in one transaction, so storage holds one moment of it.
+lp.store.save = function () {
+  var files = lp.localFiles();
+  return lp.store.open().then(function (db) {
+    return lpWithTimeout(new Promise(function (ok, fail) {
+      var tx;
+      try {
+        tx = db.transaction([lp.store.objects], 'readwrite');
+      } catch (e) {
+        return fail(e);  // a connection closing under us
+      }
+      tx.onabort = tx.onerror = function (e) {
+        if (e && e.preventDefault) e.preventDefault();
+        fail(tx.error || new Error('writing the storage failed'));
+      };
+      tx.oncomplete = function () { ok(); };
+      var objects = tx.objectStore(lp.store.objects);
+      var now = new Date();
+      objects.getAllKeys().onsuccess = function (e) {
+        e.target.result.forEach(function (key) {
+          if (!(key in files) && String(key).indexOf(lp.dataDir + '/') === 0) {
+            var dir = FS.analyzePath(String(key));
+            if (!dir.exists || !FS.isDir(dir.object.mode)) objects.delete(key);
+          }
+        });
+        Object.keys(files).forEach(function (path) {
+          objects.put({timestamp: now, mode: 33206, contents: files[path]}, path);
+        });
+      };
+    }), lp.writeTimeoutMs, 'saving');
+  });
+};
+
+// The small line over the game that says what went wrong (web/index.html's #notice).
+lp.told = {};
+lp.tell = function (key, text) {
+  if (lp.told[key]) return;
+  lp.told[key] = true;
+  console.warn('lumopath: ' + text);
+  if (window.lpNotice) window.lpNotice.show(key, text);
+};
+lp.untell = function (key) {
+  if (window.lpNotice) window.lpNotice.hide(key);
+};
+
+lp.storageFailed = function (err) {
+  lp.storageError = String((err && err.name ? err.name + ': ' : '') + ((err && err.message) || err));
+  lp.storageFailures = (lp.storageFailures || 0) + 1;
+  lp.store.forget();  // the next try opens the database afresh
+  lp.tell('storage', "Progress can't be saved in this browser \u2014 " + lp.storageWhy(err));
+  if (!lp.retryTimer) {
+    lp.retryTimer = setTimeout(function () {
+      lp.retryTimer = 0;
+      lp.flush();
+    }, lp.retryMs);
+  }
+};
+
+// Stores memory in IndexedDB. A flush asked for while one runs follows it, so the last save
+// always reaches storage; a write that hangs counts as failed after a few seconds and the next
+// one goes on without it.
 lp.flush = function () {
-  if (lp.readOnlyStorage) return;
+  if (lp.readOnlyStorage) {
+    if (lp.readFailed) lp.retryRead();
+    return;
+  }
   if (lp.flushing) {
     lp.flushAgain = true;
     return;
   }
   lp.flushing = 1;
   lp.flushStarted = performance.now();
-  FS.syncfs(false, function (err) {
-    lp.flushing = 0;
+  lp.store.save().then(function () {
     lp.flushes++;
-    if (err) {
-      lp.storageError = String(err);
-      console.warn('lumopath: cannot store the progress: ' + err);
+    if (lp.storageError) {
+      lp.storageError = '';
+      lp.told.storage = false;  // a later failure is news again
+      lp.untell('storage');
     }
+  }, lp.storageFailed).then(function () {
+    lp.flushing = 0;
     if (lp.flushAgain) {
       lp.flushAgain = false;
       lp.flush();
     }
   });
 };
+
+// The stored record could not be read at start: this visit plays on a fresh record and keeps
+// it from the stored one. Once storage reads again and holds nothing, memory is stored after
+// all; a stored record that is there is left as it is, for the next visit.
+lp.retryRead = function () {
+  if (lp.reading || lp.retryTimer) return;
+  lp.reading = true;
+  lp.store.open().then(function (db) {
+    return new Promise(function (ok, fail) {
+      var tx = db.transaction([lp.store.objects], 'readonly');
+      var count = tx.objectStore(lp.store.objects).count();
+      tx.oncomplete = function () { ok(count.result); };
+      tx.onabort = tx.onerror = function () { fail(tx.error); };
+    });
+  }).then(function (stored) {
+    lp.reading = false;
+    if (stored > 0) {
+      lp.tell('stored', "Progress can't be saved in this browser \u2014 your stored progress" +
+              ' could not be read at start. Reload the page to play on from it.');
+      return;
+    }
+    lp.readFailed = false;
+    lp.readOnlyStorage = false;
+    lp.untell('storage');
+    lp.flush();
+  }, function (err) {
+    lp.reading = false;
+    lp.store.forget();
+    lp.retryTimer = setTimeout(function () {
+      lp.retryTimer = 0;
+      lp.retryRead();
+    }, lp.retryMs);
+  });
+};
+
+// One tab writes: the first holds the lock for as long as it lives; a second one plays
+// without saving, so the two never overwrite each other's progress.
+lp.takeWriterLock = function () {
+  if (!navigator.locks || !navigator.locks.request) return Promise.resolve(true);
+  return new Promise(function (ok) {
+    navigator.locks.request('lumopath-progress', {ifAvailable: true}, function (lock) {
+      ok(!!lock);
+      if (lock) return new Promise(function () {});  // held until the page goes
+    }).catch(function () { ok(true); });
+  });
+};
+
+Module['preRun'] = Module['preRun'] || [];
+Module['preRun'].push(function () {
+  FS.mkdir(lp.dataDir);
+  addRunDependency('lp-storage');
+  lp.takeWriterLock().then(function (writer) {
+    if (!writer) {
+      lp.readOnlyStorage = true;
+      lp.otherTab = true;
+      lp.tell('tab', 'The game is open in another tab \u2014 progress made here is not saved.' +
+              ' Close this tab and play on in the other one.');
+    }
+    return lp.store.load();
+  }).catch(function (err) {
+    // Play on from a fresh record, but never write it over the stored one, which may be fine
+    // once the browser lets us read it again.
+    lp.readOnlyStorage = true;
+    lp.readFailed = true;
+    lp.storageError = String(err);
+    lp.store.forget();
+    lp.tell('storage', "Progress can't be saved in this browser \u2014 " + lp.storageWhy(err));
+    if (!lp.otherTab) lp.retryRead();
+  }).then(function () {
+    removeRunDependency('lp-storage');
+  });
+  if (navigator.storage && navigator.storage.persist) {
+    navigator.storage.persist().catch(function () {});
+  }
+});
+window.addEventListener('online', function () { if (lp.storageError && lp.started) lp.flush(); });
 
 // Every audio context the module makes, so a gesture can start them and a hidden page can
 // stop them.
@@ -113,6 +364,10 @@ lp.resumeAudio = function () {
   }
   events.forEach(function (e) { window.addEventListener(e, unlock, true); });
 })();
+// A page closed or sent to the back may never come back: store what it has.
+window.addEventListener('pagehide', function () {
+  if (typeof FS !== 'undefined' && lp.started) lp.flush();
+});
 document.addEventListener('visibilitychange', function () {
   lp.hidden = document.visibilityState === 'hidden';
   if (lp.hidden) {
@@ -152,3 +407,58 @@ lp.dumpTree = function () {
 lp.frames = function () {
   return Module['_lp_web_frame_count']();
 };
+
+// Found words, said by a screen reader (the page's live region).
+lp.announce = function (text) {
+  var region = document.getElementById('said');
+  if (!region) return;
+  // The same word twice in a row is still news: clear first, then say.
+  region.textContent = '';
+  setTimeout(function () { region.textContent = text; }, 30);
+};
+
+// The settings popup's install offer (the page keeps the browser's beforeinstallprompt).
+lp.install = function () {
+  var prompt = lp.installPrompt;
+  if (!prompt) return;
+  prompt.prompt();
+  prompt.userChoice.then(function (choice) {
+    if (choice && choice.outcome === 'accepted') lp.installPrompt = null;
+  }, function () {});
+};
+
+// A lost graphics context (a background tab on a phone short of memory) comes back blank:
+// the game makes its textures again and draws.
+Module['canvas'].addEventListener('webglcontextlost', function (e) {
+  e.preventDefault();  // asks the browser to give it back
+  lp.contextLost = (lp.contextLost || 0) + 1;
+}, false);
+Module['canvas'].addEventListener('webglcontextrestored', function () {
+  lp.contextRestored = (lp.contextRestored || 0) + 1;
+  if (lp.started) Module['_lp_web_graphics_restored']();
+}, false);
+
+// The back button or gesture: one history entry of our own, so back closes the popup on top
+// or goes back a screen as Escape does; only on the menu does it leave the page.
+// A browser skips entries added before the player touched the page, so the first one waits
+// for a touch, click or key.
+lp.armBack = function () {
+  history.pushState({lumopath: true}, '');
+};
+(function () {
+  var events = ['pointerdown', 'keydown'];
+  function first() {
+    events.forEach(function (e) { window.removeEventListener(e, first, true); });
+    if (!(history.state && history.state.lumopath)) lp.armBack();
+  }
+  events.forEach(function (e) { window.addEventListener(e, first, true); });
+})();
+window.addEventListener('popstate', function () {
+  if (!lp.started) return;
+  if (Module['_lp_web_back']()) {
+    lp.backs = (lp.backs || 0) + 1;
+    lp.armBack();
+  } else {
+    history.back();  // our entry is gone already: this leaves
+  }
+});

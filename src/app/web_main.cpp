@@ -18,6 +18,8 @@
 #include "app/game_setup.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
@@ -27,6 +29,7 @@
 #include "platform/sdl/web_storage.h"
 #include "platform/services.h"
 #include "platform/tree_dump.h"
+#include "platform/ui.h"
 #include "scenes/ads_layer.h"
 #include "scenes/game_content.h"
 
@@ -42,6 +45,8 @@ int fail(const std::string& message) {
 
 }  // namespace
 
+extern "C" void lp_web_wake();
+
 // What is on screen, as --dump-tree writes it; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
     if (!gRuntime) return "null";
@@ -51,6 +56,26 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE long lp_web_frame_count() {
     return lp::webFramesDrawn();
+}
+
+// The browser's back button: as Escape, closes the popup on top or leaves the level list;
+// a level goes back to the menu. 0 on the menu itself, where back leaves the page.
+extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
+    if (!gRuntime) return 0;
+    lp::Keyboard& keys = gRuntime->input().keyboard();
+    const lp::KeyScope* scope = keys.topScope();
+    if (!scope || !scope->cancel) return 0;
+    // The menu's own back is off while the level list is away: back leaves from there.
+    // Elsewhere a cancel that is off for a moment (a popup on its way) takes the press.
+    if (!scope->cancel->isInteractable()) return scope->view().name() == "Menu" ? 0 : 1;
+    if (scope->view().name() == "GamePlayCanvas") {
+        gRuntime->loadScene("Menu");
+    } else {
+        keys.keyDown({"Escape"});
+    }
+    gRuntime->requestRedraw();
+    lp_web_wake();
+    return 1;
 }
 
 int main(int argc, char** argv) {
@@ -72,10 +97,9 @@ int main(int argc, char** argv) {
     DesktopConfig config;
     config.assetsDir = options.assetsDir;
     config.textIcon = kCoinIcon;
-    config.window = WindowConfig::forAssets(options.assetsDir);
-    for (const std::string& name : ImageNames())
-        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
-                                        (name + ".svg"));
+    // No window icon, and no decoding of every image up front: the images come in the same
+    // package as the program (a build without one does not get this far), and each is decoded
+    // when first drawn, which keeps start-up short.
     auto created = Desktop::create(config);
     if (!created) return fail(created.error());
     // Lives as long as the page: the frame loop never returns.
@@ -87,6 +111,7 @@ int main(int argc, char** argv) {
     static SettableClock fixedClock(options.startTime.value_or(0));
     static SeededRandom random(options.seed ? *options.seed : std::random_device{}());
     static WebUrlOpener urls;
+    static WebFeedback feedback;
     static LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
     std::string why;
     static std::unique_ptr<OpenAlDevice> openAl = OpenAlDevice::create(why);
@@ -97,6 +122,7 @@ int main(int argc, char** argv) {
     services.random = &random;
     services.files = &files;
     services.urls = &urls;
+    services.feedback = &feedback;
     services.ads = &localAds;
     services.audioDevice = openAl.get();
     static WebAssetRequests assets;

@@ -8,8 +8,10 @@
 #include "crossword/cube.h"
 #include "gameplay/gameplay_action.h"
 #include "platform/camera.h"
+#include "platform/device.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "platform/services.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -27,6 +29,18 @@ namespace {
 
 void play(const char* effect) {
     if (LPSoundManager::instance) LPSoundManager::instance->Play(effect, 1.0f);
+}
+
+// A found word buzzes the phone briefly and a level's end a little longer, with the sound
+// switch; a screen reader says the word.
+constexpr int kWordBuzzMs = 30;
+constexpr int kLevelBuzzMs = 120;
+
+void feedback(Runtime& rt, const std::string& said, int buzzMs) {
+    DeviceFeedback* device = rt.services().feedback;
+    if (!device) return;
+    if (LPGameSettings::instance && LPGameSettings::instance->sound()) device->vibrate(buzzMs);
+    device->announce(said);
 }
 
 int coins() {
@@ -189,8 +203,14 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     const LPWordData* entry = _level.ContainsWord(Utf16(text));
     if (entry && crossword) {
         const bool wasCompleted = crossword->completed();
+        const int foundBefore = crossword->foundCount();
         crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
                                [this] { LevelCompleted(); });
+        if (crossword->foundCount() > foundBefore) {
+            const bool ended = !wasCompleted && crossword->completed();
+            feedback(runtime(), ended ? text + ", level complete" : text,
+                     ended ? kLevelBuzzMs : kWordBuzzMs);
+        }
         // Saved at once: the overlay that would record it comes seconds later.
         if (!wasCompleted && crossword->completed() && levelCompleted)
             levelCompleted->RecordCompletion();

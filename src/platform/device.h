@@ -216,6 +216,33 @@ class UrlOpener {
     virtual bool open(const std::string& url) = 0;
 };
 
+// What a phone does besides the screen and the speaker: a short buzz, words for a screen
+// reader, and installing the game as an app. The desktop has none of them (null service).
+class DeviceFeedback {
+  public:
+    virtual ~DeviceFeedback() = default;
+    virtual void vibrate(int milliseconds) = 0;
+    virtual void announce(const std::string& text) = 0;
+    // True while the device offers to install the game; install() asks the player.
+    virtual bool canInstall() { return false; }
+    virtual void install() {}
+};
+
+class RecordingFeedback final : public DeviceFeedback {
+  public:
+    std::vector<int> vibrations;
+    std::vector<std::string> announced;
+    bool offersInstall = false;
+    int installs = 0;
+    void vibrate(int milliseconds) override { vibrations.push_back(milliseconds); }
+    void announce(const std::string& text) override { announced.push_back(text); }
+    bool canInstall() override { return offersInstall; }
+    void install() override {
+        ++installs;
+        offersInstall = false;
+    }
+};
+
 class RecordingUrlOpener final : public UrlOpener {
   public:
     std::vector<std::string> opened;

@@ -12,6 +12,7 @@ class AdsSdk;
 class AudioDevice;
 class TextMeasurer;
 class AssetRequests;
+class DeviceFeedback;
 
 struct Services {
     LocalClock* clock = nullptr;
@@ -20,6 +21,7 @@ struct Services {
     UrlOpener* urls = nullptr;
     AdsSdk* ads = nullptr;
     AudioDevice* audioDevice = nullptr;  // null: silent
+    DeviceFeedback* feedback = nullptr;  // null: no vibration, reader or install (desktop)
     // How text fitters measure; null: an estimate from the font size (headless runs).
     const TextMeasurer* textMeasurer = nullptr;
     // Assets fetched on demand (the word meanings); null: none can be had.

@@ -410,6 +410,12 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
                                  {600, 120}, kSecondary);
     support.onClick.subscribe([s = &settings] { s->OnSupport(); });
+    // Where the device offers to install the game as an app: opposite the close button.
+    Button& install = button(shell.board, "Install", {-300, top - 80, 0}, {200, 96}, kAccent, 48);
+    label(install.view(), "Text", "Install", Vec3(0.0f), {200, 96}, 40, inkOn(kAccent), "display")
+        .setBold(true);
+    install.onClick.subscribe([s = &settings] { s->OnInstall(); });
+    settings.install = &install;
     if (options.withMenuButton) {
         Button& menu =
             textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);

@@ -49,6 +49,7 @@ Tween LPPopup::Scale(View& obj, float from, float to, float duration) {
 void LPPopup::Appear() {
     stopRunning();
     _shown = true;
+    appeared.raise();
     setEnable(true);
     _alphaTween = Alpha(view(), 0.0f, 0.7f, 0.5f);
     if (board) _scaleTween = Scale(*board, 0.0f, 1.0f, 0.5f).setEase(Ease::easeOutBack);
@@ -70,11 +71,31 @@ void LPPopup::Disappear() {
 // ---- LPPopupSettings
 
 void LPPopupSettings::awake() {
+    if (auto* popup = view().getComponent<LPPopup>())
+        popup->appeared.subscribe([this] { RefreshInstall(); });
+    RefreshInstall();
     // Once per scene load, from the stored flags; the value-change bindings may fire and write
     // the same values back, which saves nothing.
     if (!LPGameSettings::instance) return;
     if (sound) sound->setIsOn(LPGameSettings::instance->sound());
     if (music) music->setIsOn(LPGameSettings::instance->music());
+}
+
+namespace {
+DeviceFeedback* device(Runtime& rt) {
+    return rt.services().feedback;
+}
+}  // namespace
+
+void LPPopupSettings::RefreshInstall() {
+    if (!install) return;
+    DeviceFeedback* d = device(runtime());
+    install->view().setActive(d && d->canInstall());
+}
+
+void LPPopupSettings::OnInstall() {
+    if (DeviceFeedback* d = device(runtime())) d->install();
+    if (install) install->view().setActive(false);
 }
 
 void LPPopupSettings::OnSound(bool v) {

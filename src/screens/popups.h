@@ -13,6 +13,7 @@
 
 namespace lp {
 
+class Button;
 class GroupFader;
 class Image;
 class Text;
@@ -33,6 +34,8 @@ class LPPopup : public Component {
     void Appear();
     void Disappear();
     void OnClose() { Disappear(); }
+    // Raised by Appear, before the animation: content that depends on the moment refreshes.
+    Event<> appeared;
 
     // Backdrop to black at opacity `from`, then its opacity alone tweened to `to`.
     Tween Alpha(View& rect, float from, float to, float duration);
@@ -57,8 +60,9 @@ class LPPopup : public Component {
 
 class LPPopupSettings : public Component {
   public:
-    Toggle* sound = nullptr;  // scene data
-    Toggle* music = nullptr;  // scene data
+    Toggle* sound = nullptr;    // scene data
+    Toggle* music = nullptr;    // scene data
+    Button* install = nullptr;  // scene data: shown while the device offers to install
 
     static constexpr const char* kSupportSubject = "Lumo Path Demo v1";
 
@@ -66,6 +70,7 @@ class LPPopupSettings : public Component {
     void OnMusic(bool v);
     void OnSupport();
     void OnBackToMenu();
+    void OnInstall();
 
     // The support mail link for an address; the address and the subject are escaped so that
     // neither can add fields of its own to the link.
@@ -78,6 +83,8 @@ class LPPopupSettings : public Component {
     void awake() override;
 
   private:
+    // Shows the install offer while the device has one.
+    void RefreshInstall();
     void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
 };
 

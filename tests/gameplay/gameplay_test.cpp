@@ -9,6 +9,7 @@
 #include "crossword/crossword_fixture.h"
 #include "gameplay/gameplay_action.h"
 #include "gameplay/gameplay_rig.h"
+#include "platform/device.h"
 
 namespace lp {
 namespace {
@@ -74,6 +75,32 @@ TEST_F(GamePlayTest, TheLabelFollowsTheFingerAndEachLetterPlaysItsPositionsNote)
     game.release(at[1]);
     EXPECT_EQ(g.label(), "");
     EXPECT_EQ(g.count("wrong_1"), 1);
+}
+
+TEST_F(GamePlayTest, NewWordsBuzzWithTheSoundSwitchAndAreSaid) {
+    RecordingFeedback device;
+    g.rt().services().feedback = &device;
+    entered();
+    struct Step {
+        const char* word;
+        bool sound;
+        std::vector<int> buzzes;  // all so far
+        std::vector<std::string> said;
+    };
+    const Step steps[] = {
+        {"BAC", true, {}, {}},  // not a word
+        {"ABC", true, {30}, {"ABC"}},
+        {"ABC", true, {30}, {"ABC"}},                          // found before
+        {"CAB", false, {30}, {"ABC", "CAB, level complete"}},  // silent: said, no buzz
+    };
+    for (const Step& s : steps) {
+        g.settings().setSound(s.sound);
+        g.spell(s.word);
+        g.game().run(0.3);
+        EXPECT_EQ(device.vibrations, s.buzzes) << s.word;
+        EXPECT_EQ(device.announced, s.said) << s.word;
+    }
+    g.rt().services().feedback = nullptr;
 }
 
 TEST_F(GamePlayTest, LettingGoWithNothingSelectedDoesNothing) {

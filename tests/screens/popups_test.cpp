@@ -6,6 +6,7 @@
 #include <string>
 
 #include "ads/ad_manager.h"
+#include "platform/device.h"
 #include "platform/ui.h"
 #include "progress/game_settings.h"
 #include "screens/level_select.h"
@@ -128,6 +129,36 @@ TEST_F(PopupsTest, SupportOpensTheMailLinkWithTheAddressEscaped) {
     EXPECT_EQ(opened[0], "mailto:help@lumopath.app?subject=Lumo%20Path%20Demo%20v1&body=");
     EXPECT_EQ(opened[1],
               "mailto:help%2bme%26cc%3dx%3f@lumo%20path.app?subject=Lumo%20Path%20Demo%20v1&body=");
+}
+
+TEST_F(PopupsTest, InstallIsOfferedOnlyWhileTheDeviceOffersIt) {
+    RecordingFeedback device;
+    device.offersInstall = true;
+    f.rt().services().feedback = &device;
+    f.game().tap(f.at("Menu/Gear"));
+    f.game().run(0.6);
+    View& install = f.at("Popups/Settings/Board/Install");
+    EXPECT_TRUE(install.activeInHierarchy());
+    f.game().tap(install);
+    EXPECT_EQ(device.installs, 1);
+    EXPECT_FALSE(install.activeSelf());  // asked once; the device takes it from there
+    // Opened again: shown only while the device (there may be none) still offers it.
+    struct Case {
+        bool withDevice;
+        bool offers;
+        bool shown;
+    };
+    for (const Case c :
+         {Case{true, false, false}, Case{false, true, false}, Case{true, true, true}}) {
+        f.game().tap(f.at("Popups/Settings/Board/Close"));
+        f.game().run(0.6);
+        device.offersInstall = c.offers;
+        f.rt().services().feedback = c.withDevice ? &device : nullptr;
+        f.game().tap(f.at("Menu/Gear"));
+        f.game().run(0.6);
+        EXPECT_EQ(install.activeSelf(), c.shown) << c.withDevice << c.offers;
+    }
+    f.rt().services().feedback = nullptr;
 }
 
 TEST_F(PopupsTest, FreeCoinsPayOnceWhenTheVideoReportsItsReward) {

@@ -17,7 +17,9 @@ import time
 import unittest
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from browser import Browser, Site, decode_png, pixel  # noqa: E402
+import shutil
+
+from browser import Browser, Site, decode_png, pixel, publish_page_change  # noqa: E402
 
 SITE, DESKTOP, SAVE_TOOL = None, None, None
 START = "2026-06-01T12:00"
@@ -122,6 +124,51 @@ def wait_stored(browser):
 def save_dump(path):
     out = subprocess.run([SAVE_TOOL, "dump", path], capture_output=True, text=True, check=True)
     return json.loads(out.stdout)
+
+
+WHEEL = "GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text"
+COMPLETED = ("Module.lp.dumpTree().views.some(v => v.path == "
+             "'GamePlayCanvas/LevelCompleted/Completed' && v.opacity > 0.9)")
+
+
+def open_level(browser, site, extra=""):
+    """Level 1-1 on a phone, its entrance played; the wheel's letters at their page points."""
+    browser.phone(390, 844, 3)
+    load_page(browser, site, "?seed=%d&start-time=%s&level=1-1%s" % (SEED, START, extra))
+    browser.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
+                     ".length == 3" % WHEEL, what="the wheel's letters")
+    time.sleep(1.0)
+    to_page = canvas_to_page(browser)
+    return {v["text"]: to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
+            for v in find(views(browser), WHEEL)}
+
+
+def spell(browser, at, word):
+    """Swipes a word over the wheel (page points from open_level)."""
+    identity = lambda x, y: (x, y)  # noqa: E731
+    swipe(browser, identity, [at[c] for c in word])
+    time.sleep(0.6)
+
+
+def play_level_one(browser, site, extra=""):
+    at = open_level(browser, site, extra)
+    for word in ["OWN", "NOW", "WON"]:
+        spell(browser, at, word)
+    browser.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+
+
+def in_memory(browser):
+    return stored_save(browser)[0]
+
+
+def notices(browser):
+    """The lines the page shows over the game, one string each."""
+    return browser.evaluate("Array.from(document.querySelectorAll('#notes > *'))"
+                            ".map(n => n.textContent)")
+
+
+def origin(site):
+    return site.url().rstrip("/")
 
 
 class WebBuild(unittest.TestCase):
@@ -350,6 +397,385 @@ class WebBuild(unittest.TestCase):
         # A link that would run script in the page is refused, the page stays.
         self.assertFalse(b.evaluate("lpOpen('javascript:window.lpRan = 1')"))
         self.assertIsNone(b.evaluate("window.lpRan"))
+
+
+# A hung write: the browser takes the transaction but never says how it ended.
+HANG_WRITES = """(() => {
+  const real = IDBDatabase.prototype.transaction;
+  window.lpHang = true;
+  IDBDatabase.prototype.transaction = function (stores, mode) {
+    const tx = real.call(this, stores, mode);
+    if (mode !== 'readwrite' || !window.lpHang) return tx;
+    return new Proxy(tx, {
+      set() { return true; },
+      get(t, k) { const v = t[k]; return typeof v === 'function' ? v.bind(t) : v; },
+    });
+  };
+})()"""
+
+
+class StorageFailures(unittest.TestCase):
+    """Each case on its own browser: what fails, what the player is told, what is kept."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def told(self, b, start):
+        lines = [n for n in notices(b) if n.startswith(start)]
+        self.assertEqual(len(lines), 1, notices(b))
+        return lines[0]
+
+    def test_every_file_of_the_data_folder_is_kept_and_dropped_alike(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            wait_stored(b)
+            files = "FS.readdir('/data').filter(n => n[0] !== '.').sort()"
+            for step, script, kept in [
+                ("a file beside the save",
+                 "FS.writeFile('/data/progress.json', '{\"words\": 3}')",
+                 ["progress.json", "settings.dat"]),
+                ("the same file rewritten",
+                 "FS.writeFile('/data/progress.json', '{\"words\": 4}')",
+                 ["progress.json", "settings.dat"]),
+                ("the file removed", "FS.unlink('/data/progress.json')", ["settings.dat"]),
+            ]:
+                b.evaluate(script + "; Module.lp.flush()")
+                wait_stored(b)
+                reload(b, "the first frame after " + step)
+                self.assertEqual(b.evaluate(files), kept, step)
+                if "progress.json" in kept:
+                    self.assertEqual(b.evaluate("FS.readFile('/data/progress.json',"
+                                                " {encoding: 'utf8'})"),
+                                     '{"words": %d}' % (3 if "beside" in step else 4), step)
+
+    def test_blocked_site_data_is_told_once_and_play_goes_on(self):
+        blocked = {"profile": {"default_content_setting_values": {"cookies": 2}}}
+        with Browser(preferences=blocked) as b:
+            play_level_one(b, self.site)  # the game does not stall on the failed saves
+            line = self.told(b, "Progress can't be saved in this browser \u2014 ")
+            self.assertIn("site data is blocked", line)
+            # Every later save failed as well, and none of them said it again.
+            b.evaluate("Module.lp.flush()")
+            time.sleep(0.5)
+            self.told(b, "Progress can't be saved")
+            self.assertFalse([c for c in b.console if "transaction" in c], b.console)
+            # The offline copy cannot be kept either, and the page says so.
+            b.wait_for("lpNotice.text().includes(\"can't be kept for offline play\")",
+                       what="the offline copy's failure told")
+
+    def test_tiny_quota_then_room_again_stores_what_is_in_memory(self):
+        with Browser() as b:
+            b.send("Storage.overrideQuotaForOrigin", {"origin": origin(self.site),
+                                                      "quotaSize": 2048})
+            play_level_one(b, self.site)
+            b.wait_for("Module.lp.storageError != ''", what="the failed save")
+            self.assertIn("storage", self.told(b, "Progress can't be saved in this browser"))
+            self.assertIsNone(in_indexeddb(b))
+            # Room again: the next try stores the record in memory, and the notice goes.
+            b.send("Storage.overrideQuotaForOrigin", {"origin": origin(self.site)})
+            b.wait_for("Module.lp.storageError == '' && Module.lp.flushes > 0", timeout=20,
+                       what="the save once there is room")
+            self.assertEqual(in_indexeddb(b), in_memory(b))
+            self.assertFalse([n for n in notices(b) if n.startswith("Progress")], notices(b))
+
+    def test_a_hung_write_neither_stalls_the_game_nor_holds_later_saves(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source": HANG_WRITES})
+            at = open_level(b, self.site)
+            spell(b, at, "OWN")  # a save that never ends
+            frames = b.evaluate("Module.lp.frames()")
+            spell(b, at, "NOW")
+            self.assertGreater(b.evaluate("Module.lp.frames()"), frames + 10)
+            spell(b, at, "WON")
+            b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+            b.wait_for("lpNotice.text().includes('not answering')", timeout=15,
+                       what="the hung write told")
+            b.evaluate("window.lpHang = false")
+            b.wait_for("Module.lp.storageError == ''", timeout=20, what="a save that lands")
+            record = in_indexeddb(b)
+            self.assertEqual(record, in_memory(b))
+            self.assertIn(b"completedLevels", record)
+
+    def test_database_deleted_mid_game_is_written_again(self):
+        with Browser() as b:
+            at = open_level(b, self.site)
+            wait_stored(b)
+            before = in_indexeddb(b)
+            self.assertIsNotNone(before)
+            b.send("Storage.clearDataForOrigin", {"origin": origin(self.site),
+                                                  "storageTypes": "indexeddb"})
+            b.wait_for("!Module.lp.store.db", what="the connection closed by the browser")
+            for word in ["OWN", "NOW", "WON"]:
+                spell(b, at, word)
+            b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
+            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushing && !Module.lp.flushAgain",
+                       what="the saves after the deletion")
+            after = in_indexeddb(b)
+            self.assertEqual(after, in_memory(b))
+            self.assertNotEqual(after, before)  # the completed level and its coins
+            coins = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
+            reload(b, "the first frame after reloading")
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
+                       "'GamePlayCanvas/Coins Label' && v.text == %s)" % json.dumps(coins),
+                       what="the coins kept across the deletion")
+
+    def test_a_second_tab_is_told_and_does_not_write(self):
+        with Browser() as b:
+            play_level_one(b, self.site)
+            wait_stored(b)
+            kept = in_indexeddb(b)
+            other = b.tab(self.site.url("?seed=%d&start-time=%s" % (SEED, START)))
+            try:
+                other.wait_for("window.Module && Module.lp && Module.lp.frames &&"
+                               " Module.lp.frames() > 0", timeout=60, what="the second tab")
+                line = [n for n in notices(other) if "another tab" in n]
+                self.assertEqual(len(line), 1, notices(other))
+                self.assertTrue(line[0].startswith("The game is open in another tab"))
+                other.evaluate("FS.writeFile('/data/settings.dat', new Uint8Array([1, 2, 3]));"
+                               " Module.lp.flush()")
+                time.sleep(1.0)
+            finally:
+                other.close()
+            self.assertEqual(in_indexeddb(b), kept)
+            self.assertEqual(notices(b), [])  # the first tab plays and saves as ever
+
+
+LOSE_CONTEXT = ("(window.lpLose = (Module.canvas.getContext('webgl2') ||"
+                " Module.canvas.getContext('webgl')).getExtension('WEBGL_lose_context'))")
+
+# Records when the loading screen starts to fade, on the page's own clock.
+WATCH_LOADING = """addEventListener('DOMContentLoaded', () => {
+  const loading = document.getElementById('loading');
+  new MutationObserver(() => {
+    if (loading.classList.contains('gone') && !window.lpFadeAt) window.lpFadeAt = performance.now();
+  }).observe(loading, {attributes: true});
+})"""
+
+
+def grid(png, step=80):
+    width, height = png[0], png[1]
+    return [(x, y) for x in range(30, width, step) for y in range(40, height, step)]
+
+
+def alike(a, b, points):
+    return [p for p in points if max(abs(u - v) for u, v in zip(pixel(a, *p), pixel(b, *p))) <= 40]
+
+
+class PhoneHabits(unittest.TestCase):
+    """What a phone does to a page: drops its graphics, presses back, turns, reads aloud."""
+
+    @classmethod
+    def setUpClass(cls):
+        cls.site = Site(SITE)
+
+    @classmethod
+    def tearDownClass(cls):
+        cls.site.stop()
+
+    def test_lost_graphics_draw_again_once_given_back(self):
+        with Browser() as b:
+            b.phone(540, 960, 1, mobile=False)
+            load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+            time.sleep(3.0)  # the menu's intro
+            before = decode_png(b.screenshot())
+            points = grid(before)
+            self.assertTrue(b.evaluate(LOSE_CONTEXT + " && (lpLose.loseContext(), true)"))
+            b.wait_for("Module.lp.contextLost", what="the lost context")
+            frames = b.evaluate("Module.lp.frames()")
+            b.evaluate("lpLose.restoreContext()")
+            b.wait_for("Module.lp.contextRestored && Module.lp.frames() > %d" % frames,
+                       what="a frame after the context came back")
+            time.sleep(0.5)
+            after = decode_png(b.screenshot())
+            # Text, images and shapes all back where they were; not one flat colour.
+            self.assertGreater(len({pixel(after, *p) for p in points}), 5)
+            self.assertGreaterEqual(len(alike(before, after, points)), 0.95 * len(points))
+
+    def test_back_closes_the_popup_then_the_level_then_leaves(self):
+        with Browser() as b:
+            open_level(b, self.site)
+            to_page = canvas_to_page(b)
+            gear = find(views(b), "GamePlayCanvas/SettingsButton")[0]
+            b.touch("touchStart", *to_page(gear["x"] + gear["width"] / 2,
+                                           gear["y"] + gear["height"] / 2))
+            b.touch("touchEnd")
+            popup = ("Module.lp.dumpTree().views.some(v => v.path =="
+                     " 'GamePlayPopups/Settings/Board/Close' && v.interactable)")
+            b.wait_for(popup, what="the settings popup")
+
+            def back():
+                entries = b.send("Page.getNavigationHistory")
+                index = entries["currentIndex"]
+                self.assertGreater(index, 0)
+                b.send("Page.navigateToHistoryEntry",
+                       {"entryId": entries["entries"][index - 1]["id"]})
+
+            back()
+            b.wait_for("!(%s)" % popup, what="the popup closed by back")
+            self.assertTrue(b.evaluate("location.search.includes('level=1-1')"))
+            time.sleep(0.5)
+            back()
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Play')",
+                       what="the menu after back in a level")
+            time.sleep(2.0)
+            to_page = canvas_to_page(b)
+            play = find(views(b), "Menu/Play")[0]
+            b.touch("touchStart", *to_page(play["x"] + play["width"] / 2,
+                                           play["y"] + play["height"] / 2))
+            b.touch("touchEnd")
+            listed = ("Module.lp.dumpTree().views.some(v => v.path == 'Menu/LevelSelect/Back'"
+                      " && v.interactable)")
+            b.wait_for(listed, what="the level list")
+            back()
+            b.wait_for("!(%s)" % listed, what="the menu after back on the level list")
+            self.assertTrue(b.evaluate("location.search.includes('level=1-1')"))
+            time.sleep(1.5)
+            back()  # on the menu, back leaves the game
+            b.wait_for("location.href == 'about:blank'", what="the page left")
+
+    def test_loading_screen_stays_until_the_first_frame(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source": WATCH_LOADING})
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            fade = b.wait_for("window.lpFadeAt", what="the loading screen fading")
+            self.assertGreaterEqual(fade, b.evaluate("Module.lp.firstFrameMs"))
+            b.wait_for("getComputedStyle(document.getElementById('loading')).display == 'none'",
+                       what="the loading screen gone")
+
+    def test_turn_upright_hint_only_on_a_phone_on_its_side(self):
+        shown = ("getComputedStyle(document.getElementById('upright')).display != 'none' &&"
+                 " document.getElementById('upright').getBoundingClientRect().width > 0")
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            for width, height, mobile, hint in [(390, 844, True, False), (844, 390, True, True),
+                                                (640, 360, True, True), (1180, 820, True, False),
+                                                (820, 1180, True, False),
+                                                (1280, 720, False, False)]:
+                b.phone(width, height, 2, mobile=mobile)
+                time.sleep(0.2)
+                self.assertEqual(bool(b.evaluate(shown)), hint, (width, height))
+
+    def test_install_offer_in_the_settings_while_the_browser_allows_it(self):
+        with Browser() as b:
+            # Headless Chromium may offer it on its own, at any moment: only ours reach the page.
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                   "addEventListener('beforeinstallprompt', e => { if (e.isTrusted)"
+                   " e.stopImmediatePropagation(); }, true)"})
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d&start-time=%s" % (SEED, START))
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/Gear' &&"
+                       " v.interactable)", what="the menu")
+            install = "Popups/Settings/Board/Install"
+            shown = ("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable)"
+                     % install)
+            to_page = canvas_to_page(b)
+
+            def tap(path):
+                v = find(views(b), path)[0]
+                b.touch("touchStart", *to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2))
+                b.touch("touchEnd")
+
+            tap("Menu/Gear")
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path =="
+                       " 'Popups/Settings/Board/Close' && v.interactable)", what="the settings")
+            self.assertFalse(b.evaluate(shown))  # no offer from the browser
+            tap("Popups/Settings/Board/Close")
+            time.sleep(0.8)
+            # The browser's offer, as it comes: an event the page keeps until asked.
+            b.evaluate("""(() => {
+                const e = new Event('beforeinstallprompt', {cancelable: true});
+                window.lpPrompted = 0;
+                e.prompt = () => { lpPrompted++; return Promise.resolve(); };
+                e.userChoice = Promise.resolve({outcome: 'accepted'});
+                dispatchEvent(e);
+              })()""")
+            tap("Menu/Gear")
+            b.wait_for(shown, what="the install offer")
+            tap(install)
+            b.wait_for("lpPrompted == 1", what="the browser's install prompt")
+            b.wait_for("!(%s) && !Module.lp.installPrompt" % shown, what="the offer gone")
+
+    def test_found_words_buzz_and_are_said(self):
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
+                   "window.lpBuzz = []; navigator.vibrate = ms => (lpBuzz.push(ms), true);"})
+            at = open_level(b, self.site)
+            said = "document.getElementById('said').textContent"
+            spell(b, at, "OWN")
+            b.wait_for("%s == 'OWN'" % said, what="the word said")
+            spell(b, at, "OWN")  # found before: no buzz, nothing new said
+            spell(b, at, "NOO")  # not a word
+            b.evaluate("document.getElementById('said').textContent = ''")
+            time.sleep(0.3)
+            self.assertEqual(b.evaluate(said), "")
+            spell(b, at, "NOW")
+            spell(b, at, "WON")
+            b.wait_for("%s == 'WON, level complete'" % said, what="the level's end said")
+            self.assertEqual(b.evaluate("lpBuzz"), [30, 30, 120])
+            self.assertEqual(b.evaluate("document.getElementById('said')"
+                                        ".getAttribute('aria-live')"), "polite")
+
+
+def offline_copy_ready(browser):
+    browser.wait_for("navigator.serviceWorker.controller !== null", timeout=30,
+                     what="the service worker taking the page")
+    browser.wait_for("caches.keys().then(k => k.length == 1 && caches.open(k[0]))"
+                     ".then(c => c && c.keys()).then(l => l && l.length >= 9)",
+                     what="every file in the cache")
+
+
+class Updates(unittest.TestCase):
+    """The first visit and an update, counted at the server."""
+
+    def setUp(self):
+        self.root = tempfile.mkdtemp(prefix="lumopath-site-")
+        shutil.copytree(SITE, self.root, dirs_exist_ok=True)
+        self.site = Site(self.root)
+
+    def tearDown(self):
+        self.site.stop()
+        shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_first_visit_moves_each_file_once_compressed(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            offline_copy_ready(b)
+            asked = [r.split("?")[0] for r in self.site.requests]
+            big = [r for r in asked if r.endswith((".wasm", ".data", ".js")) and "sw.js" not in r]
+            self.assertEqual(len(big), 3, asked)
+            self.assertEqual(len(set(big)), 3, asked)  # the offline copy took the page's
+            on_disk = sum(os.path.getsize(os.path.join(self.root, r.lstrip("/"))) for r in big)
+            self.assertLess(self.site.sent, 0.7 * on_disk)  # sent compressed
+
+    def test_an_update_of_the_page_moves_only_the_page(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            load_page(b, self.site, "?seed=%d" % SEED)
+            offline_copy_ready(b)
+            publish_page_change(self.root, "0123456789abcdef")
+            self.site.reset_counts()
+            reload(b, "the old copy, from the cache")
+            b.wait_for("lpNotice.text().startsWith('New version ready')", timeout=30,
+                       what="the new version offered")
+            asked = sorted(set(r.split("?")[0] for r in self.site.requests))
+            self.assertEqual(asked, ["/", "/sw.js"])
+            self.assertLess(self.site.sent, 50_000)
+            self.assertFalse(b.evaluate("document.documentElement.outerHTML.includes('0123456789abcdef')"))
+            b.evaluate("window.lpOldPage = true;"
+                       " document.querySelector('#note-update button').click()")
+            b.wait_for("!window.lpOldPage && window.Module && Module.lp && Module.lp.frames &&"
+                       " Module.lp.frames() > 0", timeout=60, what="the page reloaded")
+            self.assertTrue(b.evaluate("document.documentElement.outerHTML.includes('0123456789abcdef')"))
+            self.assertEqual(notices(b), [])
 
 
 if __name__ == "__main__":

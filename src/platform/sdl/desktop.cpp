@@ -48,8 +48,6 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     auto window = SdlWindow::create(config.window);
     if (!window) return window.status();
     d->window_ = std::move(*window);
-    d->images_ = std::make_unique<ImageLibrary>(d->window_->renderer());
-    d->painter_ = std::make_unique<Painter>(d->window_->renderer(), d->images_.get());
     d->fonts_ = std::make_unique<FontLibrary>();
     if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
     std::vector<std::filesystem::path> required = config.requiredImages;
@@ -65,12 +63,32 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
         if (!loaded) return Status::failure(loaded.error());
         SDL_FreeSurface(*loaded);
     }
-    d->text_ = std::make_unique<TextRenderer>(d->window_->renderer(), *d->fonts_, icon);
-    d->tree_ = std::make_unique<TreeRenderer>(*d->painter_, *d->images_, *d->text_,
-                                              config.assetsDir / "images");
-    d->measurer_ = std::make_unique<FontTextMeasurer>(*d->text_);
-    d->painter_->setLetterbox(d->window_->letterbox());
+    d->imagesDir_ = config.assetsDir / "images";
+    d->iconPath_ = icon;
+    d->makeDrawing();
     return d;
+}
+
+void Desktop::makeDrawing() {
+    images_ = std::make_unique<ImageLibrary>(window_->renderer());
+    painter_ = std::make_unique<Painter>(window_->renderer(), images_.get());
+    text_ = std::make_unique<TextRenderer>(window_->renderer(), *fonts_, iconPath_);
+    tree_ = std::make_unique<TreeRenderer>(*painter_, *images_, *text_, imagesDir_);
+    measurer_ = std::make_unique<FontTextMeasurer>(*text_);
+    painter_->setLetterbox(window_->letterbox());
+    if (runtime_) runtime_->services().textMeasurer = measurer_.get();
+}
+
+Status Desktop::rebuildGraphics() {
+    // Textures belong to the renderer they were made on: all of them go before it does.
+    tree_.reset();
+    text_.reset();
+    painter_.reset();
+    images_.reset();
+    const Status made = window_->remakeRenderer();
+    makeDrawing();
+    syncSize();
+    return made;
 }
 
 Desktop::~Desktop() {

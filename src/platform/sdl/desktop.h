@@ -61,9 +61,17 @@ class Desktop {
     // Clears to the camera's colour and draws the runtime's tree (no present).
     void draw();
     void present() { window_->present(); }
+    // Makes the renderer and every texture (text, images, shapes) again, after the graphics
+    // context was lost and given back (a browser does that to a background tab); the fonts
+    // and the runtime's tree stay.
+    Status rebuildGraphics();
 
   private:
     Desktop() = default;
+    void makeDrawing();
+
+    std::filesystem::path imagesDir_;
+    std::string iconPath_;
 
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<ImageLibrary> images_;

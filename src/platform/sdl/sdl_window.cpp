@@ -104,16 +104,22 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         if (config.shown) config.shown();
         SDL_SetWindowMinimumSize(w->window_, 180, 320);
         w->applyIcon(config.iconPath);
-        const Uint32 rflags =
-            SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-        w->renderer_ = SDL_CreateRenderer(w->window_, -1, rflags);
-        if (!w->renderer_) w->renderer_ = SDL_CreateRenderer(w->window_, -1, SDL_RENDERER_SOFTWARE);
-        if (!w->renderer_)
-            return Result<std::unique_ptr<SdlWindow>>::failure("cannot make a renderer: " +
-                                                               sdlError());
+        w->vsync_ = config.vsync;
+        if (Status s = w->remakeRenderer(); !s) return s;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
     return w;
+}
+
+Status SdlWindow::remakeRenderer() {
+    if (!window_) return {};  // the offscreen target never loses its pixels
+    if (renderer_) SDL_DestroyRenderer(renderer_);
+    const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
+    renderer_ = SDL_CreateRenderer(window_, -1, flags);
+    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) return Status::failure("cannot make a renderer: " + sdlError());
+    SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
+    return {};
 }
 
 SdlWindow::~SdlWindow() {

@@ -66,6 +66,10 @@ class SdlWindow {
     Vec2 windowSize() const;
     Letterbox letterbox() const { return Letterbox::fit(outputSize(), windowSize()); }
 
+    // Drops the renderer and makes a new one on the same window (the old one's graphics
+    // context is gone); every texture of the old one must be destroyed first.
+    Status remakeRenderer();
+
     // Clears the whole output (canvas and bars) to the camera's clear colour.
     void beginFrame(Color clear);
     void present();
@@ -81,6 +85,7 @@ class SdlWindow {
     SDL_Window* window_ = nullptr;
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // offscreen pixels
+    bool vsync_ = true;
     bool videoInit_ = false;
     bool ttfInit_ = false;
 };

@@ -14,10 +14,13 @@
 #include "platform/frame_loop.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
-#include "platform/sdl/web_storage.h"
 
 extern "C" {
 int lp_web_open_url(const char* url);
+void lp_web_vibrate(int ms);
+void lp_web_announce(const char* text);
+int lp_web_can_install();
+void lp_web_install();
 void lp_web_wake_after(int ms);
 void lp_web_frame_drawn(double ms);
 }
@@ -31,9 +34,10 @@ struct Loop {
     std::unique_ptr<FrameLoop> loop;
     WebLoopOptions options;
     double housekeepingDue = 0;
-    bool dirty = true;    // the first frame and resizes draw even without a change
-    bool paused = false;  // idle: no animation frames until an event or the wake-up
-    bool woke = false;    // the frame after an idle pause
+    bool dirty = true;      // the first frame and resizes draw even without a change
+    bool paused = false;    // idle: no animation frames until an event or the wake-up
+    bool woke = false;      // the frame after an idle pause
+    bool restored = false;  // the graphics context came back: every texture is gone
     long draws = 0;
 };
 
@@ -92,8 +96,12 @@ void frame() {
         gLoop.housekeepingDue = now + std::max(0.0, gLoop.options.housekeeping(now));
     SDL_Event e;
     while (SDL_PollEvent(&e)) handle(e);
-    // The game goes on only once the last save is in storage (a few milliseconds).
-    if (webStorageBusy()) return;
+    if (gLoop.restored) {
+        gLoop.restored = false;
+        if (Status s = gLoop.desktop->rebuildGraphics(); !s)
+            debugLog().warn("cannot draw again after losing the graphics: {}", s.error());
+        gLoop.dirty = true;
+    }
 
     now = seconds();
     const bool draw = loop.frame(now) || gLoop.dirty;
@@ -140,9 +148,31 @@ bool WebUrlOpener::open(const std::string& url) {
     return false;
 }
 
+void WebFeedback::vibrate(int milliseconds) {
+    lp_web_vibrate(milliseconds);
+}
+
+void WebFeedback::announce(const std::string& text) {
+    lp_web_announce(text.c_str());
+}
+
+bool WebFeedback::canInstall() {
+    return lp_web_can_install() != 0;
+}
+
+void WebFeedback::install() {
+    lp_web_install();
+}
+
 }  // namespace lp
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_wake() {
+    lp::resume();
+}
+
+// The page's canvas has its graphics context again (webglcontextrestored).
+extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_graphics_restored() {
+    lp::gLoop.restored = true;
     lp::resume();
 }
 

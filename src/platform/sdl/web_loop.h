@@ -34,6 +34,15 @@ class WebUrlOpener final : public UrlOpener {
     bool open(const std::string& url) override;
 };
 
+// The page's vibration, its live region for screen readers and its install offer.
+class WebFeedback final : public DeviceFeedback {
+  public:
+    void vibrate(int milliseconds) override;
+    void announce(const std::string& text) override;
+    bool canInstall() override;
+    void install() override;
+};
+
 }  // namespace lp
 
 #endif

@@ -4,7 +4,6 @@
 
 extern "C" {
 void lp_web_flush();
-int lp_web_flush_pending();
 }
 
 namespace lp {
@@ -29,10 +28,6 @@ FileStatus WebFileSystem::rename(const std::filesystem::path& from,
 FileStatus WebFileSystem::atomicReplace(const std::filesystem::path& path,
                                         std::span<const std::uint8_t> bytes) {
     return stored(disk_.atomicReplace(path, bytes));
-}
-
-bool webStorageBusy() {
-    return lp_web_flush_pending() != 0;
 }
 
 }  // namespace lp

@@ -1,7 +1,8 @@
 #pragma once
-// The browser's data directory: files in Emscripten's in-memory file system, mounted on
-// IndexedDB. Every change is written back to IndexedDB at once; the frame loop holds the game
-// until that write has finished, so nothing goes on before the save is stored.
+// The browser's data directory: every file of it in Emscripten's in-memory file system, which
+// the page mirrors into IndexedDB (web/pre.js). Every change asks the page to store the
+// directory at once; the game never waits for that write, and the page tells the player when
+// storing fails and stores memory again once it can.
 
 #ifdef __EMSCRIPTEN__
 
@@ -27,9 +28,6 @@ class WebFileSystem final : public FileSystem {
   private:
     DiskFileSystem disk_;
 };
-
-// True while a write to IndexedDB is under way.
-bool webStorageBusy();
 
 }  // namespace lp
 
