@@ -147,7 +147,7 @@ class LPGameSettings : public Component {
     // Copies `fileName` to "<fileName>.as-read-<local time>" before a save replaces it.
     bool keepAsRead(const std::string& fileName);
     // Stops saving for the rest of the run and tells the player why.
-    void stopSaving(const std::string& why);
+    void stopSaving(const std::string& why, const std::string& onScreen);
 
     int failedSaves_ = 0;
     bool readOnly_ = false;    // this run writes nothing into the data folder

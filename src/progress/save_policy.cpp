@@ -80,9 +80,17 @@ bool LPGameSettings::keepAsRead(const std::string& fileName) {
     return true;
 }
 
-void LPGameSettings::stopSaving(const std::string& why) {
+namespace {
+// What the screen has room for: the cause, without the paths the log line gives.
+std::string shortCause(const std::string& error) {
+    const auto colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+}  // namespace
+
+void LPGameSettings::stopSaving(const std::string& why, const std::string& onScreen) {
     readOnly_ = true;
-    saveNotice_ = "Progress is not being saved: " + why;
+    saveNotice_ = "Progress is not being saved: " + onScreen + ".";
     debugLog().warn("{}; this run plays on without saving", why);
     ShowSaveNotice(runtime(), saveNotice_);
 }
@@ -101,7 +109,8 @@ void LPGameSettings::loadRecord() {
     FileSystem* fs = files();
     readOnly_ = false;
     fileIsGood_ = false;
-    if (fs && !fs->readOnlyReason().empty()) stopSaving(fs->readOnlyReason());
+    if (fs && !fs->readOnlyReason().empty())
+        stopSaving(fs->readOnlyReason(), "another copy of the game is open");
     // What a save cut short by a crash left behind; the file itself is whole either way.
     if (fs && !readOnly_) {
         int stale = 0;
@@ -122,7 +131,9 @@ void LPGameSettings::loadRecord() {
     if (!read && deviceProblem(read)) {
         // Not the file's fault: keep it as it is, play on what the backup holds (or a fresh
         // record) and write nothing, so nothing is lost once the cause is mended.
-        if (!readOnly_) stopSaving(std::string(kFileName) + " cannot be read (" + read.error + ")");
+        if (!readOnly_)
+            stopSaving(std::string(kFileName) + " cannot be read (" + read.error + ")",
+                       std::string(kFileName) + " cannot be read (" + shortCause(read.error) + ")");
         std::optional<GameData> backup = readBackup();
         GameData record = backup ? std::move(*backup) : GameData(defaultCoinsAmount, now());
         settle(record);
@@ -166,7 +177,9 @@ void LPGameSettings::loadRecord() {
             settle(*decoded.data);
             replaceData(std::move(*decoded.data));
             // Without a copy, saving would overwrite the only one: this run writes nothing.
-            if (!keptStatus) stopSaving(std::string(kFileName) + " could not be kept as read");
+            if (!keptStatus)
+                stopSaving(std::string(kFileName) + " could not be kept as read",
+                           std::string(kFileName) + " could not be copied first");
             return;
         }
         why = decoded.error.empty() ? "not a save file" : decoded.error;
@@ -219,7 +232,8 @@ bool LPGameSettings::writeRecord() {
                 "the next change",
                 kFileName, status.error);
             if (fs) {
-                saveNotice_ = "Progress is not being saved: " + status.error;
+                saveNotice_ = "Progress is not being saved: " + std::string(kFileName) +
+                              " cannot be written (" + shortCause(status.error) + ").";
                 ShowSaveNotice(runtime(), saveNotice_);
             }
         }
