@@ -8,9 +8,11 @@
 //   save) takes its place when it reads back whole, else a fresh record.
 // - A file the reader had to fill in or skip something of is kept as read before anything
 //   replaces it. When it also differs from the last file this game wrote (its digest is
-//   kept beside it) the damage is the format's blind spot: it is set aside and the backup
-//   used instead. A file edited on purpose (lumopath-save write) differs but reads whole, so
-//   it loads as it is.
+//   kept in the second record) the damage is the format's blind spot: it is set aside and the
+//   backup used instead. So is a changed file that reads whole but holds what no save of the
+//   game holds (save_checks.h: a level the game lacks, a level twice, a count below zero),
+//   which is what a flipped bit in a level number gives. A file edited on purpose
+//   (lumopath-save write) differs but reads whole and plausible, so it loads as it is.
 #include <cstdio>
 #include <span>
 
@@ -18,8 +20,10 @@
 
 #include "platform/device.h"
 #include "platform/runtime.h"
+#include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "progress/save_checks.h"
 #include "progress/save_notice.h"
 
 namespace lp {
@@ -95,13 +99,19 @@ void LPGameSettings::stopSaving(const std::string& why, const std::string& onScr
     ShowSaveNotice(runtime(), saveNotice_);
 }
 
+const std::vector<LPChapterData>& LPGameSettings::knownChapters() const {
+    static const std::vector<LPChapterData> none;
+    return LPGameManager::instance ? LPGameManager::instance->chapters : none;
+}
+
 std::optional<GameData> LPGameSettings::readBackup() {
     FileSystem* fs = files();
     if (!fs || !fs->exists(kBackupFileName)) return std::nullopt;
     const FileRead r = fs->readAtMost(kBackupFileName, kNrbfMaxStreamBytes);
     if (!r) return std::nullopt;
     DecodeResult d = DecodeGameData(r.bytes, GameData(defaultCoinsAmount, now()));
-    if (!d.data || !d.notes.empty()) return std::nullopt;
+    if (!d.data || !d.notes.empty() || !SaveOddity(*d.data, knownChapters()).empty())
+        return std::nullopt;
     return std::move(d.data);
 }
 
@@ -145,23 +155,31 @@ void LPGameSettings::loadRecord() {
         DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
         if (decoded.data) {
             for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
-            if (decoded.notes.empty() || readOnly_) {
-                fileIsGood_ = decoded.notes.empty();
+            const std::string digest = digestOf(read.bytes);
+            const std::optional<std::string> written = storedDigest();
+            const bool changed = written && *written != digest;
+            // Not the file the game last wrote, and holding what no save of the game holds:
+            // damage in a value, which the stream itself cannot show.
+            const std::string oddity = changed && decoded.notes.empty()
+                                           ? SaveOddity(*decoded.data, knownChapters())
+                                           : std::string();
+            if ((decoded.notes.empty() && oddity.empty()) || readOnly_) {
+                fileIsGood_ = decoded.notes.empty() && oddity.empty();
                 settle(*decoded.data);
                 replaceData(std::move(*decoded.data));
                 return;
             }
-            // Filled in or skipped: the next save would make that final. Keep what was read.
-            const std::string digest = digestOf(read.bytes);
-            const std::optional<std::string> written = storedDigest();
+            // The next save would make what was filled in or mended final. Keep what was read.
+            const std::string what = oddity.empty() ? std::string("needed filling in")
+                                                    : "holds what no save does (" + oddity + ")";
             const std::string kept = stampedName(kFileName, ".as-read-");
             const FileStatus keptStatus = fs->preserve(kFileName, kept);
-            if (written && *written != digest) {
+            if (changed) {
                 if (std::optional<GameData> backup = readBackup()) {
                     debugLog().warn(
-                        "{} is not the file the game last wrote and needed filling in; kept as "
-                        "{} and went back to {}",
-                        kFileName, keptStatus ? kept : keptStatus.error, kBackupFileName);
+                        "{} is not the file the game last wrote and {}; kept as {} and went back "
+                        "to {}",
+                        kFileName, what, keptStatus ? kept : keptStatus.error, kBackupFileName);
                     settle(*backup);
                     replaceData(std::move(*backup));
                     if (keptStatus) Save();
@@ -169,11 +187,10 @@ void LPGameSettings::loadRecord() {
                 }
             }
             if (keptStatus)
-                debugLog().warn("{} needed filling in; the file as read is kept as {}", kFileName,
-                                kept);
+                debugLog().warn("{} {}; the file as read is kept as {}", kFileName, what, kept);
             else
-                debugLog().warn("{} needed filling in and could not be kept as read ({})",
-                                kFileName, keptStatus.error);
+                debugLog().warn("{} {} and could not be kept as read ({})", kFileName, what,
+                                keptStatus.error);
             settle(*decoded.data);
             replaceData(std::move(*decoded.data));
             // Without a copy, saving would overwrite the only one: this run writes nothing.
