@@ -208,13 +208,25 @@ shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
 printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
 shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
 
-# Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
+# Ten coins, under the hint's price, and no video to offer: the counter flashes and shakes
+# instead of a silent no.
 fresh_save 10 "2026, 6, 1, 12, 0"
 taps 1.3 965 1645 >"$work/hint.jsonl"
 "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
-    --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
+    --no-ad-fill --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
     >/dev/null 2>&1
 echo "$out/feedback-hint-refused.png"
+
+# The same ten coins with a video loaded: the hint offers the video instead, in a light and a
+# dark chapter.
+for shot_level in "1-1 hint-offer" "5-1 hint-offer-dark"; do
+    set -- $shot_level
+    fresh_save 10 "2026, 6, 1, 12, 0"
+    taps 2.0 965 1645 >"$work/offer.jsonl"
+    "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level "$1" \
+        --replay "$work/offer.jsonl" --screenshot "$out/$2.png" --at 2.8 >/dev/null 2>&1
+    echo "$out/$2.png"
+done
 
 # A chapter's last level solved, its level-complete screen left with the next button: the
 # celebration, in a light and a dark chapter. The tap comes once the overlay has settled

@@ -107,6 +107,22 @@ void LPAdMobManager::RequestRewardBasedVideo() {
     debugLog().info("!@#$ RequestRewardBasedVideo: {}", adMobAppRewardAndroid);
 }
 
+bool LPAdMobManager::RewardedVideoReady() const {
+    return _rewardBasedVideo && _rewardBasedVideo->isLoaded();
+}
+
+bool LPAdMobManager::ShowRewardedVideoFor(Callback rewarded,
+                                          std::function<void(bool paid)> closed) {
+    if (!RewardedVideoReady() || _ownShowing) return false;
+    _ownReward = std::move(rewarded);
+    _ownClosed = std::move(closed);
+    _ownPaid = false;
+    _ownShowing = true;
+    _rewardVideoCallback = nullptr;
+    _rewardBasedVideo->show();
+    return true;
+}
+
 bool LPAdMobManager::ShowAds(Callback callback) {
     if (_rewardBasedVideo && _rewardBasedVideo->isLoaded()) {
         ShowVideoRewardAd(std::move(callback));
@@ -170,10 +186,25 @@ void LPAdMobManager::HandleRewardBasedVideoOpened(RewardBasedVideoAd&, const AdE
 void LPAdMobManager::HandleRewardBasedVideoClosed(RewardBasedVideoAd&, const AdEventArgs& args) {
     debugLog().info("!@#$ HandleRewardBasedVideoClosed: {}", args.toString());
     RequestRewardBasedVideo();
+    if (_ownShowing) {
+        _ownShowing = false;
+        _ownReward = nullptr;
+        auto closed = std::move(_ownClosed);
+        _ownClosed = nullptr;
+        if (closed) closed(_ownPaid);
+    }
 }
 
 void LPAdMobManager::HandleRewardBasedVideoRewarded(RewardBasedVideoAd&, const Reward& args) {
     debugLog().info("!@#$ HandleRewardBasedVideoRewarded: {}", args.toString());
+    if (_ownShowing) {
+        // The caller's reward replaces the coins; an SDK that reports twice pays once.
+        if (!_ownPaid) {
+            _ownPaid = true;
+            if (auto reward = std::move(_ownReward)) reward();
+        }
+        return;
+    }
     if (LPGameSettings::instance) {
         LPGameSettings::instance->addCoins(kRewardCoins);
     }

@@ -29,6 +29,13 @@ class LPAdMobManager : public Component {
     std::string adMobAppBannerAndroid = "lumo-banner-0001";
     int freeCoinsReward = 20;
 
+    // A rewarded video is loaded and could be shown now.
+    bool RewardedVideoReady() const;
+    // A rewarded video whose reward is the caller's own: `rewarded` runs once when the video
+    // reports its reward, in place of the reward coins; `closed` runs when it leaves the
+    // screen, with whether it paid. False (and neither runs) when no video is loaded.
+    bool ShowRewardedVideoFor(Callback rewarded, std::function<void(bool paid)> closed);
+
     bool ShowAds(Callback callback);
     bool ShowVideoRewardAd(Callback callback);
     bool ShowInterstitialAd(Callback callback);
@@ -69,6 +76,11 @@ class LPAdMobManager : public Component {
     bool _live = false;
     RewardBasedVideoAd* _rewardBasedVideo = nullptr;
     Callback _rewardVideoCallback;
+    // Set while a video shown through ShowRewardedVideoFor is on screen.
+    Callback _ownReward;
+    std::function<void(bool)> _ownClosed;
+    bool _ownPaid = false;
+    bool _ownShowing = false;
     Callback _interstitialCallback;
     bool _bannerVisible = false;
 };

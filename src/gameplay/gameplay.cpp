@@ -14,6 +14,7 @@
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "screens/level_completed.h"
+#include "screens/popups.h"
 #include "wheel/letter_board.h"
 #include "wheel/letter_circle.h"
 #include "widgets/cues.h"
@@ -38,6 +39,7 @@ int price() {
 
 void LPGamePlay::awake() {
     play("swipe");
+    if (hintOffer) hintOffer->onFreeHint = [this] { FreeHint(); };
     SetCoinLabel(coins());
     if (hintPrice) hintPrice->setText(CoinText(price()));
     _gameplayAction = view().getComponent<LPGamePlayAction>();
@@ -104,7 +106,11 @@ void LPGamePlay::OnShuffle() {
 
 void LPGamePlay::OnHint() {
     if (!CanPurchase()) {
-        // No sound and no store: the counter itself says why nothing happened.
+        // A video for a free hint when one is loaded and a tile is left to open; else the
+        // counter says why nothing happened.
+        bool tileLeft = false;
+        if (crossword) crossword->Hint([&tileLeft](LPCube&) { tileLeft = true; });
+        if (tileLeft && hintOffer && hintOffer->Offer()) return;
         if (coinCue) coinCue->NotEnough();
         return;
     }
@@ -116,6 +122,10 @@ void LPGamePlay::OnHint() {
         if (LPGameSettings::instance) LPGameSettings::instance->addCoins(-std::int64_t{price()});
         SetCoinLabel(coins());
     });
+}
+
+void LPGamePlay::FreeHint() {
+    if (crossword) crossword->Hint([](LPCube& cube) { cube.setShowHint(true); });
 }
 
 bool LPGamePlay::OnKey(const KeyEvent& key) {

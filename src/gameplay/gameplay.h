@@ -21,6 +21,7 @@ class LPGamePlayAction;
 class LPLetterBoard;
 class LPLetterCircle;
 class LPCoinCue;
+class LPHintOffer;
 class LPLevelCompleted;
 class LPWordCue;
 class Text;
@@ -39,6 +40,12 @@ class LPGamePlay : public Component {
     // missing: the word then just clears, the hint button just does nothing).
     LPWordCue* wordCue = nullptr;
     LPCoinCue* coinCue = nullptr;
+    // Offered when a hint is pressed without the coins for it and a video is loaded; may be
+    // missing (the refusal cue then as before).
+    LPHintOffer* hintOffer = nullptr;
+    // The board's state goes to progress.json under the selected level; false where another
+    // record keeps it (it can use crossword->Progress() and RestoreProgress() itself).
+    bool keepLevelProgress = true;
 
     // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
     static constexpr const char* kShuffleKey = "F5";
@@ -53,6 +60,8 @@ class LPGamePlay : public Component {
     void OnHint();
     // The player has at least the hint price (equal is enough).
     bool CanPurchase() const;
+    // A hint the player does not pay for (the reward of the hint offer's video).
+    void FreeHint();
 
     // Keyboard play: a character spells with the wheel's next free matching letter,
     // Backspace takes the last one back, Enter or Space submit as lifting the finger does,

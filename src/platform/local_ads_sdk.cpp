@@ -302,6 +302,12 @@ struct LocalAdsSdk::Core {
         if (View* v = resolve(shown.countdown)) {
             if (Text* text = v->getComponent<Text>()) text->setText(countdownText());
         }
+        // Nobody is left waiting on a finished ad.
+        if (shown.paid && t >= autoCloseAt()) closeShown();
+    }
+
+    double autoCloseAt() const {
+        return shown.endAt + std::max(0.0f, options.rewardedCloseAfterRewardSeconds);
     }
 
     // The soonest moment, on the runtime's clock, at which pump() changes something.
@@ -324,6 +330,8 @@ struct LocalAdsSdk::Core {
             const double left = shown.endAt - now();
             const double tick = shown.endAt - std::ceil(left - kTimeSlack - 1.0);
             when = std::min(when, std::min(tick, shown.endAt));
+        } else {
+            when = std::min(when, autoCloseAt());
         }
         return when;
     }

@@ -3,8 +3,9 @@
 // by the runtime. A request loads after a set delay and fills at a set rate (drawn with the
 // runtime's random generator; an unfilled request fails with "No fill"). A shown interstitial
 // is a full-screen card whose close button appears after a while; a rewarded video is a
-// full-screen countdown that pays when it runs out and can be closed early without pay; the
-// banner is a strip at the bottom of the canvas.
+// full-screen countdown that pays when it runs out, then closes by itself a moment later, and
+// can be closed at any time (early: without pay); the banner is a strip at the bottom of the
+// canvas.
 //
 // Full-screen ads draw above everything and take all input while shown; the game behind them
 // is left alone. Ads are persistent roots, so a scene change does not take one off screen.
@@ -27,6 +28,8 @@ struct LocalAdsOptions {
     float fillRate = 1.0f;  // 0..1: the share of requests that load
     float interstitialCloseAfterSeconds = 3.0f;
     float rewardedSeconds = 5.0f;
+    // A paid video leaves the screen by itself this long after "Reward earned".
+    float rewardedCloseAfterRewardSeconds = 1.0f;
     // What a rewarded video watched to its end grants.
     Reward reward;
     // The house ad the full-screen ads and the banner show.

@@ -266,6 +266,11 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gear.findChild("Image")->setSize({64, 64});
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
+    // The coin counter opens the store; a hint pressed without coins may offer a video.
+    LPPopup& storePopup = BuildStorePopup(popups, content, nullptr);
+    LPPopup& hintOfferPopup = BuildHintOfferPopup(popups);
+    pill.setRaycastTarget(true);
+    coins.addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); });
 
     // The overlay covers everything of the screen, the gear too.
     LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
@@ -281,6 +286,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gamePlay.hintPrice = &price;
     gamePlay.wordCue = &wordCue;
     gamePlay.coinCue = &coinCue;
+    gamePlay.hintOffer = hintOfferPopup.view().getComponent<LPHintOffer>();
     tutorial.gamePlay = &gamePlay;
     auto& action = screen.addComponent<LPGamePlayAction>();
     action._buttons = {&shuffle, &hint};

@@ -246,19 +246,7 @@ std::shared_ptr<const Template> rewardBurstTemplate() {
 }
 
 void buildStore(View& popups, const GameContent& content, View* coinObject, LPPopup*& out) {
-    PopupShell shell = popupShell(popups, "Store", {860, 760}, "Store");
-    auto& store = shell.root.addComponent<LPPopupStore>();
-    store.coinObject = coinObject;
-    store.coinLabel =
-        &label(shell.board, "Coins", CoinText(0), {0, 110, 0}, {700, 110}, 80, kInk, "display");
-    store.coinLabel->setBold(true);
-    label(shell.board, "Hint", "Watch a short video for free coins", {0, -10, 0}, {760, 70}, 40,
-          kInk.withAlpha(0.7f), "text");
-    Button& free = textButton(shell.board, "FreeCoins",
-                              "Free coins +" + std::to_string(content.config.ads.freeCoinsReward),
-                              {0, -190, 0}, {600, 130}, kAccent);
-    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
-    out = &shell.popup;
+    out = &BuildStorePopup(popups, content, coinObject);
 }
 
 void buildDailyReward(View& popups, const GameContent& content, Text& coinDisplay,
@@ -295,6 +283,36 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
 }
 
 }  // namespace
+
+LPPopup& BuildStorePopup(View& parent, const GameContent& content, View* coinObject) {
+    PopupShell shell = popupShell(parent, "Store", {860, 800}, "Store");
+    auto& store = shell.root.addComponent<LPPopupStore>();
+    store.coinObject = coinObject;
+    store.coinLabel =
+        &label(shell.board, "Coins", CoinText(0), {0, 130, 0}, {700, 110}, 80, kInk, "display");
+    store.coinLabel->setBold(true);
+    label(shell.board, "Hint", "Watch a short video for free coins", {0, 10, 0}, {760, 70}, 40,
+          kInk.withAlpha(0.7f), "text");
+    Button& free = textButton(shell.board, "FreeCoins",
+                              LPPopupStore::FreeCoinsText(content.config.ads.freeCoinsReward),
+                              {0, -170, 0}, {600, 130}, kAccent);
+    store.freeCoinsLabel = free.view().findChild("Text")->getComponent<Text>();
+    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
+    // Empty until a video is closed before it pays.
+    store.notice = &label(shell.board, "Notice", "", {0, -310, 0}, {760, 60}, 38,
+                          kInk.withAlpha(0.8f), "text");
+    return shell.popup;
+}
+
+LPPopup& BuildHintOfferPopup(View& parent) {
+    PopupShell shell = popupShell(parent, "HintOffer", {860, 600}, "Out of coins");
+    auto& offer = shell.root.addComponent<LPHintOffer>();
+    label(shell.board, "Offer", LPHintOffer::kOfferText, {0, 40, 0}, {760, 120}, 48, kInk, "text");
+    Button& watch = textButton(shell.board, "Watch", "Watch", {0, -150, 0}, {520, 130}, kAccent);
+    icon(watch.view(), "Icon", "play", {-190, 0, 0}, {64, 64}, inkOn(kAccent));
+    watch.onClick.subscribe([o = &offer] { o->OnWatch(); });
+    return shell.popup;
+}
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     const float height = options.withMenuButton ? 860.0f : 700.0f;

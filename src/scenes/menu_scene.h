@@ -31,4 +31,10 @@ struct SettingsPopupOptions {
 // hidden: sound and music switches, the support mail, optionally "back to the menu", close.
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options = {});
 
+// The store popup (free coins for a rewarded video), laid out hidden; the gameplay scene's
+// coin counter opens one too. `coinObject` may be null.
+LPPopup& BuildStorePopup(View& parent, const GameContent& content, View* coinObject);
+// The offer of a free hint for a video, laid out hidden; its LPHintOffer sits on the root.
+LPPopup& BuildHintOfferPopup(View& parent);
+
 }  // namespace lp

@@ -148,6 +148,9 @@ void LPPopupSettings::SendEmail(std::string_view email, std::string_view subject
 // ---- LPPopupStore
 
 void LPPopupStore::onEnable() {
+    // The button promises what the reward pays.
+    if (freeCoinsLabel && LPAdMobManager::instance)
+        freeCoinsLabel->setText(FreeCoinsText(LPAdMobManager::instance->freeCoinsReward));
     // Every coin display follows the stored total, whoever changes it.
     if (!LPGameSettings::instance || !coinLabel) return;
     _coinsToken = LPGameSettings::instance->coinsChanged.subscribe(
@@ -162,14 +165,32 @@ void LPPopupStore::onDisable() {
     _coinsToken = 0;
 }
 
+void LPPopupStore::setNotice(const std::string& text) {
+    if (notice) notice->setText(text);
+}
+
 void LPPopupStore::OnFreeCoins() {
-    a = LPAdMobManager::instance && LPAdMobManager::instance->ShowAds(nullptr);
-    // The coins come at once: they do not wait for the advertisement to end.
-    Reward();
+    setNotice(std::string());
+    LPAdMobManager* ads = LPAdMobManager::instance;
+    // The store may be gone (a scene change) by the time the video reports back.
+    const ViewHandle self = view().handle();
+    Runtime* rt = &runtime();
+    auto store = [rt, self]() -> LPPopupStore* {
+        View* v = rt->resolve(self);
+        return v ? v->getComponent<LPPopupStore>() : nullptr;
+    };
+    a = ads && ads->ShowRewardedVideoFor(
+                   [store] {
+                       if (LPPopupStore* s = store()) s->Reward();
+                   },
+                   [store](bool paid) {
+                       if (LPPopupStore* s = store(); s && !paid) s->setNotice(kWatchToTheEnd);
+                   });
 }
 
 void LPPopupStore::Reward() {
     if (!a || !LPGameSettings::instance || !LPAdMobManager::instance) return;
+    a = false;  // one video, one payment
     LPGameSettings& settings = *LPGameSettings::instance;
     settings.addCoins(LPAdMobManager::instance->freeCoinsReward);
     const int total = settings.coins();
@@ -184,6 +205,36 @@ void LPPopupStore::Reward() {
 
 void LPPopupStore::SetCoinLabel(int amount) {
     if (coinLabel) coinLabel->setText(CoinText(amount));
+}
+
+}  // namespace lp
+
+namespace lp {
+
+// ---- LPHintOffer
+
+LPPopup* LPHintOffer::popup() const {
+    return view().getComponent<LPPopup>();
+}
+
+bool LPHintOffer::Offer() {
+    if (!LPAdMobManager::instance || !LPAdMobManager::instance->RewardedVideoReady()) return false;
+    if (LPPopup* p = popup()) p->Appear();
+    return true;
+}
+
+void LPHintOffer::OnWatch() {
+    if (LPPopup* p = popup()) p->Disappear();
+    if (!LPAdMobManager::instance) return;
+    const ViewHandle self = view().handle();
+    Runtime* rt = &runtime();
+    LPAdMobManager::instance->ShowRewardedVideoFor(
+        [rt, self] {
+            View* v = rt->resolve(self);
+            auto* offer = v ? v->getComponent<LPHintOffer>() : nullptr;
+            if (offer && offer->onFreeHint) offer->onFreeHint();
+        },
+        nullptr);
 }
 
 }  // namespace lp

@@ -3,6 +3,7 @@
 // dialogs built on it, the settings (sound, music, support mail, back to the menu) and the
 // store (free coins for an advertisement).
 
+#include <functional>
 #include <string>
 #include <string_view>
 
@@ -80,11 +81,18 @@ class LPPopupSettings : public Component {
     void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
 };
 
+// Free coins for a rewarded video: paid once, when the video reports its reward, never at
+// the press and never for a video closed early.
 class LPPopupStore : public Component {
   public:
-    View* coinObject = nullptr;  // scene data: carries a coin display (ICoinLabel)
-    Text* coinLabel = nullptr;   // scene data
-    bool a = false;              // the last free-coins request showed an advertisement
+    View* coinObject = nullptr;      // scene data: carries a coin display (ICoinLabel)
+    Text* coinLabel = nullptr;       // scene data
+    Text* freeCoinsLabel = nullptr;  // scene data: the button's text, with the real amount
+    Text* notice = nullptr;          // scene data: one short line under the button
+    bool a = false;                  // the last free-coins request showed an advertisement
+
+    static constexpr const char* kWatchToTheEnd = "Watch to the end to earn coins";
+    static std::string FreeCoinsText(int amount) { return "Free coins +" + std::to_string(amount); }
 
     void OnFreeCoins();
     void Reward();
@@ -95,7 +103,27 @@ class LPPopupStore : public Component {
     void onDisable() override;
 
   private:
+    void setNotice(const std::string& text);
+
     EventToken _coinsToken = 0;
+};
+
+// The offer made when a hint is pressed without the coins for it: a rewarded video whose
+// reward is one hint free. On the offer popup's root, beside its LPPopup.
+class LPHintOffer : public Component {
+  public:
+    static constexpr const char* kOfferText = "Watch a video for a free hint";
+
+    // Set by the gameplay screen: opens one hint without charging for it.
+    std::function<void()> onFreeHint;
+
+    // Shows the offer when a rewarded video is loaded; false, and nothing shown, otherwise.
+    bool Offer();
+    // Bound to the watch button.
+    void OnWatch();
+
+  private:
+    LPPopup* popup() const;
 };
 
 }  // namespace lp

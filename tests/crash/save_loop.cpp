@@ -1,6 +1,8 @@
-// The save loop of the crash trials: loads the record from DIR through LPGameSettings (which
-// also clears what an interrupted save left), then saves one change at a time and prints
-// "ack N" once save N is on disk. State N is N coins and every fifth level up to N completed.
+// The save loop of the crash trials: loads both records from DIR through LPGameSettings
+// (which also clears what an interrupted save left), then saves one change at a time and
+// prints "ack N" once save N is on disk. State N is N coins and every fifth level up to N
+// completed in settings.dat, then a bonus jar of N and level 1-1 in progress with the one
+// found word "N" in progress.json (written second, so it is never ahead of settings.dat).
 //
 //   lp_save_loop DIR [--steps N] [--wait]
 //
@@ -59,6 +61,11 @@ int main(int argc, char** argv) {
         if (n % 5 == 0) settings.data.completedLevels.Add({n / 50, n % 50});
         settings.data.coins = n;
         if (!settings.Save()) return 1;
+        const bool saved = settings.UpdateProgress([n](lp::ProgressRecord& r) {
+            r.bonusJar = n;
+            r.setLevel({0, 0}, {{std::to_string(n)}, {{n % 7, n % 5}}, {}, {}});
+        });
+        if (!saved) return 1;
         std::printf("ack %d\n", n);
         std::fflush(stdout);
     }

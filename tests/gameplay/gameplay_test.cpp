@@ -116,6 +116,7 @@ TEST_F(GamePlayTest, AHintCostsItsPriceWhenATileOpens) {
         {24, 25, false, 24, "<sprite=0>24"},  // one coin short
         {100, 10, true, 90, "<sprite=0>90"},
     };
+    g.play().hintOffer = nullptr;  // the price alone; the offer of a video is tested on its own
     entered();
     for (const Case& c : cases) {
         SCOPED_TRACE(c.coins);

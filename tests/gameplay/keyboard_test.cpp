@@ -138,11 +138,13 @@ TEST_F(KeyboardPlay, ShortcutKeysShuffleAndHint) {
 TEST_F(KeyboardPlay, TabWalksTheScreensButtonsAndEscapeOpensAndClosesTheSettings) {
     EXPECT_EQ(focusedName(), "(none)");  // no ring until the keyboard asks for one
     std::vector<std::string> ring;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < 5; ++i) {
         key("Tab");
         ring.push_back(focusedName());
     }
-    EXPECT_EQ(ring, (std::vector<std::string>{"Shuffle", "Hint", "SettingsButton", "Shuffle"}));
+    // The coin counter opens the store.
+    EXPECT_EQ(ring, (std::vector<std::string>{"Shuffle", "Hint", "Coins Label", "SettingsButton",
+                                              "Shuffle"}));
     key("Tab", true);
     EXPECT_EQ(focusedName(), "SettingsButton");
 

@@ -128,8 +128,9 @@ class FrameLoopAdsTest : public FrameLoopTest {
 
 TEST_F(FrameLoopAdsTest, RewardedVideoPaysAfterItsSecondsOfRealTime) {
     RewardBasedVideoAd& video = sdk.rewardBasedVideo();
-    double loadedAt = -1, paidAt = -1;
+    double loadedAt = -1, paidAt = -1, closedAt = -1;
     video.onAdLoaded.subscribe([&](auto&, auto&) { loadedAt = host.now(); });
+    video.onAdClosed.subscribe([&](auto&, auto&) { closedAt = host.now(); });
     video.onAdRewarded.subscribe([&](auto&, auto&) { paidAt = host.now(); });
     video.loadAd({}, "unit-r");
     run(2.0);
@@ -142,9 +143,10 @@ TEST_F(FrameLoopAdsTest, RewardedVideoPaysAfterItsSecondsOfRealTime) {
     EXPECT_NEAR(paidAt - shownAt, sdk.options().rewardedSeconds, 0.05);
     // The countdown changes once a second: about one wake per second, not one per frame.
     EXPECT_LE(stats.draws, 12);
-    const View* countdown = rt().find("Countdown");
-    ASSERT_NE(countdown, nullptr);
-    EXPECT_EQ(countdown->getComponent<Text>()->text(), "Reward earned");
+    // "Reward earned" for a second, then the ad leaves by itself.
+    ASSERT_GE(closedAt, 0) << "the paid video stayed on screen";
+    EXPECT_NEAR(closedAt - paidAt, sdk.options().rewardedCloseAfterRewardSeconds, 0.05);
+    EXPECT_EQ(rt().find("Countdown"), nullptr);
 }
 
 TEST_F(FrameLoopAdsTest, InterstitialCloseButtonShowsOnTime) {

@@ -202,10 +202,21 @@ TEST_F(LocalAdsTest, RewardedVideoPaysOnlyWhenItRunsToItsEnd) {
     game.run(0.2);
     EXPECT_EQ(rec.seen.back(), "rewarded");
     EXPECT_EQ(text("AdRewardedVideo/Countdown"), "Reward earned");
-    game.run(3.0);  // pays once, then waits for the player to close it
+    game.run(0.7);  // "Reward earned" stays a moment, its close button still there
     EXPECT_TRUE(sdk.showing());
+    EXPECT_NE(find("AdRewardedVideo/Close"), nullptr);
+    game.run(0.4);  // then the ad leaves by itself, having paid once
+    EXPECT_FALSE(sdk.showing());
+    EXPECT_EQ(rec.seen, (std::vector<std::string>{"loaded", "opening", "rewarded", "closed"}));
+
+    // Closed by the player right after the reward: paid once, closed once.
+    rec.seen.clear();
+    video.loadAd({}, "unit-r");
+    game.run(1.6);
+    video.show();
+    game.run(5.1);
     game.tap(*find("AdRewardedVideo/Close"));
-    game.frame();
+    game.run(2.0);
     EXPECT_EQ(rec.seen, (std::vector<std::string>{"loaded", "opening", "rewarded", "closed"}));
 }
 

@@ -59,6 +59,7 @@ TEST(Feedback, AWrongWordLingersTintedAndShakingWhileARightOneDoesNot) {
 
 TEST(Feedback, AHintTooDearShakesTheCoinCounterWithoutATap) {
     GamePlayRig g;
+    g.game().ads().autoAnswer(AdFormat::RewardedVideo, "No fill");  // no video to offer
     g.open();
     g.game().run(1.1);
     LPCoinCue& cue = *g.play().coinCue;

@@ -338,8 +338,7 @@ TEST(LevelCompletedWithLocalAds, RewardedVideoCoversTheOverlayAndPays) {
     EXPECT_EQ(LPGameSettings::instance->coins(), coins + 20);
     EXPECT_TRUE(seen.empty());
 
-    game.tap(*game.runtime().find("AdRewardedVideo")->findChild("Close"));
-    game.frame();
+    game.run(1.0);  // a paid video leaves the screen by itself
     EXPECT_FALSE(sdk.showing());
     expectNear(next.localPosition(), o.startNext(), "overlay as it was");
     game.tap(next);

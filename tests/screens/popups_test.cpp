@@ -130,7 +130,7 @@ TEST_F(PopupsTest, SupportOpensTheMailLinkWithTheAddressEscaped) {
               "mailto:help%2bme%26cc%3dx%3f@lumo%20path.app?subject=Lumo%20Path%20Demo%20v1&body=");
 }
 
-TEST_F(PopupsTest, FreeCoinsPayOnlyForAShownAdvertisementAndAtOnce) {
+TEST_F(PopupsTest, FreeCoinsPayOnceWhenTheVideoReportsItsReward) {
     testing::LogCapture log;
     auto& store = f.get<LPPopupStore>("Popups/Store");
     const Text& label = f.get<Text>("Popups/Store/Board/Coins");
@@ -150,28 +150,30 @@ TEST_F(PopupsTest, FreeCoinsPayOnlyForAShownAdvertisementAndAtOnce) {
     EXPECT_EQ(LPGameSettings::instance->coins(), start);
     EXPECT_EQ(label.text(), "<sprite=0>" + std::to_string(start));
     EXPECT_EQ(hundreds(), 0);
+    // An interstitial reports no reward: it does not serve.
+    ASSERT_TRUE(f.game().ads().finishLoad(AdFormat::Interstitial));
+    f.game().tap(freeCoins);
+    EXPECT_FALSE(store.a);
+    EXPECT_FALSE(f.game().ads().showing());
 
-    // A rewarded video is ready: the coins come before it has been watched.
+    // A rewarded video is ready: nothing at the press, the amount once at the reward.
     ASSERT_TRUE(f.game().ads().finishLoad(AdFormat::RewardedVideo));
     f.game().tap(freeCoins);
     EXPECT_TRUE(store.a);
     EXPECT_TRUE(f.game().ads().showing());
+    EXPECT_EQ(LPGameSettings::instance->coins(), start);
+    ASSERT_TRUE(f.game().ads().earnReward());
+    ASSERT_TRUE(f.game().ads().earnReward());  // a second report pays nothing more
     const int paid = start + LPAdMobManager::instance->freeCoinsReward;
     EXPECT_EQ(LPGameSettings::instance->coins(), paid);
     EXPECT_EQ(f.saved().coins, paid);
     EXPECT_EQ(label.text(), "<sprite=0>" + std::to_string(paid));
     EXPECT_EQ(menuCoins.text(), "<sprite=0>" + std::to_string(paid) + " Coins");
     EXPECT_EQ(hundreds(), 1);
-
-    // That ad is used up and nothing else is loaded: the next press pays nothing.
-    f.game().tap(freeCoins);
-    EXPECT_FALSE(store.a);
+    ASSERT_TRUE(f.game().ads().closeAd());
+    f.game().frame();
     EXPECT_EQ(LPGameSettings::instance->coins(), paid);
-    // An interstitial serves as well.
-    ASSERT_TRUE(f.game().ads().finishLoad(AdFormat::Interstitial));
-    f.game().tap(freeCoins);
-    EXPECT_EQ(LPGameSettings::instance->coins(), paid + LPAdMobManager::instance->freeCoinsReward);
-    EXPECT_EQ(hundreds(), 2);
+    EXPECT_EQ(f.get<Text>("Popups/Store/Board/Notice").text(), "");
 }
 
 }  // namespace

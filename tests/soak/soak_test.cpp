@@ -1,7 +1,8 @@
 // One process plays the shipped game's first hundred levels in a row, as a player would: the
 // menu's Play, the level's button, every word swiped across the wheel, Next. The words come
 // from the level data, the swipes go through the pointer input. After each level the saved
-// record must add up, and memory must stay flat from level 10 to level 100.
+// record must add up, and memory must stay flat from level 10 to level 100. The second
+// record keeps each level in progress while it is played and forgets it once completed.
 
 #include <unistd.h>
 
@@ -23,6 +24,7 @@
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "progress/progress_record.h"
 #include "scenes/game_content.h"
 #include "scenes/gameplay_scene.h"
 #include "scenes/menu_scene.h"
@@ -117,6 +119,18 @@ class Player {
 
     LPGamePlay& gameplay() { return *rt().find("GamePlay")->getComponent<LPGamePlay>(); }
 
+    // progress.json as a fresh start would read it; it must be there and whole.
+    ProgressRecord progressOnDisk() {
+        const FileRead file = game_.files().read(LPGameSettings::kProgressFileName);
+        EXPECT_TRUE(file.ok) << file.error;
+        ProgressReadResult r = DecodeProgressRecord(file.bytes);
+        EXPECT_TRUE(r.record) << r.error;
+        EXPECT_TRUE(r.notes.empty());
+        progressBytes = file.bytes.size();
+        return r.record.value_or(ProgressRecord{});
+    }
+    std::size_t progressBytes = 0;
+
     // Swipes every word of the level, read from the level data.
     void solve() {
         LPGamePlay& g = gameplay();
@@ -139,6 +153,16 @@ class Player {
                 path.push_back(game_.canvasCenter(pick->view()));
             }
             game_.drag(path, 3);
+            // Each word found is in progress.json at once, the level's until it ends.
+            const LPSelectedLevel at = LPGameManager::instance->selectedLevel;
+            const ProgressRecord saved = progressOnDisk();
+            const LevelInProgress* state = saved.level(at);
+            if (&w != &level.words.back()) {
+                ASSERT_TRUE(state) << "no progress saved for " << Utf8(w.word);
+                EXPECT_EQ(state->foundWords.back(), Utf8(w.word));
+            } else {
+                EXPECT_FALSE(state) << "a completed level stays in progress";
+            }
         }
     }
 
@@ -193,6 +217,11 @@ TEST(Soak, AHundredLevelsInOneProcess) {
         DecodeResult decoded = DecodeGameData(file.bytes);
         ASSERT_TRUE(decoded.data) << decoded.error;
         EXPECT_EQ(*decoded.data, d);
+        // Nothing of a completed level is kept: the second record does not grow with play.
+        const ProgressRecord progress = p.progressOnDisk();
+        EXPECT_EQ(progress, s.progressRecord());
+        EXPECT_TRUE(progress.levels.empty());
+        EXPECT_LT(p.progressBytes, 256u);
         if (::testing::Test::HasFailure()) return;
 
         // On to the next level: the same chapter reloads the gameplay, a new one the menu.
