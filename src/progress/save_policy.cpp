@@ -73,7 +73,8 @@ void LPGameSettings::storeDigest(const std::string& digest) {
 
 bool LPGameSettings::keepAsRead(const std::string& fileName) {
     FileSystem* fs = files();
-    if (!fs || readOnly_) return false;
+    // A folder another copy holds is not written, and that copy keeps the file as it is.
+    if (!fs || readOnly_ || !fs->readOnlyReason().empty()) return false;
     const std::string kept = stampedName(fileName, ".as-read-");
     if (const FileStatus s = fs->preserve(fileName, kept); !s) {
         debugLog().warn("{} needed filling in and could not be kept as read ({})", fileName,
