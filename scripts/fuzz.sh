@@ -22,7 +22,7 @@ trap 'rm -rf "$corpus"' EXIT
 for target in "${targets[@]}"; do
   case $target in
     nrbf) seeds=(tests/progress/data/nrbf/*.dat fuzz/corpus/nrbf/*.dat) max_len=65536 dict=nrbf ;;
-    progress) seeds=(fuzz/corpus/progress/*.json) max_len=65536 dict=levels ;;
+    progress) seeds=(fuzz/corpus/progress/*.json) max_len=16384 dict=progress ;;
     # Long enough for the value nested 45,000 deep that once overflowed the stack.
     levels) seeds=(fuzz/corpus/levels/*.json) max_len=131072 dict=levels ;;
     index) seeds=(fuzz/corpus/index/*.json) max_len=65536 dict=levels ;;

@@ -7,8 +7,10 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cell.h"
+#include "core/level_data.h"
 #include "platform/event.h"
 #include "platform/view.h"
 #include "progress/game_data.h"
@@ -138,7 +140,9 @@ class LPGameSettings : public Component {
     // Load and save policy (save_policy.cpp).
     void loadRecord();
     bool writeRecord();
-    // The backup's record when it reads back without a note; nothing otherwise.
+    // The game's chapters, as far as the level sequence knows them (none in some tests).
+    const std::vector<LPChapterData>& knownChapters() const;
+    // The backup's record when it reads back without a note or an oddity; nothing otherwise.
     std::optional<GameData> readBackup();
     // A free name "<fileName><infix><local time>" beside it.
     std::string stampedName(const std::string& fileName, const std::string& infix) const;
@@ -147,7 +151,7 @@ class LPGameSettings : public Component {
     // Copies `fileName` to "<fileName>.as-read-<local time>" before a save replaces it.
     bool keepAsRead(const std::string& fileName);
     // Stops saving for the rest of the run and tells the player why.
-    void stopSaving(const std::string& why);
+    void stopSaving(const std::string& why, const std::string& onScreen);
 
     int failedSaves_ = 0;
     bool readOnly_ = false;    // this run writes nothing into the data folder

@@ -7,7 +7,8 @@
 namespace lp {
 
 namespace {
-constexpr float kBandHeight = 110.0f;
+// Along the bottom edge, in the banner ad's place: no control of any screen sits there.
+constexpr float kBandHeight = 96.0f;
 constexpr int kAboveEverything = 1000;
 }  // namespace
 
@@ -30,7 +31,7 @@ void ShowSaveNotice(Runtime& runtime, const std::string& text) {
     // Never in the way of a tap: the game goes on under it.
     canvas.addComponent<GroupFader>(1.0f, true, false);
     View& band = canvas.createChild("Band");
-    band.setLocalPosition({0.0f, (kCanvasHeight - kBandHeight) / 2.0f, 0.0f});
+    band.setLocalPosition({0.0f, -(kCanvasHeight - kBandHeight) / 2.0f, 0.0f});
     band.setSize({kCanvasWidth, kBandHeight});
     band.addComponent<Image>(Color::hex(0x5a1a1aee)).setRaycastTarget(false);
     View& label = band.createChild(kSaveNoticeTextName);

@@ -1,5 +1,5 @@
 #pragma once
-// A line across the top of every screen that tells the player progress is not being saved,
+// A line along the bottom of every screen that tells the player progress is not being saved,
 // and why. It lives in a view of its own that survives scene changes.
 
 #include <string>

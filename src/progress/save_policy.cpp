@@ -8,9 +8,11 @@
 //   save) takes its place when it reads back whole, else a fresh record.
 // - A file the reader had to fill in or skip something of is kept as read before anything
 //   replaces it. When it also differs from the last file this game wrote (its digest is
-//   kept beside it) the damage is the format's blind spot: it is set aside and the backup
-//   used instead. A file edited on purpose (lumopath-save write) differs but reads whole, so
-//   it loads as it is.
+//   kept in the second record) the damage is the format's blind spot: it is set aside and the
+//   backup used instead. So is a changed file that reads whole but holds what no save of the
+//   game holds (save_checks.h: a level the game lacks, a level twice, a count below zero),
+//   which is what a flipped bit in a level number gives. A file edited on purpose
+//   (lumopath-save write) differs but reads whole and plausible, so it loads as it is.
 #include <cstdio>
 #include <span>
 
@@ -18,8 +20,10 @@
 
 #include "platform/device.h"
 #include "platform/runtime.h"
+#include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "progress/save_checks.h"
 #include "progress/save_notice.h"
 
 namespace lp {
@@ -69,7 +73,8 @@ void LPGameSettings::storeDigest(const std::string& digest) {
 
 bool LPGameSettings::keepAsRead(const std::string& fileName) {
     FileSystem* fs = files();
-    if (!fs || readOnly_) return false;
+    // A folder another copy holds is not written, and that copy keeps the file as it is.
+    if (!fs || readOnly_ || !fs->readOnlyReason().empty()) return false;
     const std::string kept = stampedName(fileName, ".as-read-");
     if (const FileStatus s = fs->preserve(fileName, kept); !s) {
         debugLog().warn("{} needed filling in and could not be kept as read ({})", fileName,
@@ -80,11 +85,24 @@ bool LPGameSettings::keepAsRead(const std::string& fileName) {
     return true;
 }
 
-void LPGameSettings::stopSaving(const std::string& why) {
+namespace {
+// What the screen has room for: the cause, without the paths the log line gives.
+std::string shortCause(const std::string& error) {
+    const auto colon = error.rfind(": ");
+    return colon == std::string::npos ? error : error.substr(colon + 2);
+}
+}  // namespace
+
+void LPGameSettings::stopSaving(const std::string& why, const std::string& onScreen) {
     readOnly_ = true;
-    saveNotice_ = "Progress is not being saved: " + why;
+    saveNotice_ = "Progress is not being saved: " + onScreen + ".";
     debugLog().warn("{}; this run plays on without saving", why);
     ShowSaveNotice(runtime(), saveNotice_);
+}
+
+const std::vector<LPChapterData>& LPGameSettings::knownChapters() const {
+    static const std::vector<LPChapterData> none;
+    return LPGameManager::instance ? LPGameManager::instance->chapters : none;
 }
 
 std::optional<GameData> LPGameSettings::readBackup() {
@@ -93,7 +111,8 @@ std::optional<GameData> LPGameSettings::readBackup() {
     const FileRead r = fs->readAtMost(kBackupFileName, kNrbfMaxStreamBytes);
     if (!r) return std::nullopt;
     DecodeResult d = DecodeGameData(r.bytes, GameData(defaultCoinsAmount, now()));
-    if (!d.data || !d.notes.empty()) return std::nullopt;
+    if (!d.data || !d.notes.empty() || !SaveOddity(*d.data, knownChapters()).empty())
+        return std::nullopt;
     return std::move(d.data);
 }
 
@@ -101,7 +120,8 @@ void LPGameSettings::loadRecord() {
     FileSystem* fs = files();
     readOnly_ = false;
     fileIsGood_ = false;
-    if (fs && !fs->readOnlyReason().empty()) stopSaving(fs->readOnlyReason());
+    if (fs && !fs->readOnlyReason().empty())
+        stopSaving(fs->readOnlyReason(), "another copy of the game is open");
     // What a save cut short by a crash left behind; the file itself is whole either way.
     if (fs && !readOnly_) {
         int stale = 0;
@@ -122,7 +142,9 @@ void LPGameSettings::loadRecord() {
     if (!read && deviceProblem(read)) {
         // Not the file's fault: keep it as it is, play on what the backup holds (or a fresh
         // record) and write nothing, so nothing is lost once the cause is mended.
-        if (!readOnly_) stopSaving(std::string(kFileName) + " cannot be read (" + read.error + ")");
+        if (!readOnly_)
+            stopSaving(std::string(kFileName) + " cannot be read (" + read.error + ")",
+                       std::string(kFileName) + " cannot be read (" + shortCause(read.error) + ")");
         std::optional<GameData> backup = readBackup();
         GameData record = backup ? std::move(*backup) : GameData(defaultCoinsAmount, now());
         settle(record);
@@ -134,23 +156,31 @@ void LPGameSettings::loadRecord() {
         DecodeResult decoded = DecodeGameData(read.bytes, GameData(defaultCoinsAmount, now()));
         if (decoded.data) {
             for (const std::string& n : decoded.notes) debugLog().info("{}: {}", kFileName, n);
-            if (decoded.notes.empty() || readOnly_) {
-                fileIsGood_ = decoded.notes.empty();
+            const std::string digest = digestOf(read.bytes);
+            const std::optional<std::string> written = storedDigest();
+            const bool changed = written && *written != digest;
+            // Not the file the game last wrote, and holding what no save of the game holds:
+            // damage in a value, which the stream itself cannot show.
+            const std::string oddity = changed && decoded.notes.empty()
+                                           ? SaveOddity(*decoded.data, knownChapters())
+                                           : std::string();
+            if ((decoded.notes.empty() && oddity.empty()) || readOnly_) {
+                fileIsGood_ = decoded.notes.empty() && oddity.empty();
                 settle(*decoded.data);
                 replaceData(std::move(*decoded.data));
                 return;
             }
-            // Filled in or skipped: the next save would make that final. Keep what was read.
-            const std::string digest = digestOf(read.bytes);
-            const std::optional<std::string> written = storedDigest();
+            // The next save would make what was filled in or mended final. Keep what was read.
+            const std::string what = oddity.empty() ? std::string("needed filling in")
+                                                    : "holds what no save does (" + oddity + ")";
             const std::string kept = stampedName(kFileName, ".as-read-");
             const FileStatus keptStatus = fs->preserve(kFileName, kept);
-            if (written && *written != digest) {
+            if (changed) {
                 if (std::optional<GameData> backup = readBackup()) {
                     debugLog().warn(
-                        "{} is not the file the game last wrote and needed filling in; kept as "
-                        "{} and went back to {}",
-                        kFileName, keptStatus ? kept : keptStatus.error, kBackupFileName);
+                        "{} is not the file the game last wrote and {}; kept as {} and went back "
+                        "to {}",
+                        kFileName, what, keptStatus ? kept : keptStatus.error, kBackupFileName);
                     settle(*backup);
                     replaceData(std::move(*backup));
                     if (keptStatus) Save();
@@ -158,15 +188,16 @@ void LPGameSettings::loadRecord() {
                 }
             }
             if (keptStatus)
-                debugLog().warn("{} needed filling in; the file as read is kept as {}", kFileName,
-                                kept);
+                debugLog().warn("{} {}; the file as read is kept as {}", kFileName, what, kept);
             else
-                debugLog().warn("{} needed filling in and could not be kept as read ({})",
-                                kFileName, keptStatus.error);
+                debugLog().warn("{} {} and could not be kept as read ({})", kFileName, what,
+                                keptStatus.error);
             settle(*decoded.data);
             replaceData(std::move(*decoded.data));
             // Without a copy, saving would overwrite the only one: this run writes nothing.
-            if (!keptStatus) stopSaving(std::string(kFileName) + " could not be kept as read");
+            if (!keptStatus)
+                stopSaving(std::string(kFileName) + " could not be kept as read",
+                           std::string(kFileName) + " could not be copied first");
             return;
         }
         why = decoded.error.empty() ? "not a save file" : decoded.error;
@@ -219,7 +250,8 @@ bool LPGameSettings::writeRecord() {
                 "the next change",
                 kFileName, status.error);
             if (fs) {
-                saveNotice_ = "Progress is not being saved: " + status.error;
+                saveNotice_ = "Progress is not being saved: " + std::string(kFileName) +
+                              " cannot be written (" + shortCause(status.error) + ").";
                 ShowSaveNotice(runtime(), saveNotice_);
             }
         }

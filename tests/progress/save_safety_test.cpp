@@ -19,6 +19,7 @@
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "progress/nrbf.h"
+#include "progress/save_checks.h"
 #include "progress/save_notice.h"
 #include "progress_fixture.h"
 
@@ -76,8 +77,10 @@ class SaveSafetyTest : public testing::ProgressTest {
     // A player with three completed levels, saved by the game twice (so a backup exists).
     GameData playSomeLevels() {
         LPGameSettings& s = start();
+        // As play leaves them: each completion unlocked the next level.
         for (int level : {0, 1, 2}) s.data.completedLevels.Add({0, level});
-        s.data.unlockedLevels.Add({0, 1});
+        for (const LPSelectedLevel next : {LPSelectedLevel{0, 1}, {0, 2}, {1, 0}})
+            s.data.unlockedLevels.Add(next);
         s.Save();
         s.addCoins(25);
         files->writes = 0;
@@ -87,22 +90,29 @@ class SaveSafetyTest : public testing::ProgressTest {
 
 std::vector<std::uint8_t> renamed(std::vector<std::uint8_t> bytes, const std::string& from,
                                   const std::string& to) {
-    const auto at = std::search(bytes.begin(), bytes.end(), from.begin(), from.end());
+    const auto at =
+        std::search(bytes.begin(), bytes.end(), from.begin(), from.end(),
+                    [](std::uint8_t b, char c) { return b == static_cast<std::uint8_t>(c); });
     EXPECT_NE(at, bytes.end()) << from;
     if (at != bytes.end()) std::copy(to.begin(), to.end(), at);
     return bytes;
 }
 
 TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
-    // One bit each: p -> t, s -> t, c -> c|0x10 ('s').
+    // One bit each: p -> t, s -> t, c -> s in a member's name (the reader fills the member
+    // in), and bit 6 of the chapter of the third completed level, element -9 reusing the
+    // layout of -7 (it reads whole, naming chapter 64, which the game lacks).
+    using namespace std::string_literals;
     const struct {
-        const char* from;
-        const char* to;
-    } flips[] = {{"completedLevels", "comtletedLevels"},
-                 {"unlockedLevels", "unlockedLevelt"},
-                 {"coins", "soins"}};
+        std::string from;
+        std::string to;
+    } flips[] = {
+        {"completedLevels", "comtletedLevels"},
+        {"unlockedLevels", "unlockedLevelt"},
+        {"coins", "soins"},
+        {"\x01\xf7\xff\xff\xff\xf9\xff\xff\xff\x00"s, "\x01\xf7\xff\xff\xff\xf9\xff\xff\xff\x40"s}};
     for (const auto& flip : flips) {
-        SCOPED_TRACE(flip.to);
+        SCOPED_TRACE(flip.from);
         fs::remove_all(dir);
         files = std::make_unique<testing::TestFiles>(dir);
         services.files = files.get();
@@ -124,6 +134,48 @@ TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
         s.addCoins(1);
         EXPECT_EQ(decoded(LPGameSettings::kFileName).completedLevels.Count(), 3);
         EXPECT_EQ(bytesOf(kept), damaged);
+    }
+}
+
+TEST(SaveOddity, NamesWhatNoSaveOfTheGameHolds) {
+    const auto chapters = chaptersOf({3, 2});
+    const auto with = [](auto change) {
+        GameData d(10, timestamp::makeLocal(0));
+        d.completedLevels.Add({0, 0});
+        d.unlockedLevels.Add({0, 1});
+        change(d);
+        return d;
+    };
+    const struct {
+        const char* what;
+        GameData record;
+        const char* says;  // nullptr: nothing odd
+    } cases[] = {
+        {"as play leaves it", with([](GameData&) {}), nullptr},
+        {"completed but not unlocked (an edit may)", with([](GameData& d) {
+             d.completedLevels.Add({1, 1});
+         }),
+         nullptr},
+        {"a level the game lacks", with([](GameData& d) {
+             d.completedLevels.Add({64, 0});
+         }),
+         "(64, 0), a level the game lacks"},
+        {"a level twice", with([](GameData& d) {
+             d.unlockedLevels.Add({0, 1});
+         }),
+         "twice"},
+        {"a counter off its entries", with([](GameData& d) { d.unlockedLevels.version = 9; }),
+         "9 changes for 2 entries"},
+        {"coins below zero", with([](GameData& d) { d.coins = -1; }), "coins are -1"},
+        {"plays below zero", with([](GameData& d) { d.playcount = -4; }), "play count is -4"},
+        {"a date of no kind", with([](GameData& d) { d.lastPlayedDate = 5; }), "not a local time"},
+    };
+    for (const auto& c : cases) {
+        const std::string odd = SaveOddity(c.record, chapters);
+        if (!c.says)
+            EXPECT_EQ(odd, "") << c.what;
+        else
+            EXPECT_NE(odd.find(c.says), std::string::npos) << c.what << ": " << odd;
     }
 }
 
