@@ -120,7 +120,7 @@ PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std:
     Button& close =
         button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
     icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48}, inkOn(kMuted));
-    close.onClick.subscribe([p = &popup] { p->OnClose(); });
+    popup.view().keep(close.onClick.subscribe([p = &popup] { p->OnClose(); }));
     root.addComponent<KeyScope>().cancel = &close;  // Escape closes it
     return {root, board, popup};
 }
@@ -257,7 +257,7 @@ void buildStore(View& popups, const GameContent& content, View* coinObject, LPPo
     Button& free = textButton(shell.board, "FreeCoins",
                               "Free coins +" + std::to_string(content.config.ads.freeCoinsReward),
                               {0, -190, 0}, {600, 130}, kAccent);
-    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
+    store.view().keep(free.onClick.subscribe([s = &store] { s->OnFreeCoins(); }));
     out = &shell.popup;
 }
 
@@ -289,7 +289,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
         label(b.view(), "Reward", "", {0, -110, 0}, {step - 40, 80}, 60, kInk, "display")
             .setBold(true);
         reward.buttons.push_back(&b);
-        b.onClick.subscribe([r = &reward, v = &b.view()] { r->OnPresent(*v); });
+        reward.view().keep(b.onClick.subscribe([r = &reward, v = &b.view()] { r->OnPresent(*v); }));
     }
     rewardView = &shell.root;
 }
@@ -308,16 +308,18 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     auto& settings = shell.root.addComponent<LPPopupSettings>();
     settings.sound = &sound;
     settings.music = &music;
-    sound.onValueChanged.subscribe([s = &settings](bool v) { s->OnSound(v); });
-    music.onValueChanged.subscribe([s = &settings](bool v) { s->OnMusic(v); });
+    settings.view().keep(
+        sound.onValueChanged.subscribe([s = &settings](bool v) { s->OnSound(v); }));
+    settings.view().keep(
+        music.onValueChanged.subscribe([s = &settings](bool v) { s->OnMusic(v); }));
 
     Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
                                  {600, 120}, kSecondary);
-    support.onClick.subscribe([s = &settings] { s->OnSupport(); });
+    settings.view().keep(support.onClick.subscribe([s = &settings] { s->OnSupport(); }));
     if (options.withMenuButton) {
         Button& menu =
             textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
-        menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); });
+        settings.view().keep(menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); }));
     }
     if (!options.keyHelp.empty()) {
         label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
@@ -374,11 +376,11 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     action.levelSelect = &levelSelect;
     auto& gameMenu = menu.addComponent<LPGameMenu>();
 
-    play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); });
-    freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); });
+    gameMenu.view().keep(play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); }));
+    gameMenu.view().keep(freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); }));
     auto& keys = menu.addComponent<KeyScope>();
     if (auto* back = levelSelect.backButton->getComponent<Button>()) {
-        back->onClick.subscribe([a = &action] { a->OnBackToMenu(); });
+        action.view().keep(back->onClick.subscribe([a = &action] { a->OnBackToMenu(); }));
         keys.cancel = back;  // Escape leaves the level select; on the menu itself it is off
     }
 
@@ -390,7 +392,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     buildStore(popups, content, rewardView, store);
     gameMenu.store = store;
     LPPopup& settings = BuildSettingsPopup(popups, {.withMenuButton = false});
-    gear.onClick.subscribe([p = &settings] { p->Appear(); });
+    settings.view().keep(gear.onClick.subscribe([p = &settings] { p->Appear(); }));
 }
 
 void RegisterMenuScene(Runtime& rt, std::shared_ptr<const GameContent> content) {

@@ -184,7 +184,7 @@ void LPLevelButton::awake() {
 void LPLevelButton::SetButton(LPSelectedLevel level, Color colour) {
     _level = level;
     SetLevelText(level.level);
-    if (_button) _button->onClick.subscribe([this] { OnLevel(); });
+    if (_button) _click = _button->onClick.subscribe([this] { OnLevel(); });  // one, if reused
     if (auto* image = view().getComponent<Image>()) image->setColor(colour);
     setUnlocked(LPGameSettings::instance && LPGameSettings::instance->IsLevelUnLocked(level));
     setCompleted(LPGameSettings::instance && LPGameSettings::instance->IsLevelCompleted(level));

@@ -119,6 +119,7 @@ class LPLevelButton : public Component {
     void ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value);
 
     Button* _button = nullptr;
+    Connection _click;
     Text* _text = nullptr;
     LPSelectedLevel _level;
     bool _unlocked = false;

@@ -150,16 +150,13 @@ void LPPopupSettings::SendEmail(std::string_view email, std::string_view subject
 void LPPopupStore::onEnable() {
     // Every coin display follows the stored total, whoever changes it.
     if (!LPGameSettings::instance || !coinLabel) return;
-    _coinsToken = LPGameSettings::instance->coinsChanged.subscribe(
+    _coinsChanged = LPGameSettings::instance->coinsChanged.subscribe(
         [this](int total) { SetCoinLabel(total); });
     SetCoinLabel(LPGameSettings::instance->coins());
 }
 
 void LPPopupStore::onDisable() {
-    if (LPGameSettings::instance && _coinsToken) {
-        LPGameSettings::instance->coinsChanged.unsubscribe(_coinsToken);
-    }
-    _coinsToken = 0;
+    _coinsChanged = {};
 }
 
 void LPPopupStore::OnFreeCoins() {

@@ -95,7 +95,7 @@ class LPPopupStore : public Component {
     void onDisable() override;
 
   private:
-    EventToken _coinsToken = 0;
+    Connection _coinsChanged;  // while enabled
 };
 
 }  // namespace lp

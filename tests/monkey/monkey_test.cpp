@@ -171,9 +171,8 @@ bool answersATap(HeadlessRuntime& game) {
         for (Button* b : root->getComponentsInChildren<Button>(false)) {
             if (!b->isInteractable() || !onTop(rt, b->view())) continue;
             int clicks = 0;
-            const auto token = b->onClick.subscribe([&] { ++clicks; });
+            const Connection counted = b->onClick.subscribe([&] { ++clicks; });
             game.tap(b->view());
-            b->onClick.unsubscribe(token);
             return clicks == 1;
         }
     }
