@@ -179,8 +179,7 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
     // Real runs show our own house ads with their load delays; headless runs answer every
     // request at once, so a screenshot or a replay never waits on an ad.
     ScriptedAdsSdk scriptedAds;
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        scriptedAds.autoAnswer(f);
+    scriptedAds.autoAnswerAll();
     LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
     RecordingAudioDevice silentAudio;
     std::unique_ptr<OpenAlDevice> openAl;

@@ -200,8 +200,7 @@ void monkeyFrom(From from, std::uint32_t seed) {
     HeadlessOptions options;
     options.seed = seed;
     HeadlessRuntime game(options);
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        game.ads().autoAnswer(f);
+    game.ads().autoAnswerAll();
     if (from == From::DailyReward) {
         // Last played three days before the clock: the reward is waiting.
         const auto now = game.clock().now();
