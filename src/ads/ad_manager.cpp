@@ -33,14 +33,6 @@ void LPAdMobManager::awake() {
 
 void LPAdMobManager::onDestroy() {
     if (_live && _interstitial) _interstitial->destroy();
-    if (_rewardBasedVideo) {
-        // The shared object outlives us; drop our handlers.
-        _rewardBasedVideo->onAdRewarded.clear();
-        _rewardBasedVideo->onAdClosed.clear();
-        _rewardBasedVideo->onAdFailedToLoad.clear();
-        _rewardBasedVideo->onAdLoaded.clear();
-        _rewardBasedVideo->onAdOpening.clear();
-    }
     if (instance == this) instance = nullptr;
 }
 
@@ -54,20 +46,21 @@ void LPAdMobManager::Loaded() {
     _interstitial = CreateInterstitialAd();
     _rewardBasedVideo = &sdk()->rewardBasedVideo();
     auto& v = *_rewardBasedVideo;
-    v.onAdRewarded.subscribe(
-        [this](RewardBasedVideoAd& s, const Reward& r) { HandleRewardBasedVideoRewarded(s, r); });
-    v.onAdClosed.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+    _connections.add(v.onAdRewarded.subscribe(
+        [this](RewardBasedVideoAd& s, const Reward& r) { HandleRewardBasedVideoRewarded(s, r); }));
+    _connections.add(v.onAdClosed.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
         HandleRewardBasedVideoClosed(s, a);
-    });
-    v.onAdFailedToLoad.subscribe([this](RewardBasedVideoAd& s, const AdFailedToLoadEventArgs& a) {
-        HandleRewardBasedVideoFailedToLoad(s, a);
-    });
-    v.onAdLoaded.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+    }));
+    _connections.add(v.onAdFailedToLoad.subscribe(
+        [this](RewardBasedVideoAd& s, const AdFailedToLoadEventArgs& a) {
+            HandleRewardBasedVideoFailedToLoad(s, a);
+        }));
+    _connections.add(v.onAdLoaded.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
         HandleRewardBasedVideoLoaded(s, a);
-    });
-    v.onAdOpening.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
+    }));
+    _connections.add(v.onAdOpening.subscribe([this](RewardBasedVideoAd& s, const AdEventArgs& a) {
         HandleRewardBasedVideoOpened(s, a);
-    });
+    }));
     RequestBanner(*_banner);
     RequestInterstitialAd(*_interstitial);
     RequestRewardBasedVideo();
@@ -83,13 +76,14 @@ std::shared_ptr<BannerView> LPAdMobManager::CreateBanner() {
 
 std::shared_ptr<InterstitialAd> LPAdMobManager::CreateInterstitialAd() {
     auto ad = sdk()->createInterstitialAd(adMobAppInterstitialAndroid);
-    ad->onAdFailedToLoad.subscribe([this](InterstitialAd& s, const AdFailedToLoadEventArgs& a) {
-        HandleInterstitialAdFailedToLoad(s, a);
-    });
-    ad->onAdOpening.subscribe(
-        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdOpened(s, a); });
-    ad->onAdClosed.subscribe(
-        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdClosed(s, a); });
+    _connections.add(
+        ad->onAdFailedToLoad.subscribe([this](InterstitialAd& s, const AdFailedToLoadEventArgs& a) {
+            HandleInterstitialAdFailedToLoad(s, a);
+        }));
+    _connections.add(ad->onAdOpening.subscribe(
+        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdOpened(s, a); }));
+    _connections.add(ad->onAdClosed.subscribe(
+        [this](InterstitialAd& s, const AdEventArgs& a) { HandleInterstitialAdOnAdClosed(s, a); }));
     return ad;
 }
 

@@ -75,6 +75,8 @@ class LPAdMobManager : public Component {
     std::shared_ptr<BannerView> _banner;
     bool _live = false;
     RewardBasedVideoAd* _rewardBasedVideo = nullptr;
+    // Our handlers on the SDK's ads; they end with us (the shared video outlives us).
+    Connections _connections;
     Callback _rewardVideoCallback;
     // Set while a video shown through ShowRewardedVideoFor is on screen.
     Callback _ownReward;

@@ -103,14 +103,9 @@ float LPSoundManager::PitchForIdx(int idx) {
 
 void LPMusicSwitch::start() {
     if (LPGameSettings::instance)
-        _token = LPGameSettings::instance->switchesChanged.subscribe([this] { Follow(); });
+        _switchesChanged =
+            LPGameSettings::instance->switchesChanged.subscribe([this] { Follow(); });
     Follow();
-}
-
-void LPMusicSwitch::onDestroy() {
-    if (_token && LPGameSettings::instance)
-        LPGameSettings::instance->switchesChanged.unsubscribe(_token);
-    _token = 0;
 }
 
 void LPMusicSwitch::Follow() {

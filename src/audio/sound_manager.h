@@ -71,11 +71,10 @@ class LPMusicSwitch : public Component {
 
   protected:
     void start() override;
-    void onDestroy() override;
 
   private:
     void Follow();
-    EventToken _token = 0;
+    Connection _switchesChanged;  // ends with us
 };
 
 }  // namespace lp

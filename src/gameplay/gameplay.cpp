@@ -73,19 +73,17 @@ LPLetterBoard* LPGamePlay::board() const {
 
 void LPGamePlay::onEnable() {
     LPLetterBoard* b = board();
-    if (!b || _addToken) return;
-    _addToken = b->EventAddLetter.subscribe([this](LPLetterCircle* l) { AddLetter(l); });
-    _removeToken = b->EventRemoveLetter.subscribe([this](LPLetterCircle* l) { RemoveLetter(l); });
-    _clearToken = b->EventClearLetter.subscribe([this](LPLetterCircle* l) { ClearLetter(l); });
+    if (!b || _add.connected()) return;
+    _add = b->EventAddLetter.subscribe([this](LPLetterCircle* l) { AddLetter(l); });
+    _remove = b->EventRemoveLetter.subscribe([this](LPLetterCircle* l) { RemoveLetter(l); });
+    _clear = b->EventClearLetter.subscribe([this](LPLetterCircle* l) { ClearLetter(l); });
 }
 
 void LPGamePlay::onDisable() {
-    if (LPLetterBoard* b = board()) {
-        b->EventAddLetter.unsubscribe(_addToken);
-        b->EventRemoveLetter.unsubscribe(_removeToken);
-        b->EventClearLetter.unsubscribe(_clearToken);
-    }
-    _addToken = _removeToken = _clearToken = 0;
+    // A disabled controller hears nothing of the board.
+    _add = {};
+    _remove = {};
+    _clear = {};
 }
 
 void LPGamePlay::setEnable(bool value) {

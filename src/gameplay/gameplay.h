@@ -111,9 +111,9 @@ class LPGamePlay : public Component {
 
     // The handlers on the wheel's events while the screen is enabled.
     ViewHandle _boardView;
-    EventToken _addToken = 0;
-    EventToken _removeToken = 0;
-    EventToken _clearToken = 0;
+    Connection _add;  // the board's letter events, while enabled
+    Connection _remove;
+    Connection _clear;
 };
 
 }  // namespace lp

@@ -286,6 +286,11 @@ void ScriptedAdsSdk::autoAnswer(AdFormat format, std::string failMessage) {
     auto_[index(format)] = {true, std::move(failMessage)};
 }
 
+void ScriptedAdsSdk::autoAnswerAll() {
+    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
+        autoAnswer(f);
+}
+
 void ScriptedAdsSdk::manual(AdFormat format) {
     auto_[index(format)] = {};
 }

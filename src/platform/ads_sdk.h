@@ -151,6 +151,8 @@ class ScriptedAdsSdk : public AdsSdk {
     // Answer every load of a format on the next pump() by itself (a failure when
     // `failMessage` is not empty); manual() takes the format back to scripted answers.
     void autoAnswer(AdFormat format, std::string failMessage = {});
+    // Every format answers by itself with a fill: headless runs and whole-game plays.
+    void autoAnswerAll();
     void manual(AdFormat format);
 
     std::size_t pendingLoads(AdFormat format) const;

@@ -198,9 +198,9 @@ struct LocalAdsSdk::Core {
         Image& icon = addImage(button, "Icon", {0, 0, 0}, {56, 56}, kLight);
         icon.setSprite("close");
         icon.setRaycastTarget(false);
-        button.addComponent<Button>().onClick.subscribe([self] {
+        button.keep(button.addComponent<Button>().onClick.subscribe([self] {
             if (auto core = self.lock()) core->closeShown();
-        });
+        }));
         return button;
     }
 

@@ -46,7 +46,9 @@ View::View(Runtime& runtime, std::string name) : runtime_(&runtime), name_(std::
 }
 
 View::~View() {
-    // Children and components go first; the handle last, so tweens of the subtree end.
+    // Its subscriptions end first, then children and components; the handle last, so tweens
+    // of the subtree end.
+    connections_.clear();
     children_.clear();
     components_.clear();
     runtime_->releaseHandle(handle_);

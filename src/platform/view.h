@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "platform/event.h"
 #include "platform/types.h"
 
 namespace lp {
@@ -125,6 +126,10 @@ class View {
     int sortOrder() const { return sortOrder_; }
     void setSortOrder(int order) { sortOrder_ = order; }
 
+    // Keeps a subscription for as long as this view lives, so a handler that reaches the view's
+    // components ends with them (how scene builders wire a button to its target).
+    void keep(Connection connection) { connections_.add(std::move(connection)); }
+
     // Deferred to the end of the frame; the view stays readable until then.
     void destroy();
     bool destroyPending() const { return destroyPending_; }
@@ -197,6 +202,7 @@ class View {
     View* parent_ = nullptr;
     std::vector<std::unique_ptr<View>> children_;
     std::vector<std::unique_ptr<Component>> components_;
+    Connections connections_;
 };
 
 }  // namespace lp

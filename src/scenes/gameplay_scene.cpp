@@ -295,12 +295,14 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gear.setSize({110, 110});
     gear.findChild("Image")->setSize({64, 64});
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
-    gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
+    settingsPopup.view().keep(
+        gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); }));
     // The coin counter opens the store; a hint pressed without coins may offer a video.
     LPPopup& storePopup = BuildStorePopup(popups, content, nullptr);
     LPPopup& hintOfferPopup = BuildHintOfferPopup(popups);
     pill.setRaycastTarget(true);
-    coins.addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); });
+    storePopup.view().keep(
+        coins.addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); }));
 
     // Bonus words drop into the jar, left above the wheel; no jar when they are switched off.
     LPBonusJar* jar = content.config.bonusWords
@@ -332,12 +334,12 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     action.boardImage = wheel.backdrop;
     s.gamePlay = &gamePlay;
     s.action = &action;
-    shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); });
-    hintButton->onClick.subscribe([&gamePlay] {
+    gamePlay.view().keep(shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); }));
+    gamePlay.view().keep(hintButton->onClick.subscribe([&gamePlay] {
         // Asked before the purchase: the price may leave too few coins for the next one.
         if (gamePlay.CanPurchase() && LPSoundManager::instance) LPSoundManager::instance->Tap();
         gamePlay.OnHint();
-    });
+    }));
     // Keys: spelling first, then the shortcuts, pressed as the buttons would be; Escape
     // opens the settings, as the gear does.
     auto& keys = canvas.addComponent<KeyScope>();

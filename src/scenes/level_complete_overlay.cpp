@@ -104,7 +104,7 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     overlay.title = &title;
     overlay.completed = &completed;
     overlay.next = &next;
-    button.onClick.subscribe([&overlay] { overlay.OnNext(); });
+    overlay.view().keep(button.onClick.subscribe([&overlay] { overlay.OnNext(); }));
 
     rt.endBatch();
     return overlay;

@@ -124,7 +124,7 @@ PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std:
     Button& close =
         button(board, "Close", {boardSize.x * 0.5f - 80, top - 80, 0}, {96, 96}, kMuted, -1);
     icon(close.view(), "Icon", "close", Vec3(0.0f), {48, 48}, inkOn(kMuted));
-    close.onClick.subscribe([p = &popup] { p->OnClose(); });
+    popup.view().keep(close.onClick.subscribe([p = &popup] { p->OnClose(); }));
     root.addComponent<KeyScope>().cancel = &close;  // Escape closes it
     return {root, board, popup};
 }
@@ -355,7 +355,7 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
         label(b.view(), "Reward", "", {0, -110, 0}, {step - 40, 80}, 60, kInk, "display")
             .setBold(true);
         reward.buttons.push_back(&b);
-        b.onClick.subscribe([r = &reward, v = &b.view()] { r->OnPresent(*v); });
+        reward.view().keep(b.onClick.subscribe([r = &reward, v = &b.view()] { r->OnPresent(*v); }));
     }
     rewardView = &shell.root;
 }
@@ -404,22 +404,24 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     auto& settings = shell.root.addComponent<LPPopupSettings>();
     settings.sound = &sound;
     settings.music = &music;
-    sound.onValueChanged.subscribe([s = &settings](bool v) { s->OnSound(v); });
-    music.onValueChanged.subscribe([s = &settings](bool v) { s->OnMusic(v); });
+    settings.view().keep(
+        sound.onValueChanged.subscribe([s = &settings](bool v) { s->OnSound(v); }));
+    settings.view().keep(
+        music.onValueChanged.subscribe([s = &settings](bool v) { s->OnMusic(v); }));
 
     Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
                                  {600, 120}, kSecondary);
-    support.onClick.subscribe([s = &settings] { s->OnSupport(); });
+    settings.view().keep(support.onClick.subscribe([s = &settings] { s->OnSupport(); }));
     // Where the device offers to install the game as an app: opposite the close button.
     Button& install = button(shell.board, "Install", {-300, top - 80, 0}, {200, 96}, kAccent, 48);
     label(install.view(), "Text", "Install", Vec3(0.0f), {200, 96}, 40, inkOn(kAccent), "display")
         .setBold(true);
-    install.onClick.subscribe([s = &settings] { s->OnInstall(); });
+    settings.view().keep(install.onClick.subscribe([s = &settings] { s->OnInstall(); }));
     settings.install = &install;
     if (options.withMenuButton) {
         Button& menu =
             textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
-        menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); });
+        settings.view().keep(menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); }));
     }
     if (!options.keyHelp.empty()) {
         label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
@@ -491,11 +493,11 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     auto& gameMenu = menu.addComponent<LPGameMenu>();
     gameMenu.playLevel = &playLevel;
 
-    play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); });
-    freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); });
+    gameMenu.view().keep(play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); }));
+    gameMenu.view().keep(freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); }));
     auto& keys = menu.addComponent<KeyScope>();
     if (auto* back = levelSelect.backButton->getComponent<Button>()) {
-        back->onClick.subscribe([a = &action] { a->OnBackToMenu(); });
+        action.view().keep(back->onClick.subscribe([a = &action] { a->OnBackToMenu(); }));
         keys.cancel = back;  // Escape leaves the level select; on the menu itself it is off
     }
     keys.onKey = [s = &levelSelect](const KeyEvent& key) { return s->OnKey(key); };
@@ -508,7 +510,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     buildStore(popups, content, rewardView, store);
     gameMenu.store = store;
     LPPopup& settings = BuildSettingsPopup(popups, {.withMenuButton = false});
-    gear.onClick.subscribe([p = &settings] { p->Appear(); });
+    settings.view().keep(gear.onClick.subscribe([p = &settings] { p->Appear(); }));
 }
 
 void RegisterMenuScene(Runtime& rt, std::shared_ptr<const GameContent> content) {

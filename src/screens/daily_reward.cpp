@@ -20,15 +20,12 @@ void LPDailyReward::awake() {
 void LPDailyReward::onEnable() {
     // The display follows every writer of the total (the store, the rewarded video).
     if (!LPGameSettings::instance) return;
-    _coinsToken = LPGameSettings::instance->coinsChanged.subscribe(
+    _coinsChanged = LPGameSettings::instance->coinsChanged.subscribe(
         [this](int total) { SetCoinLabel(total); });
 }
 
 void LPDailyReward::onDisable() {
-    if (LPGameSettings::instance && _coinsToken) {
-        LPGameSettings::instance->coinsChanged.unsubscribe(_coinsToken);
-    }
-    _coinsToken = 0;
+    _coinsChanged = {};
 }
 
 void LPDailyReward::start() {

@@ -41,8 +41,8 @@ class LPDailyReward : public Component, public ICoinLabel {
     void CreateParticle(Image& image);
 
     LPPopup* _popup = nullptr;
-    bool _taken = false;  // one reward per scene, even for presses that reach us together
-    EventToken _coinsToken = 0;
+    bool _taken = false;       // one reward per scene, even for presses that reach us together
+    Connection _coinsChanged;  // while enabled
 };
 
 }  // namespace lp

@@ -616,11 +616,7 @@ void LPLevelButton::SetButton(LPSelectedLevel level, Color colour) {
     _level = level;
     _restX = view().localPosition().x;
     SetLevelText(level.level);
-    // Once: a reused button keeps its one listener.
-    if (_button && !_listening) {
-        _listening = true;
-        _button->onClick.subscribe([this] { OnLevel(); });
-    }
+    if (_button) _click = _button->onClick.subscribe([this] { OnLevel(); });  // one, if reused
     if (auto* image = view().getComponent<Image>()) image->setColor(colour);
     setUnlocked(LPGameSettings::instance && LPGameSettings::instance->IsLevelUnLocked(level));
     setCompleted(LPGameSettings::instance && LPGameSettings::instance->IsLevelCompleted(level));

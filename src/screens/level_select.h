@@ -248,12 +248,12 @@ class LPLevelButton : public Component, public PointerClickHandler {
     void ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value);
 
     Button* _button = nullptr;
+    Connection _click;
     Text* _text = nullptr;
     LPSelectedLevel _level;
     bool _unlocked = false;
     bool _completed = false;
     bool _current = false;
-    bool _listening = false;
     float _restX = 0;
     View* _completedMark = nullptr;  // children of the button, built on demand
     View* _currentMark = nullptr;

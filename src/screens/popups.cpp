@@ -174,16 +174,13 @@ void LPPopupStore::onEnable() {
         freeCoinsLabel->setText(FreeCoinsText(LPAdMobManager::instance->freeCoinsReward));
     // Every coin display follows the stored total, whoever changes it.
     if (!LPGameSettings::instance || !coinLabel) return;
-    _coinsToken = LPGameSettings::instance->coinsChanged.subscribe(
+    _coinsChanged = LPGameSettings::instance->coinsChanged.subscribe(
         [this](int total) { SetCoinLabel(total); });
     SetCoinLabel(LPGameSettings::instance->coins());
 }
 
 void LPPopupStore::onDisable() {
-    if (LPGameSettings::instance && _coinsToken) {
-        LPGameSettings::instance->coinsChanged.unsubscribe(_coinsToken);
-    }
-    _coinsToken = 0;
+    _coinsChanged = {};
 }
 
 void LPPopupStore::setNotice(const std::string& text) {

@@ -112,7 +112,7 @@ class LPPopupStore : public Component {
   private:
     void setNotice(const std::string& text);
 
-    EventToken _coinsToken = 0;
+    Connection _coinsChanged;  // while enabled
 };
 
 // The offer made when a hint is pressed without the coins for it: a rewarded video whose

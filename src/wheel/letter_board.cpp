@@ -39,15 +39,7 @@ void LPLetterBoard::onDestroy() {
 }
 
 void LPLetterBoard::Unwire() {
-    for (const Wiring& w : _wiring) {
-        View* v = runtime().resolve(w.button);
-        if (!v) continue;
-        if (auto* letter = v->getComponent<LPLetterCircle>()) {
-            letter->SelectedLetterEvent.unsubscribe(w.selected);
-            letter->DragEvent.unsubscribe(w.drag);
-        }
-    }
-    _wiring.clear();
+    _wiring.clear();  // each connection ends itself
 }
 
 void LPLetterBoard::LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme) {
@@ -89,12 +81,9 @@ LPLetterCircle* LPLetterBoard::CreateLetter(char16_t c, int idx) {
     auto* letter = clone.getComponent<LPLetterCircle>();
     if (!letter) letter = &clone.addComponent<LPLetterCircle>();
     letter->LoadWithChar(c);
-    Wiring w;
-    w.button = clone.handle();
-    w.selected =
-        letter->SelectedLetterEvent.subscribe([this](LPLetterCircle* l) { SelectedLetter(l); });
-    w.drag = letter->DragEvent.subscribe([this](Vec3 v) { Draging(v); });
-    _wiring.push_back(w);
+    _wiring.add(
+        letter->SelectedLetterEvent.subscribe([this](LPLetterCircle* l) { SelectedLetter(l); }));
+    _wiring.add(letter->DragEvent.subscribe([this](Vec3 v) { Draging(v); }));
     return letter;
 }
 

@@ -87,13 +87,8 @@ class LPLetterBoard : public Component {
     float _scale = 1.0f;
     bool _shuffle = false;
 
-    // The board's two handlers on each button, to take them off again.
-    struct Wiring {
-        ViewHandle button;
-        EventToken selected = 0;
-        EventToken drag = 0;
-    };
-    std::vector<Wiring> _wiring;
+    // The board's two handlers on each button; they end with the board or at Unwire.
+    Connections _wiring;
     bool _prepared = false;
 };
 

@@ -20,7 +20,7 @@ void LPCoinLabel::awake() {
 
 void LPCoinLabel::onEnable() {
     if (!LPGameSettings::instance) return;
-    _token = LPGameSettings::instance->coinsChanged.subscribe([this](int total) {
+    _coinsChanged = LPGameSettings::instance->coinsChanged.subscribe([this](int total) {
         _coins = total;
         show(total);
     });
@@ -32,9 +32,7 @@ void LPCoinLabel::onEnable() {
 }
 
 void LPCoinLabel::onDisable() {
-    if (LPGameSettings::instance && _token)
-        LPGameSettings::instance->coinsChanged.unsubscribe(_token);
-    _token = 0;
+    _coinsChanged = {};
 }
 
 void LPCoinLabel::setCoins(std::int64_t value) {
@@ -73,17 +71,17 @@ void LPDynamicColor::Loaded(const LPChapterTheme& theme) {
 
 void LPButtonTap::start() {
     if (auto* button = view().getComponent<Button>()) {
-        button->onClick.subscribe([] {
+        view().keep(button->onClick.subscribe([] {
             if (LPSoundManager::instance) LPSoundManager::instance->Tap();
-        });
+        }));
     }
 }
 
 void LPToggleTap::start() {
     if (auto* toggle = view().getComponent<Toggle>()) {
-        toggle->onValueChanged.subscribe([](bool) {
+        view().keep(toggle->onValueChanged.subscribe([](bool) {
             if (LPSoundManager::instance) LPSoundManager::instance->Tap();
-        });
+        }));
     }
 }
 

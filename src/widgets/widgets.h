@@ -41,7 +41,7 @@ class LPCoinLabel : public Component {
     void show(int value);
     Text* text = nullptr;
     int _coins = 0;
-    EventToken _token = 0;
+    Connection _coinsChanged;  // while enabled
 };
 
 // Tints its view's image with a colour of the current chapter's theme, once, on creation.

@@ -19,6 +19,7 @@ TEST(LPCellTest, DirectionsAndStepsAddUp) {
     EXPECT_EQ(c.PreviousRow(), LPCell(3, -2));
     EXPECT_EQ(c, LPCell(3, -1));  // steps make new cells
     EXPECT_TRUE(c.Equals(LPCell(3, -1)));
+    EXPECT_EQ(c.GetHashCode(), LPCell(3, -1).GetHashCode());  // equal cells hash alike
     EXPECT_NE(c, LPCell(-1, 3));
 }
 
@@ -30,7 +31,6 @@ TEST(LPCellTest, VectorProductDropsZAndConvertsToFloat) {
 
 TEST(LPCellTest, PrintsColumnCommaRow) {
     EXPECT_EQ(LPCell(3, -1).ToString(), "3, -1");
-    EXPECT_EQ(LPCell::Zero().GetHashCode(), LPCell(7, 9).GetHashCode());
 }
 
 TEST(LPSelectedLevelTest, EqualityNeedsBothFields) {

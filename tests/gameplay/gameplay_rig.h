@@ -30,8 +30,7 @@ class GamePlayRig {
     explicit GamePlayRig(std::shared_ptr<GameContent> content = SampleContent(),
                          HeadlessOptions options = {})
         : content_(std::move(content)), game_(options) {
-        for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-            game_.ads().autoAnswer(f);
+        game_.ads().autoAnswerAll();
         start = RegisterGameScenes(rt(), content_);
         rt().registerScene("Menu", [this](Runtime&) { menuLoads++; });
     }

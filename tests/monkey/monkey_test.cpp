@@ -171,9 +171,8 @@ bool answersATap(HeadlessRuntime& game) {
         for (Button* b : root->getComponentsInChildren<Button>(false)) {
             if (!b->isInteractable() || !onTop(rt, b->view())) continue;
             int clicks = 0;
-            const auto token = b->onClick.subscribe([&] { ++clicks; });
+            const Connection counted = b->onClick.subscribe([&] { ++clicks; });
             game.tap(b->view());
-            b->onClick.unsubscribe(token);
             return clicks == 1;
         }
     }
@@ -201,8 +200,7 @@ void monkeyFrom(From from, std::uint32_t seed) {
     HeadlessOptions options;
     options.seed = seed;
     HeadlessRuntime game(options);
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        game.ads().autoAnswer(f);
+    game.ads().autoAnswerAll();
     if (from == From::DailyReward) {
         // Last played three days before the clock: the reward is waiting.
         const auto now = game.clock().now();

@@ -12,33 +12,34 @@ namespace {
 // Subscribes to every event of the objects it watches and logs them as text.
 struct Watcher {
     std::vector<std::string> log;
+    Connections connections;
 
     void watch(InterstitialAd& ad, const std::string& tag) {
-        ad.onAdLoaded.subscribe(
-            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " loaded"); });
-        ad.onAdFailedToLoad.subscribe(
+        connections.add(ad.onAdLoaded.subscribe(
+            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " loaded"); }));
+        connections.add(ad.onAdFailedToLoad.subscribe(
             [this, tag](InterstitialAd&, const AdFailedToLoadEventArgs& a) {
                 log.push_back(tag + " failed: " + a.message);
-            });
-        ad.onAdOpening.subscribe(
-            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " opening"); });
-        ad.onAdClosed.subscribe(
-            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " closed"); });
+            }));
+        connections.add(ad.onAdOpening.subscribe(
+            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " opening"); }));
+        connections.add(ad.onAdClosed.subscribe(
+            [this, tag](InterstitialAd&, const AdEventArgs&) { log.push_back(tag + " closed"); }));
     }
     void watch(RewardBasedVideoAd& ad) {
-        ad.onAdLoaded.subscribe(
-            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video loaded"); });
-        ad.onAdFailedToLoad.subscribe(
+        connections.add(ad.onAdLoaded.subscribe(
+            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video loaded"); }));
+        connections.add(ad.onAdFailedToLoad.subscribe(
             [this](RewardBasedVideoAd&, const AdFailedToLoadEventArgs& a) {
                 log.push_back("video failed: " + a.message);
-            });
-        ad.onAdOpening.subscribe(
-            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video opening"); });
-        ad.onAdClosed.subscribe(
-            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video closed"); });
-        ad.onAdRewarded.subscribe([this](RewardBasedVideoAd&, const Reward& r) {
+            }));
+        connections.add(ad.onAdOpening.subscribe(
+            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video opening"); }));
+        connections.add(ad.onAdClosed.subscribe(
+            [this](RewardBasedVideoAd&, const AdEventArgs&) { log.push_back("video closed"); }));
+        connections.add(ad.onAdRewarded.subscribe([this](RewardBasedVideoAd&, const Reward& r) {
             log.push_back("video rewarded " + r.toString());
-        });
+        }));
     }
 };
 
@@ -162,10 +163,11 @@ TEST(ScriptedAdsSdkTest, ClosedHandlerMayDropTheLastReferenceAndReplaceTheAd) {
     // The ad manager's pattern: on close, replace the interstitial by a fresh one and load it.
     ScriptedAdsSdk sdk;
     std::shared_ptr<InterstitialAd> current;
+    Connection reload;
     int closes = 0;
     std::function<void()> make = [&] {
         current = sdk.createInterstitialAd("unit-i");
-        current->onAdClosed.subscribe([&](InterstitialAd& sender, const AdEventArgs&) {
+        reload = current->onAdClosed.subscribe([&](InterstitialAd& sender, const AdEventArgs&) {
             ++closes;
             EXPECT_EQ(sender.adUnitId(), "unit-i");
             make();  // drops the reference to `sender`, which must stay valid here
@@ -210,7 +212,7 @@ TEST(ScriptedAdsSdkTest, AutoAnswersComeOnPump) {
     sdk.autoAnswer(AdFormat::RewardedVideo);
     sdk.autoAnswer(AdFormat::Interstitial, "No fill");
     // A load made by a handler is answered on the following pump, not the same one.
-    sdk.rewardBasedVideo().onAdFailedToLoad.subscribe(
+    const Connection retry = sdk.rewardBasedVideo().onAdFailedToLoad.subscribe(
         [](RewardBasedVideoAd& v, const AdFailedToLoadEventArgs&) { v.loadAd({}, "unit-r"); });
 
     sdk.rewardBasedVideo().loadAd({}, "unit-r");

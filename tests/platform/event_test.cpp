@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <optional>
 #include <string>
 #include <vector>
+
+#include "platform/runtime.h"
+#include "platform/services.h"
+#include "platform/view.h"
 
 namespace lp {
 namespace {
@@ -15,16 +21,16 @@ TEST(Event, RaisesInSubscriptionOrderWithTheArguments) {
     Log log;
     e.raise("nobody listens", 0);  // no subscribers: nothing happens
     EXPECT_FALSE(e.hasSubscribers());
-    const EventToken a = e.subscribe(
+    Connection a = e.subscribe(
         [&](const std::string& s, int n) { log.push_back("a:" + s + std::to_string(n)); });
-    const EventToken b = e.subscribe([&](const std::string& s, int) { log.push_back("b:" + s); });
-    e.subscribe([&](const std::string&, int n) { log.push_back("c" + std::to_string(n)); });
-    EXPECT_NE(a, b);
+    Connection b = e.subscribe([&](const std::string& s, int) { log.push_back("b:" + s); });
+    Connection c =
+        e.subscribe([&](const std::string&, int n) { log.push_back("c" + std::to_string(n)); });
     EXPECT_TRUE(e.hasSubscribers());
     e.raise("x", 1);
-    e.unsubscribe(b);
-    e.unsubscribe(b);       // twice is harmless
-    e.unsubscribe(999999);  // so is a token it never gave out
+    b.disconnect();
+    b.disconnect();  // twice is harmless
+    EXPECT_FALSE(b.connected());
     e.raise("y", 2);
     EXPECT_EQ(log, (Log{"a:x1", "b:x", "c1", "a:y2", "c2"}));
     e.clear();
@@ -33,19 +39,105 @@ TEST(Event, RaisesInSubscriptionOrderWithTheArguments) {
     EXPECT_EQ(log.size(), 5u);
 }
 
-TEST(Event, HandlersUnsubscribingDuringRaise) {
+TEST(Event, AConnectionEndsWithItsOwnerOrItsEvent) {
     Event<> e;
     Log log;
-    EventToken self = 0, earlier = 0, later = 0;
+    {
+        Connection scoped = e.subscribe([&] { log.push_back("scoped"); });
+        e.raise();
+    }
+    e.raise();  // the scope ended: not called again
+    EXPECT_EQ(log, (Log{"scoped"}));
+    EXPECT_FALSE(e.hasSubscribers());
+
+    // Moving hands the subscription over; assigning over one ends the old one.
+    Connection moved = e.subscribe([&] { log.push_back("moved"); });
+    Connection target = std::move(moved);
+    EXPECT_FALSE(moved.connected());
+    e.raise();
+    target = e.subscribe([&] { log.push_back("replacement"); });
+    e.raise();
+    EXPECT_EQ(log, (Log{"scoped", "moved", "replacement"}));
+
+    // The event dies first: the connection is then inert, and its end touches nothing.
+    Connection outlives;
+    {
+        Event<> shortLived;
+        outlives = shortLived.subscribe([] {});
+        EXPECT_TRUE(outlives.connected());
+    }
+    EXPECT_FALSE(outlives.connected());
+    outlives.disconnect();
+}
+
+// A subscriber that owns its connection, as components do.
+struct Listener {
+    Log& log;
+    std::string name;
+    Connection c;
+    Listener(Event<>& e, Log& l, std::string n) : log(l), name(std::move(n)) {
+        c = e.subscribe([this] { log.push_back(name); });
+    }
+};
+
+TEST(Event, SubscribersDestroyedDuringAndBetweenRaises) {
+    Event<> e;
+    Log log;
+    std::optional<Listener> early, late;
+    early.emplace(e, log, "early");
+    Connection killer = e.subscribe([&] {
+        log.push_back("killer");
+        early.reset();  // already called in this raise
+        late.reset();   // not yet called: must not be
+    });
+    late.emplace(e, log, "late");
+    std::optional<Listener> between;
+    between.emplace(e, log, "between");
+    between.reset();  // gone before any raise
+    e.raise();
+    e.raise();
+    EXPECT_EQ(log, (Log{"early", "killer", "killer"}));
+
+    // A view's kept connection ends with the view, even mid-raise.
+    Services services;
+    Runtime rt{services};
+    Event<> click;
+    log.clear();
+    View& owner = rt.createCanvas("Owner");
+    owner.keep(click.subscribe([&] { log.push_back("owner"); }));
+    click.raise();
+    owner.destroy();
+    rt.step(0.0f);
+    click.raise();
+    EXPECT_EQ(log, (Log{"owner"}));
+}
+
+TEST(Event, TheEventMayDieInsideItsOwnRaise) {
+    auto e = std::make_unique<Event<>>();
+    Log log;
+    Connection first = e->subscribe([&] {
+        log.push_back("first");
+        e.reset();
+    });
+    Connection second = e->subscribe([&] { log.push_back("second"); });
+    e->raise();
+    EXPECT_EQ(log, (Log{"first", "second"}));
+    EXPECT_FALSE(first.connected());
+}
+
+TEST(Event, HandlersDisconnectingDuringRaise) {
+    Event<> e;
+    Log log;
+    Connection self, earlier, later;
     earlier = e.subscribe([&] { log.push_back("earlier"); });
     self = e.subscribe([&] {
         log.push_back("self");
-        e.unsubscribe(self);     // itself
-        e.unsubscribe(later);    // one not yet called in this raise
-        e.unsubscribe(earlier);  // one already called
+        self.disconnect();     // itself
+        later.disconnect();    // one not yet called in this raise
+        earlier.disconnect();  // one already called
     });
     later = e.subscribe([&] { log.push_back("later"); });
-    e.subscribe([&] { log.push_back("last"); });
+    Connection last = e.subscribe([&] { log.push_back("last"); });
     e.raise();
     EXPECT_EQ(log, (Log{"earlier", "self", "last"}));
     log.clear();
@@ -56,17 +148,19 @@ TEST(Event, HandlersUnsubscribingDuringRaise) {
 TEST(Event, HandlersSubscribingOrClearingDuringRaise) {
     Event<int> e;
     Log log;
-    bool added = false;
-    e.subscribe([&](int n) {
+    Connections added;
+    bool grown = false;
+    Connection first = e.subscribe([&](int n) {
         log.push_back("a" + std::to_string(n));
-        if (added) return;
-        added = true;
+        if (grown) return;
+        grown = true;
         // Enough new handlers to make the list grow under the running raise.
         for (int i = 0; i < 16; ++i) {
-            e.subscribe([&, i](int m) { log.push_back("new" + std::to_string(i * 100 + m)); });
+            added.add(
+                e.subscribe([&, i](int m) { log.push_back("new" + std::to_string(i * 100 + m)); }));
         }
     });
-    e.subscribe([&](int n) { log.push_back("b" + std::to_string(n)); });
+    Connection second = e.subscribe([&](int n) { log.push_back("b" + std::to_string(n)); });
     e.raise(1);  // the new ones wait for the next raise
     EXPECT_EQ(log, (Log{"a1", "b1"}));
     log.clear();
@@ -76,13 +170,14 @@ TEST(Event, HandlersSubscribingOrClearingDuringRaise) {
     EXPECT_EQ(log[17], "new1502");
 
     Event<> f;
+    Connections kept;
     log.clear();
-    f.subscribe([&] {
+    kept.add(f.subscribe([&] {
         log.push_back("clearer");
         f.clear();
-        f.subscribe([&] { log.push_back("after clear"); });
-    });
-    f.subscribe([&] { log.push_back("never"); });
+        kept.add(f.subscribe([&] { log.push_back("after clear"); }));
+    }));
+    kept.add(f.subscribe([&] { log.push_back("never"); }));
     f.raise();
     f.raise();
     EXPECT_EQ(log, (Log{"clearer", "after clear"}));
@@ -91,12 +186,12 @@ TEST(Event, HandlersSubscribingOrClearingDuringRaise) {
 TEST(Event, NestedRaiseKeepsRemovalsDeferredUntilTheOuterOneEnds) {
     Event<int> e;
     Log log;
-    EventToken b = 0;
-    e.subscribe([&](int depth) {
+    Connection b;
+    Connection a = e.subscribe([&](int depth) {
         log.push_back("a" + std::to_string(depth));
         if (depth == 0) {
             e.raise(1);
-            e.unsubscribe(b);  // the outer raise has not reached b yet
+            b.disconnect();  // the outer raise has not reached b yet
         }
     });
     b = e.subscribe([&](int depth) { log.push_back("b" + std::to_string(depth)); });

@@ -129,9 +129,12 @@ class FrameLoopAdsTest : public FrameLoopTest {
 TEST_F(FrameLoopAdsTest, RewardedVideoPaysAfterItsSecondsOfRealTime) {
     RewardBasedVideoAd& video = sdk.rewardBasedVideo();
     double loadedAt = -1, paidAt = -1, closedAt = -1;
-    video.onAdLoaded.subscribe([&](auto&, auto&) { loadedAt = host.now(); });
-    video.onAdClosed.subscribe([&](auto&, auto&) { closedAt = host.now(); });
-    video.onAdRewarded.subscribe([&](auto&, auto&) { paidAt = host.now(); });
+    const Connection loaded =
+        video.onAdLoaded.subscribe([&](auto&, auto&) { loadedAt = host.now(); });
+    const Connection closed =
+        video.onAdClosed.subscribe([&](auto&, auto&) { closedAt = host.now(); });
+    const Connection paid =
+        video.onAdRewarded.subscribe([&](auto&, auto&) { paidAt = host.now(); });
     video.loadAd({}, "unit-r");
     run(2.0);
     ASSERT_GE(loadedAt, 0);

@@ -102,12 +102,12 @@ TEST_F(InputTest, EnterAndExitReachEveryAncestorCrossed) {
 TEST_F(InputTest, AFaderThatBlocksButIsNotInteractableStopsThePressThere) {
     auto& behind = box("Behind", {540, 960}, {400, 400}).addComponent<Button>();
     int behindClicks = 0;
-    behind.onClick.subscribe([&] { ++behindClicks; });
+    const Connection behindClicked = behind.onClick.subscribe([&] { ++behindClicks; });
     View& popup = box("Popup", {540, 960}, {300, 300}, false);
     auto& fader = popup.addComponent<GroupFader>(1.0f, false, true);
     auto& front = box(popup, "Ok", {540, 960}, {200, 200}).addComponent<Button>();
     int frontClicks = 0;
-    front.onClick.subscribe([&] { ++frontClicks; });
+    const Connection frontClicked = front.onClick.subscribe([&] { ++frontClicks; });
 
     down({540, 960});
     up({540, 960});

@@ -29,28 +29,40 @@ LocalAdsOptions fastOptions() {
 // Every event an object raised, in order, as short words.
 struct Recorder {
     std::vector<std::string> seen;
+    Connections connections;
     void watch(InterstitialAd& ad) {
-        ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); });
-        ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
-            seen.push_back("failed " + a.message);
-        });
-        ad.onAdOpening.subscribe([this](auto&, auto&) { seen.push_back("opening"); });
-        ad.onAdClosed.subscribe([this](auto&, auto&) { seen.push_back("closed"); });
+        connections.add(
+            ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); }));
+        connections.add(
+            ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
+                seen.push_back("failed " + a.message);
+            }));
+        connections.add(
+            ad.onAdOpening.subscribe([this](auto&, auto&) { seen.push_back("opening"); }));
+        connections.add(
+            ad.onAdClosed.subscribe([this](auto&, auto&) { seen.push_back("closed"); }));
     }
     void watch(RewardBasedVideoAd& ad) {
-        ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); });
-        ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
-            seen.push_back("failed " + a.message);
-        });
-        ad.onAdOpening.subscribe([this](auto&, auto&) { seen.push_back("opening"); });
-        ad.onAdClosed.subscribe([this](auto&, auto&) { seen.push_back("closed"); });
-        ad.onAdRewarded.subscribe([this](auto&, auto&) { seen.push_back("rewarded"); });
+        connections.add(
+            ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); }));
+        connections.add(
+            ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
+                seen.push_back("failed " + a.message);
+            }));
+        connections.add(
+            ad.onAdOpening.subscribe([this](auto&, auto&) { seen.push_back("opening"); }));
+        connections.add(
+            ad.onAdClosed.subscribe([this](auto&, auto&) { seen.push_back("closed"); }));
+        connections.add(
+            ad.onAdRewarded.subscribe([this](auto&, auto&) { seen.push_back("rewarded"); }));
     }
     void watch(BannerView& ad) {
-        ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); });
-        ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
-            seen.push_back("failed " + a.message);
-        });
+        connections.add(
+            ad.onAdLoaded.subscribe([this](auto&, auto&) { seen.push_back("loaded"); }));
+        connections.add(
+            ad.onAdFailedToLoad.subscribe([this](auto&, const AdFailedToLoadEventArgs& a) {
+                seen.push_back("failed " + a.message);
+            }));
     }
 };
 
@@ -67,7 +79,7 @@ class LocalAdsTest : public ::testing::Test {
         View& b = canvas.createChild("Whole");
         b.setSize({kCanvasWidth, kCanvasHeight});
         b.addComponent<Image>();
-        b.addComponent<Button>().onClick.subscribe([this] { ++gameClicks; });
+        b.keep(b.addComponent<Button>().onClick.subscribe([this] { ++gameClicks; }));
         game.frame();
     }
 

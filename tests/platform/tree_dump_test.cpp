@@ -19,7 +19,8 @@ class TreeDumpTest : public ::testing::Test, public lp::testing::UiFixture {
         play.getComponent<Image>()->setColor(Color::hex(0x3366FFFF));
         box(play, "Text", {540, 960}, {300, 100}, false).addComponent<Text>("PLAY");
         auto& button = play.addComponent<Button>();
-        button.onClick.subscribe([&coins] { coins.getComponent<Text>()->setText("<sprite=0>11"); });
+        play.keep(button.onClick.subscribe(
+            [&coins] { coins.getComponent<Text>()->setText("<sprite=0>11"); }));
 
         View& sound = box("Sound", {200, 1700}, {120, 120});
         sound.addComponent<Toggle>(true);

@@ -163,7 +163,7 @@ class ScrollTest : public LayoutTest {
         content->setLocalPosition({0, 400, 0});
         item = &box(*content, "Item", {540, 660}, {400, 100});
         button = &item->addComponent<Button>();
-        button->onClick.subscribe([this] { ++clicks; });
+        clicked = button->onClick.subscribe([this] { ++clicks; });
         rt.step(1.0f / 60);
     }
     void drag(float fromY, float toY, int steps) {
@@ -175,6 +175,7 @@ class ScrollTest : public LayoutTest {
     View* content;
     View* item;
     Button* button;
+    Connection clicked;
     int clicks = 0;
 };
 

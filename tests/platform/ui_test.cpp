@@ -22,7 +22,7 @@ TEST_F(UiTest, ButtonClicksOnlyWhenItAndEveryFaderAboveAllowIt) {
     auto& innerFader = inner.addComponent<GroupFader>();
     auto& button = box(inner, "Play", {540, 960}, {200, 100}).addComponent<Button>();
     int clicks = 0;
-    button.onClick.subscribe([&] { ++clicks; });
+    const Connection clicked = button.onClick.subscribe([&] { ++clicks; });
 
     struct Case {
         bool button, outer, inner;
@@ -125,7 +125,8 @@ TEST_F(UiTest, ToggleNotifiesChangesAndKeepsItsLooksInStep) {
     EXPECT_FALSE(offLook.activeSelf());
 
     std::vector<bool> heard;
-    toggle.onValueChanged.subscribe([&](bool on) { heard.push_back(on); });
+    const Connection heardChange =
+        toggle.onValueChanged.subscribe([&](bool on) { heard.push_back(on); });
     toggle.setIsOn(true);  // same value: nothing
     toggle.setIsOnWithoutNotify(false);
     EXPECT_FALSE(onLook.activeSelf());

@@ -108,8 +108,8 @@ TEST_F(GameSettingsTest, ChangeSignalsFollowEveryWriterOfCoinsAndSwitches) {
     LPGameSettings& s = start();
     std::vector<int> coins;
     int switches = 0;
-    s.coinsChanged.subscribe([&](int c) { coins.push_back(c); });
-    s.switchesChanged.subscribe([&] { ++switches; });
+    const Connection coinsSeen = s.coinsChanged.subscribe([&](int c) { coins.push_back(c); });
+    const Connection switched = s.switchesChanged.subscribe([&] { ++switches; });
     s.setCoins(100);  // unchanged: silent
     s.setCoins(130);
     s.setSound(false);
@@ -140,7 +140,7 @@ TEST_F(GameSettingsTest, CoinsSaturateAtTheEndsOfTheirRange) {
     s.setCoins(kMax);
     const int writes = files->writes;
     int raised = 0;
-    s.coinsChanged.subscribe([&](int) { ++raised; });
+    const Connection counted = s.coinsChanged.subscribe([&](int) { ++raised; });
     s.addCoins(100);
     s.setCoins(kMax + 1);
     EXPECT_EQ(files->writes, writes);

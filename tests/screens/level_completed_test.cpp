@@ -41,7 +41,7 @@ class LevelCompletedTest : public ::testing::Test {
         View& board = canvas.createChild("Board");
         board.setSize({kCanvasWidth, kCanvasHeight});
         board.addComponent<Image>();
-        board.addComponent<Button>().onClick.subscribe([this] { ++boardClicks; });
+        board.keep(board.addComponent<Button>().onClick.subscribe([this] { ++boardClicks; }));
         overlay = &BuildLevelCompleteOverlay(canvas);
         f.game().frame();
     }

@@ -76,8 +76,7 @@ void expectListSane(const LPSelectedLevelList& list, const char* what) {
 class Player {
   public:
     explicit Player(std::shared_ptr<const GameContent> content) : content_(std::move(content)) {
-        for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-            game_.ads().autoAnswer(f);
+        game_.ads().autoAnswerAll();
         RegisterGameScenes(game_.runtime(), content_);
         RegisterMenuScene(game_.runtime(), content_);
         game_.runtime().loadScene(kMenuSceneName);

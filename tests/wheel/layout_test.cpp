@@ -81,7 +81,7 @@ TEST(WheelLayout, LoadLevelWorksWhileTheSceneIsStillBeingBuilt) {
     rig.game().frame();
 
     std::vector<std::string> picked;
-    w.letterBoard->EventAddLetter.subscribe(
+    const Connection picking = w.letterBoard->EventAddLetter.subscribe(
         [&](LPLetterCircle* l) { picked.push_back(l->letter()); });
     ASSERT_EQ(w.letterBoard->letters().size(), 2u);
     LPLetterCircle* first = w.letterBoard->letters()[0];

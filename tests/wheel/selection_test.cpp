@@ -97,7 +97,7 @@ TEST(WheelSelection, EnteringAnythingButThePreviousLetterChangesNothing) {
 TEST(WheelSelection, TapPicksAndClears) {
     WheelRig rig({"ABCD"});
     int drags = 0;
-    rig.button("B").DragEvent.subscribe([&](Vec3) { ++drags; });
+    const Connection dragged = rig.button("B").DragEvent.subscribe([&](Vec3) { ++drags; });
     rig.game().tap(rig.button("B").view());
     EXPECT_EQ(rig.log, (Strings{"+B", "clear"}));
     EXPECT_EQ(drags, 0);
@@ -203,7 +203,8 @@ TEST(WheelSelection, AButtonGoneMidGestureLeavesNoHeldPress) {
     fresh.fader->setBlocksInput(true);
     fresh.letterBoard->LoadLevel(testing::WordsLevel({"WXYZ"}), rig.theme());
     int picked = 0;
-    fresh.letterBoard->EventAddLetter.subscribe([&](LPLetterCircle*) { ++picked; });
+    const Connection picking =
+        fresh.letterBoard->EventAddLetter.subscribe([&](LPLetterCircle*) { ++picked; });
     rig.game().frame();
     // Hovering and a press on the disc pick nothing.
     rig.finger = rig.game().canvasCenter(*fresh.board);

@@ -43,21 +43,21 @@ class WheelRig {
         wheel = BuildLetterWheel(*canvas, kPlace, 250.0f, 0.1f, theme.style);
         wheel.fader->setInteractable(true);
         wheel.fader->setBlocksInput(true);
-        board().EventAddLetter.subscribe([this](LPLetterCircle* l) {
+        connections.add(board().EventAddLetter.subscribe([this](LPLetterCircle* l) {
             log.push_back("+" + l->letter());
             // As the gameplay controller does: the note of the new letter's position.
             if (playNotes) l->PlayEffect(static_cast<int>(word.size()));
             word += l->letter();
-        });
-        board().EventRemoveLetter.subscribe([this](LPLetterCircle* l) {
+        }));
+        connections.add(board().EventRemoveLetter.subscribe([this](LPLetterCircle* l) {
             log.push_back("-" + l->letter());
             if (playNotes) l->PlayEffect(static_cast<int>(word.size()));
             word.resize(word.size() - l->letter().size());
-        });
-        board().EventClearLetter.subscribe([this](LPLetterCircle*) {
+        }));
+        connections.add(board().EventClearLetter.subscribe([this](LPLetterCircle*) {
             log.push_back("clear");
             word.clear();
-        });
+        }));
         if (!words.empty()) {
             board().LoadLevel(WordsLevel(words), theme);
             fx.game().frame();
@@ -109,6 +109,7 @@ class WheelRig {
     View* canvas = nullptr;
     LetterWheel wheel;
     std::vector<std::string> log;
+    Connections connections;  // the rig's own handlers on the board
     std::string word;
     bool playNotes = true;
     Vec2 finger{0.0f};

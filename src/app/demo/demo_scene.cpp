@@ -77,7 +77,7 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
     label(play, "Text", "Play", Vec3(0.0f), play.size(), 80, {1, 1, 1, 1}, "display");
     auto& button = play.addComponent<Button>();
     auto presses = std::make_shared<int>(0);
-    button.onClick.subscribe([&runtime, &status, &row, presses] {
+    play.keep(button.onClick.subscribe([&runtime, &status, &row, presses] {
         ++*presses;
         status.setText("Pressed " + std::to_string(*presses));
         for (std::size_t i = 0; i < row.childCount(); ++i) {
@@ -89,7 +89,7 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
                 .setEase(Ease::easeInOutSine)
                 .setPingPong();
         }
-    });
+    }));
 
     // The toggle: a ring that shows a dot while on.
     View& toggleView = canvas.createChild("Sound");
@@ -108,8 +108,8 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
     placeOnCanvas(hint, 540, 1760, 800, 80);
     auto& hintText =
         label(hint, "Text", "Sound on", Vec3(0.0f), hint.size(), 48, kInk.withAlpha(0.7f), "text");
-    toggle.onValueChanged.subscribe(
-        [&hintText](bool on) { hintText.setText(on ? "Sound on" : "Sound off"); });
+    hint.keep(toggle.onValueChanged.subscribe(
+        [&hintText](bool on) { hintText.setText(on ? "Sound on" : "Sound off"); }));
 }
 
 }  // namespace lp

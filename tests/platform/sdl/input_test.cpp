@@ -62,7 +62,7 @@ struct Board {
         v.setLocalPosition({cx - kCanvasWidth * 0.5f, 0, 0});
         v.setSize({400, 400});
         v.addComponent<Image>();
-        v.addComponent<Button>().onClick.subscribe([&counter] { ++counter; });
+        v.keep(v.addComponent<Button>().onClick.subscribe([&counter] { ++counter; }));
     }
     void send(const SDL_Event& e) {
         input->handle(e);
