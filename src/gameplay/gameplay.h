@@ -111,7 +111,8 @@ class LPGamePlay : public Component {
 
     // The handlers on the wheel's events while the screen is enabled.
     ViewHandle _boardView;
-    Connection _add;  // the board's letter events, while enabled
+    Connection _progressChanged;  // the crossword's, while the level keeps its progress
+    Connection _add;              // the board's letter events, while enabled
     Connection _remove;
     Connection _clear;
 };

@@ -24,12 +24,8 @@ void LPGamePlay::RestoreLevelProgress() {
         }
     }
     _keepsProgress = true;
-    const ViewHandle self = view().handle();
-    Runtime* rt = &runtime();
-    // The board lives and dies with this screen; the handle guards the teardown between.
-    (void)crossword->EventProgressChanged.subscribe([this, self, rt] {
-        if (rt->resolve(self)) SaveLevelProgress();
-    });
+    // Ends with this controller, whichever of the two goes first at the teardown.
+    _progressChanged = crossword->EventProgressChanged.subscribe([this] { SaveLevelProgress(); });
 }
 
 void LPGamePlay::SaveLevelProgress() {

@@ -75,7 +75,7 @@ LPBonusJarPopup& buildPopup(View& popups) {
     Image& cross = place(close, "Icon", Vec3(0.0f), {48, 48}).addComponent<Image>(kInk);
     cross.setSprite("close");
     cross.setRaycastTarget(false);
-    closeButton.onClick.subscribe([p = &popup] { p->OnClose(); });
+    popup.view().keep(closeButton.onClick.subscribe([p = &popup] { p->OnClose(); }));
     root.addComponent<KeyScope>().cancel = &closeButton;  // Escape closes it
 
     auto& jarPopup = root.addComponent<LPBonusJarPopup>();
@@ -121,7 +121,7 @@ LPBonusJar& BuildBonusJar(View& screen, View& popups, Vec3 position, const GameC
     tint.ring = &ring;
     tint.cue = &cue;
     tint.jar = &jar;
-    button.onClick.subscribe([&jar] { jar.OnTap(); });
+    jar.view().keep(button.onClick.subscribe([&jar] { jar.OnTap(); }));
     return jar;
 }
 

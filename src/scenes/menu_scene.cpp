@@ -301,7 +301,7 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     select.pickerContent = &chipContent;
     select.chapterChip = chapterChipTemplate();
     select.lockedHint = &hintText;
-    close.onClick.subscribe([s = &select] { s->ClosePicker(); });
+    select.view().keep(close.onClick.subscribe([s = &select] { s->ClosePicker(); }));
     return select;
 }
 
@@ -375,7 +375,7 @@ LPPopup& BuildStorePopup(View& parent, const GameContent& content, View* coinObj
                               LPPopupStore::FreeCoinsText(content.config.ads.freeCoinsReward),
                               {0, -170, 0}, {600, 130}, kAccent);
     store.freeCoinsLabel = free.view().findChild("Text")->getComponent<Text>();
-    free.onClick.subscribe([s = &store] { s->OnFreeCoins(); });
+    store.view().keep(free.onClick.subscribe([s = &store] { s->OnFreeCoins(); }));
     // Empty until a video is closed before it pays.
     store.notice = &label(shell.board, "Notice", "", {0, -310, 0}, {760, 60}, 38,
                           kInk.withAlpha(0.8f), "text");
@@ -388,7 +388,7 @@ LPPopup& BuildHintOfferPopup(View& parent) {
     label(shell.board, "Offer", LPHintOffer::kOfferText, {0, 40, 0}, {760, 120}, 48, kInk, "text");
     Button& watch = textButton(shell.board, "Watch", "Watch", {0, -150, 0}, {520, 130}, kAccent);
     icon(watch.view(), "Icon", "play", {-190, 0, 0}, {64, 64}, inkOn(kAccent));
-    watch.onClick.subscribe([o = &offer] { o->OnWatch(); });
+    offer.view().keep(watch.onClick.subscribe([o = &offer] { o->OnWatch(); }));
     return shell.popup;
 }
 
@@ -478,7 +478,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     auto& dailyButton = daily.view().addComponent<LPDailyButton>();
     dailyButton.streak =
         &label(daily.view(), "Streak", "", {40, -34, 0}, {380, 50}, 34, kInk, "text");
-    daily.onClick.subscribe([d = &dailyButton] { d->OnDaily(); });
+    dailyButton.view().keep(daily.onClick.subscribe([d = &dailyButton] { d->OnDaily(); }));
 
     // Top row: back (level select) on the left, the balance in the middle, settings right.
     Text& coins =

@@ -109,7 +109,7 @@ void LPLevelSelect::start() {
     _hidePosition = {0.0f, 0.0f - view().size().y, 0.0f};
     view().setLocalPosition(_hidePosition);
     CreateChapters();
-    if (chapterBar) chapterBar->onClick.subscribe([this] { OpenPicker(); });
+    if (chapterBar) view().keep(chapterBar->onClick.subscribe([this] { OpenPicker(); }));
 }
 
 void LPLevelSelect::CreateChapters() {
@@ -136,7 +136,7 @@ void LPLevelSelect::CreateChapters() {
                 ++_completedIn[static_cast<std::size_t>(l.chapter)];
         }
     }
-    if (scroll && !_scrolled)
+    if (scroll && !_scrolled.connected())
         _scrolled = scroll->onScrolled.subscribe([this](float) { Refresh(); });
     ShowCurrentLevel();
     Refresh();
@@ -491,10 +491,10 @@ void LPLevelSelect::BuildPicker() {
         setText("Progress",
                 std::to_string(CompletedIn(idx)) + "/" + std::to_string(chapters[c].levels.size()));
         if (auto* b = chip.getComponent<Button>())
-            b->onClick.subscribe([this, idx] {
+            chip.keep(b->onClick.subscribe([this, idx] {
                 ScrollToChapter(idx);
                 ClosePicker();
-            });
+            }));
     }
     if (fitter) fitter->setEnabled(true);
     if (grid) grid->arrange();

@@ -174,7 +174,7 @@ class LPLevelSelect : public Component {
     double _waveStart = -1e9;
     int _waveTop = 0;
     float _waveScale = 0.0f;
-    EventToken _scrolled = 0;
+    Connection _scrolled;
 };
 
 class LPChapter : public Component {

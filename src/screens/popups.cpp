@@ -72,7 +72,7 @@ void LPPopup::Disappear() {
 
 void LPPopupSettings::awake() {
     if (auto* popup = view().getComponent<LPPopup>())
-        popup->appeared.subscribe([this] { RefreshInstall(); });
+        _appeared = popup->appeared.subscribe([this] { RefreshInstall(); });
     RefreshInstall();
     // Once per scene load, from the stored flags; the value-change bindings may fire and write
     // the same values back, which saves nothing.

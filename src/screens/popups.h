@@ -86,6 +86,7 @@ class LPPopupSettings : public Component {
     // Shows the install offer while the device has one.
     void RefreshInstall();
     void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
+    Connection _appeared;  // the popup's own event: ends with it
 };
 
 // Free coins for a rewarded video: paid once, when the video reports its reward, never at
