@@ -5,11 +5,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <spdlog/logger.h>
 
 #include "platform/device.h"
 #include "platform/runtime.h"
+#include "platform/vorbis_config.h"
+
+#include <stb/stb_vorbis.h>
 
 namespace lp {
 
@@ -121,21 +125,91 @@ float layoutDuration(const WavLayout& w) {
     return static_cast<float>(double(w.data.size() / w.blockAlign) / w.sampleRate);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+bool isOgg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+}
+
+std::string vorbisError(int code) {
+    switch (code) {
+        case VORBIS_outofmem:
+            return "out of memory";
+        case VORBIS_unexpected_eof:
+            return "the stream ends early";
+        case VORBIS_invalid_setup:
+        case VORBIS_invalid_stream:
+        case VORBIS_invalid_first_page:
+        case VORBIS_bad_packet_type:
+        case VORBIS_missing_capture_pattern:
+        case VORBIS_invalid_stream_structure_version:
+            return "not an Ogg Vorbis stream";
+        case VORBIS_ogg_skeleton_not_supported:
+            return "Ogg skeleton streams are not supported";
+        case VORBIS_feature_not_supported:
+            return "uses a Vorbis feature the decoder lacks";
+        default:
+            return "damaged Ogg Vorbis stream (error " + std::to_string(code) + ")";
+    }
+}
+
+// Opens a stream over `bytes` (which must outlive it) and checks what the backend can play.
+stb_vorbis* openVorbis(std::span<const std::uint8_t> bytes, SoundInfo& info, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the file is too large";
+        return nullptr;
+    }
+    int code = 0;
+    stb_vorbis* v =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    if (!v) {
+        error = vorbisError(code);
+        return nullptr;
+    }
+    const stb_vorbis_info vi = stb_vorbis_get_info(v);
+    if (vi.channels < 1 || vi.channels > 2) {
+        error = "only mono and stereo are supported (" + std::to_string(vi.channels) + " channels)";
+        stb_vorbis_close(v);
+        return nullptr;
+    }
+    const unsigned frames = stb_vorbis_stream_length_in_samples(v);
+    if (frames == 0 || vi.sample_rate == 0) {
+        error = "an empty or damaged Ogg Vorbis stream";
+        stb_vorbis_close(v);
+        return nullptr;
+    }
+    info.channels = vi.channels;
+    info.sampleRate = static_cast<int>(vi.sample_rate);
+    info.duration = static_cast<float>(double(frames) / vi.sample_rate);
+    return v;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path,
+                                                       std::string& error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size < 0 || static_cast<std::size_t>(size) > kMaxSoundBytes) {
+        error = path + " is larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!in) {
         error = "cannot read " + path;
         return std::nullopt;
     }
     return bytes;
 }
 
+namespace {
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& error) {
+    return readSoundFile(path, error);
+}
 }  // namespace
 
 float WavData::duration() const {
@@ -179,23 +253,110 @@ std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
     return out;
 }
 
-std::optional<WavData> loadWavFile(const std::string& path, std::string& error) {
-    auto bytes = readFile(path, error);
-    if (!bytes) return std::nullopt;
-    auto wav = decodeWav(*bytes, error);
-    if (!wav) error = path + ": " + error;
-    return wav;
+std::optional<WavData> decodeOgg(std::span<const std::uint8_t> bytes, std::string& error) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    auto decoder = SoundDecoder::open(std::move(copy), error);
+    if (!decoder) return std::nullopt;
+    while (!decoder->done()) {
+        if (!decoder->step(1u << 16, error)) return std::nullopt;
+    }
+    return decoder->take();
 }
 
-std::optional<float> wavFileDuration(const std::string& path, std::string& error) {
+std::optional<WavData> decodeSound(std::span<const std::uint8_t> bytes, std::string& error) {
+    return isOgg(bytes) ? decodeOgg(bytes, error) : decodeWav(bytes, error);
+}
+
+std::optional<WavData> loadSoundFile(const std::string& path, std::string& error) {
     auto bytes = readFile(path, error);
     if (!bytes) return std::nullopt;
-    auto layout = parseWav(*bytes, error);
-    if (!layout) {
-        error = path + ": " + error;
-        return std::nullopt;
+    auto sound = decodeSound(*bytes, error);
+    if (!sound) error = path + ": " + error;
+    return sound;
+}
+
+std::optional<SoundInfo> probeSound(std::span<const std::uint8_t> bytes, std::string& error) {
+    SoundInfo info;
+    if (isOgg(bytes)) {
+        stb_vorbis* v = openVorbis(bytes, info, error);
+        if (!v) return std::nullopt;
+        stb_vorbis_close(v);
+        return info;
     }
-    return layoutDuration(*layout);
+    auto layout = parseWav(bytes, error);
+    if (!layout) return std::nullopt;
+    info.channels = layout->channels;
+    info.sampleRate = layout->sampleRate;
+    info.duration = layoutDuration(*layout);
+    return info;
+}
+
+std::optional<SoundInfo> probeSoundFile(const std::string& path, std::string& error) {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::nullopt;
+    auto info = probeSound(*bytes, error);
+    if (!info) error = path + ": " + error;
+    return info;
+}
+
+std::unique_ptr<SoundDecoder> SoundDecoder::open(std::vector<std::uint8_t> bytes,
+                                                 std::string& error) {
+    std::unique_ptr<SoundDecoder> d(new SoundDecoder());
+    d->bytes_ = std::move(bytes);
+    if (!isOgg(d->bytes_)) {
+        auto wav = decodeWav(d->bytes_, error);
+        if (!wav) return nullptr;
+        d->info_ = {wav->channels, wav->sampleRate, wav->duration()};
+        d->out_ = std::move(*wav);
+        d->done_ = true;
+        d->bytes_.clear();
+        return d;
+    }
+    d->vorbis_ = openVorbis(d->bytes_, d->info_, error);
+    if (!d->vorbis_) return nullptr;
+    d->out_.channels = d->info_.channels;
+    d->out_.sampleRate = d->info_.sampleRate;
+    d->out_.bitsPerSample = 16;
+    const std::size_t frames = stb_vorbis_stream_length_in_samples(d->vorbis_);
+    d->out_.samples.reserve(frames * static_cast<std::size_t>(d->info_.channels) * 2);
+    return d;
+}
+
+SoundDecoder::~SoundDecoder() {
+    if (vorbis_) stb_vorbis_close(vorbis_);
+}
+
+bool SoundDecoder::step(std::size_t frames, std::string& error) {
+    if (done_) return true;
+    const auto channels = static_cast<std::size_t>(info_.channels);
+    std::vector<short> buffer(std::max<std::size_t>(frames, 1) * channels);
+    const int got = stb_vorbis_get_samples_short_interleaved(vorbis_, info_.channels, buffer.data(),
+                                                             static_cast<int>(buffer.size()));
+    const int code = stb_vorbis_get_error(vorbis_);
+    if (code != VORBIS__no_error && code != VORBIS_need_more_data) {
+        error = vorbisError(code);
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got) * channels; ++i) {
+        const auto v = static_cast<std::uint16_t>(buffer[i]);
+        out_.samples.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out_.samples.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    if (got == 0) {
+        done_ = true;
+        stb_vorbis_close(vorbis_);
+        vorbis_ = nullptr;
+        bytes_ = {};
+        if (out_.samples.empty()) {
+            error = "the stream holds no samples";
+            return false;
+        }
+    }
+    return true;
+}
+
+WavData SoundDecoder::take() {
+    return std::move(out_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -446,8 +607,8 @@ ClipId RecordingAudioDevice::loadClip(const std::string& name, const std::string
     float duration = 0;
     if (auto it = presets_.find(name); it != presets_.end()) {
         duration = it->second;
-    } else if (auto d = wavFileDuration(path, error)) {
-        duration = *d;
+    } else if (auto info = probeSoundFile(path, error)) {
+        duration = info->duration;
     } else {
         return 0;
     }
