@@ -34,6 +34,7 @@ ALint sourceState(ALuint source) {
 // Decoding work per settle() call: small enough that a frame never notices it.
 constexpr double kDecodeSlice = 0.003;
 constexpr std::size_t kDecodeFrames = 4096;  // sample frames between looks at the clock
+constexpr float kDecodeAheadSeconds = 5.0f;  // longer clips wait until they are played
 
 double seconds() {
     using namespace std::chrono;
@@ -348,10 +349,18 @@ double OpenAlDevice::settle(double now, bool hidden) {
         if (!dying_.empty()) wait = 2.0 * updateSeconds_;
     }
 
-    if (!decodeQueue_.empty()) {
-        const ClipId next = decodeQueue_.front();
-        decode(next, clips_[next], kDecodeSlice);
-        if (!decodeQueue_.empty()) wait = 0.001;  // come back soon, after the frame
+    // Effects decode ahead, in load order; a long clip (a music loop) only once it is wanted,
+    // so the loops of chapters not played take no memory.
+    auto eligible = [this] {
+        return std::find_if(decodeQueue_.begin(), decodeQueue_.end(), [this](ClipId id) {
+            const Clip& c = clips_[id];
+            return c.wanted || c.seconds <= kDecodeAheadSeconds;
+        });
+    };
+    if (auto next = eligible(); next != decodeQueue_.end()) {
+        const ClipId id = *next;
+        decode(id, clips_[id], kDecodeSlice);
+        if (eligible() != decodeQueue_.end()) wait = 0.001;  // come back soon, after the frame
     }
 
     // The window out of sight: fade the output out over two mixes, then pause the device.
@@ -419,6 +428,7 @@ void OpenAlDevice::play(VoiceId id, ClipId clip, const VoiceParams& params) {
             // Music can start a moment late: its clip goes first in the queue.
             std::erase(decodeQueue_, clip);
             decodeQueue_.push_front(clip);
+            c->second.wanted = true;
             waiting_.insert(id);
             return;
         }

@@ -3,10 +3,10 @@
 // source (gain, pitch, looping), and the global pause through the device pause extension (or
 // by pausing every playing source where that is missing).
 //
-// Clips decode lazily: loading reads the file and its header only; the samples are decoded a
-// few milliseconds at a time from settle() (so start-up does not wait for them), and an effect
-// played before its turn is decoded on the spot. A looping clip (music) played early starts
-// as soon as it is decoded.
+// Clips decode lazily: loading reads the file and its header only; the samples of the short
+// ones are decoded a few milliseconds at a time from settle() (so start-up does not wait for
+// them), and an effect played before its turn is decoded on the spot. A long clip (a music
+// loop) is decoded, the same way, once a looping voice plays it, and starts when it is ready.
 //
 // The mixer runs at the music's rate (kMixRate) with long periods: one voice then costs next
 // to nothing. It is paused when nothing plays and while the window cannot be seen.
@@ -69,7 +69,7 @@ class OpenAlDevice final : public AudioDevice {
     bool hiddenSuspended() const { return hiddenState_ == Hidden::paused; }
     // Decodes every waiting clip now (tests, and a run that needs them all).
     void decodeAll();
-    // Clips loaded but not decoded yet.
+    // Clips loaded but not decoded yet (long ones stay so until played).
     std::size_t clipsWaiting() const { return decodeQueue_.size(); }
     int mixRate() const { return mixRate_; }
 
@@ -105,6 +105,7 @@ class OpenAlDevice final : public AudioDevice {
         std::unique_ptr<SoundDecoder> decoder;  // until decoded
         bool ready = false;                     // the buffer holds the samples
         bool broken = false;                    // decoding failed: plays silently
+        bool wanted = false;                    // a looping voice waits for it
     };
     // Decodes `clip` for up to `budget` seconds (all of it when negative); true when ready.
     bool decode(ClipId id, Clip& clip, double budget);

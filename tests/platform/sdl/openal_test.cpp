@@ -217,8 +217,11 @@ TEST(OpenAlDevice, OggClipsDecodeLaterButEffectsPlayAtOnce) {
     EXPECT_FLOAT_EQ(al->sourceParams(m).volume, 0.5f);
     EXPECT_TRUE(al->sourceParams(m).loop);
 
-    // A loop stopped while it waited never starts.
+    // A loop nobody plays is not decoded ahead: it would only take memory.
     const ClipId again = al->loadClip("again", LP_SOURCE_DIR "/assets/sounds/music_2.ogg", error);
+    for (int i = 0; i < 50; ++i) al->settle(100.0 + i);
+    EXPECT_EQ(al->clipsWaiting(), 1u);
+    // One stopped while it waited never starts.
     const VoiceId w = al->createVoice();
     al->play(w, again, {1.0f, 1.0f, true});
     al->stop(w);
