@@ -182,6 +182,51 @@ stb_vorbis* openVorbis(std::span<const std::uint8_t> bytes, SoundInfo& info, std
     return v;
 }
 
+// What the Ogg pages say without setting up the decoder (which builds its codebook tables,
+// the slow part of opening): the Vorbis identification header of the first page and the
+// sample count of the last page's granule position.
+std::optional<SoundInfo> probeOggPages(std::span<const std::uint8_t> bytes, std::string& error) {
+    constexpr std::size_t kPageHeader = 27;
+    if (bytes.size() < kPageHeader) {
+        error = "not an Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    const std::size_t segments = bytes[26];
+    const std::size_t packet = kPageHeader + segments;
+    // The identification packet: type 1, "vorbis", version 0, channels, rate.
+    if (bytes.size() < packet + 16 || bytes[packet] != 1 ||
+        std::memcmp(bytes.data() + packet + 1, "vorbis", 6) != 0 ||
+        le32(bytes.data() + packet + 7) != 0) {
+        error = "not an Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    SoundInfo info;
+    info.channels = bytes[packet + 11];
+    const std::uint32_t rate = le32(bytes.data() + packet + 12);
+    if (info.channels < 1 || info.channels > 2) {
+        error =
+            "only mono and stereo are supported (" + std::to_string(info.channels) + " channels)";
+        return std::nullopt;
+    }
+    if (rate == 0 || rate > 384000) {
+        error = "damaged Ogg Vorbis header (rate " + std::to_string(rate) + ")";
+        return std::nullopt;
+    }
+    info.sampleRate = static_cast<int>(rate);
+    // The last page's granule position counts the samples of the whole stream.
+    for (std::size_t at = bytes.size() - kPageHeader + 1; at-- > packet;) {
+        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0 || bytes[at + 4] != 0) continue;
+        std::uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | bytes[at + 6 + static_cast<std::size_t>(i)];
+        if (granule == 0 || granule == ~std::uint64_t{0}) break;
+        info.duration = static_cast<float>(double(granule) / rate);
+        return info;
+    }
+    error = "an empty or cut Ogg Vorbis stream";
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path,
@@ -277,12 +322,7 @@ std::optional<WavData> loadSoundFile(const std::string& path, std::string& error
 
 std::optional<SoundInfo> probeSound(std::span<const std::uint8_t> bytes, std::string& error) {
     SoundInfo info;
-    if (isOgg(bytes)) {
-        stb_vorbis* v = openVorbis(bytes, info, error);
-        if (!v) return std::nullopt;
-        stb_vorbis_close(v);
-        return info;
-    }
+    if (isOgg(bytes)) return probeOggPages(bytes, error);
     auto layout = parseWav(bytes, error);
     if (!layout) return std::nullopt;
     info.channels = layout->channels;
@@ -312,13 +352,14 @@ std::unique_ptr<SoundDecoder> SoundDecoder::open(std::vector<std::uint8_t> bytes
         d->bytes_.clear();
         return d;
     }
-    d->vorbis_ = openVorbis(d->bytes_, d->info_, error);
-    if (!d->vorbis_) return nullptr;
+    // The decoder itself is set up by the first step: opening it is most of a short sound's
+    // decoding time, and start-up only needs the header.
+    auto info = probeOggPages(d->bytes_, error);
+    if (!info) return nullptr;
+    d->info_ = *info;
     d->out_.channels = d->info_.channels;
     d->out_.sampleRate = d->info_.sampleRate;
     d->out_.bitsPerSample = 16;
-    const std::size_t frames = stb_vorbis_stream_length_in_samples(d->vorbis_);
-    d->out_.samples.reserve(frames * static_cast<std::size_t>(d->info_.channels) * 2);
     return d;
 }
 
@@ -328,6 +369,17 @@ SoundDecoder::~SoundDecoder() {
 
 bool SoundDecoder::step(std::size_t frames, std::string& error) {
     if (done_) return true;
+    if (!vorbis_) {
+        SoundInfo opened;
+        vorbis_ = openVorbis(bytes_, opened, error);
+        if (!vorbis_) return false;
+        if (opened.channels != info_.channels) {
+            error = "the stream's channels disagree with its header";
+            return false;
+        }
+        out_.samples.reserve(stb_vorbis_stream_length_in_samples(vorbis_) *
+                             static_cast<std::size_t>(info_.channels) * 2);
+    }
     const auto channels = static_cast<std::size_t>(info_.channels);
     std::vector<short> buffer(std::max<std::size_t>(frames, 1) * channels);
     const int got = stb_vorbis_get_samples_short_interleaved(vorbis_, info_.channels, buffer.data(),
