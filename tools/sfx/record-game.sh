@@ -4,12 +4,14 @@
 # Every figure is a step between neighbouring samples (-1..1 scale), beside the steps the
 # music makes by itself; a click is a step far above those.
 #
-#   tools/sfx/record-game.sh [--game BIN] [--display :N] [--seconds S] [--out DIR]
+#   tools/sfx/record-game.sh [--game BIN] [--display :N] [--seconds S] [--out DIR] [-- GAME ARGS]
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 game=build/default/lumopath display=${DISPLAY:-:99} seconds=42 out=
+extra=()
 while (($#)); do
     case $1 in
+        --) shift; extra=("$@"); break ;;
         --game) game=$2; shift 2 ;;
         --display) display=$2; shift 2 ;;
         --seconds) seconds=$2; shift 2 ;;
@@ -29,7 +31,7 @@ assets=$(dirname "$game")/assets
 } >"$out/alsoft.conf"
 rm -f "$out/game.wav"
 DISPLAY=$display ALSOFT_DRIVERS=wave ALSOFT_CONF=$out/alsoft.conf SDL_AUDIODRIVER=dummy \
-    "$game" --data-dir "$out/data" --seed 7 --quit-after "$seconds" >"$out/game.log" 2>&1
+    "$game" --data-dir "$out/data" --seed 7 --quit-after "$seconds" "${extra[@]}" >"$out/game.log" 2>&1
 [[ -s $out/game.wav ]] || { echo "record-game: nothing recorded (see $out/game.log)" >&2; exit 1; }
 
 # One channel as raw 16-bit for the scan; sox also says what it recorded.
@@ -66,16 +68,20 @@ print(f"steady music: steps up to {largest:.5f}, 99.9% under {typical:.5f}")
 first = window(start, start + 20 * ms)
 print(f"start: first sample {abs(x[start]):.5f}, largest step in the first 20 ms {max(first):.5f}"
       f" (peak there {max(abs(v) for v in x[start:start + 20 * ms]):.5f})")
-# The loop wraps where the first loop's length has played (the menu's chapter takes the first).
+# The loop wraps where its length has played: the first loop on the menu of a new game, or
+# the one named by LP_LOOP (a level of another chapter).
 loops = sorted(glob.glob(os.path.join(sounds, "music*.ogg")) + glob.glob(os.path.join(sounds, "music*.wav")))
+if os.environ.get("LP_LOOP"):
+    loops = [os.path.join(sounds, os.environ["LP_LOOP"])]
 seam = None
 if loops:
     import subprocess
     length = float(subprocess.run(["soxi", "-D", loops[0]], capture_output=True, text=True).stdout)
     seam = start + int(round(length * rate))
-    if seam + 10 * ms < end:
-        near = window(seam - 10 * ms, seam + 10 * ms)
-        print(f"loop seam at {seam / rate:.3f} s: largest step within 10 ms {max(near):.5f}")
+    # The fade-in hides the exact start by a frame or two: look 60 ms either side.
+    if seam + 60 * ms < end:
+        near = window(seam - 60 * ms, seam + 60 * ms)
+        print(f"loop seam at {seam / rate:.3f} s: largest step within 60 ms {max(near):.5f}")
     else:
         print(f"loop seam at {seam / rate:.3f} s: after the recording; record longer")
 last = window(end - 200 * ms, end + 1)
