@@ -61,10 +61,10 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {
     std::vector<ALCint> attributes;
 #ifndef __EMSCRIPTEN__
     // The browser's OpenAL refuses attributes it does not know; there Web Audio mixes anyway.
-    // Here: the music's rate, about 20 mixes a second (read by OpenAL Soft from 1.20; older
-    // ones take the period from the config, see useMixerConfig), no effect sends, no HRTF
+    // Here: the music's rate, about 14 mixes a second (newer OpenAL Soft reads ALC_REFRESH;
+    // 1.19 takes the period from the config, see useMixerConfig), no effect sends, no HRTF
     // (every sound plays at the listener) and no output limiter (the mix stays under 0 dBFS).
-    attributes = {ALC_FREQUENCY, kMixRate, ALC_REFRESH, 20, ALC_MAX_AUXILIARY_SENDS, 0};
+    attributes = {ALC_FREQUENCY, kMixRate, ALC_REFRESH, 14, ALC_MAX_AUXILIARY_SENDS, 0};
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_HRTF"))
         attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_output_limiter"))
