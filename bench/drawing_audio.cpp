@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "platform/audio.h"
@@ -79,5 +80,41 @@ void BM_DecodeWav24(benchmark::State& state) {
     state.SetBytesProcessed(state.iterations() * dataBytes);
 }
 BENCHMARK(BM_DecodeWav24);
+
+// What start-up reads of every shipped sound: the headers only.
+void BM_ProbeShippedSounds(benchmark::State& state) {
+    const char* names[] = {"tap",     "correct", "wrong_1", "wrong_2", "hint",    "swipe",
+                           "shuffle", "coin",    "letter",  "music_1", "music_2", "music_3"};
+    std::vector<std::vector<std::uint8_t>> files;
+    for (const char* n : names) {
+        std::string error;
+        auto bytes = lp::readSoundFile(std::string(LP_ASSETS_DIR "/sounds/") + n + ".ogg", error);
+        if (!bytes) {
+            state.SkipWithError(error.c_str());
+            return;
+        }
+        files.push_back(std::move(*bytes));
+    }
+    for (auto _ : state) {
+        for (const auto& f : files) {
+            std::string error;
+            benchmark::DoNotOptimize(lp::probeSound(f, error));
+        }
+    }
+}
+BENCHMARK(BM_ProbeShippedSounds)->Unit(benchmark::kMillisecond);
+
+// Decoding a whole shipped sound: an effect, and a music loop (spread over frames in the game).
+void BM_DecodeShippedOgg(benchmark::State& state, const char* name) {
+    std::string error;
+    auto bytes = lp::readSoundFile(std::string(LP_ASSETS_DIR "/sounds/") + name + ".ogg", error);
+    if (!bytes) {
+        state.SkipWithError(error.c_str());
+        return;
+    }
+    for (auto _ : state) benchmark::DoNotOptimize(lp::decodeOgg(*bytes, error));
+}
+BENCHMARK_CAPTURE(BM_DecodeShippedOgg, correct, "correct")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_DecodeShippedOgg, music_1, "music_1")->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -9,7 +9,7 @@ add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initiali
 # own folders are put on the include path, never /usr/include, whose C library is not ours.
 set(lp_host_include ${CMAKE_BINARY_DIR}/host-include)
 file(MAKE_DIRECTORY ${lp_host_include})
-foreach(dir glm nlohmann spdlog fmt tweeny CLI utf8cpp)
+foreach(dir glm nlohmann spdlog fmt tweeny CLI utf8cpp stb)
   if(NOT EXISTS /usr/include/${dir})
     message(FATAL_ERROR "missing /usr/include/${dir}: install the packages in scripts/packages.txt")
   endif()

@@ -10,6 +10,7 @@
 #include <memory>
 #include <random>
 
+#include <SDL.h>
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
@@ -128,8 +129,12 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
         return LoadGameContent(options.assetsDir, contentError);
     });
 
-    // The audio device opens on a worker too (its drivers take a while to answer).
+    // The audio device opens on a worker too (its drivers take a while to answer). Its
+    // mixer's config is set first, while no other thread reads the environment.
     std::string audioError;
+    if (!headless)
+        OpenAlDevice::useMixerConfig(std::filesystem::path(options.assetsDir) / "sounds" /
+                                     "openal.conf");
     std::future<std::unique_ptr<OpenAlDevice>> audioOpening;
     if (!headless) {
         audioOpening = std::async(std::launch::async,
@@ -246,7 +251,15 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
                 first = false;
                 trace.frame();
             };
-            if (openAl) loop.housekeeping = [&openAl](double now) { return openAl->settle(now); };
+            SDL_Window* window = desktop.window().window();
+            if (openAl) {
+                // A minimised or hidden window plays nothing: the mixer sleeps until it shows.
+                loop.housekeeping = [&openAl, window](double now) {
+                    const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
+                    return openAl->settle(
+                        now, (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
+                };
+            }
             trace.stats(runInteractive(runtime, desktop, loop));
         }
     }  // the runtime goes first: components save and let go of the services

@@ -5,11 +5,15 @@
 #include <cstring>
 #include <fstream>
 #include <iterator>
+#include <limits>
 
 #include <spdlog/logger.h>
 
 #include "platform/device.h"
 #include "platform/runtime.h"
+#include "platform/vorbis_config.h"
+
+#include <stb/stb_vorbis.h>
 
 namespace lp {
 
@@ -121,21 +125,136 @@ float layoutDuration(const WavLayout& w) {
     return static_cast<float>(double(w.data.size() / w.blockAlign) / w.sampleRate);
 }
 
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& error) {
-    std::ifstream in(path, std::ios::binary);
+bool isOgg(std::span<const std::uint8_t> bytes) {
+    return bytes.size() >= 4 && std::memcmp(bytes.data(), "OggS", 4) == 0;
+}
+
+std::string vorbisError(int code) {
+    switch (code) {
+        case VORBIS_outofmem:
+            return "out of memory";
+        case VORBIS_unexpected_eof:
+            return "the stream ends early";
+        case VORBIS_invalid_setup:
+        case VORBIS_invalid_stream:
+        case VORBIS_invalid_first_page:
+        case VORBIS_bad_packet_type:
+        case VORBIS_missing_capture_pattern:
+        case VORBIS_invalid_stream_structure_version:
+            return "not an Ogg Vorbis stream";
+        case VORBIS_ogg_skeleton_not_supported:
+            return "Ogg skeleton streams are not supported";
+        case VORBIS_feature_not_supported:
+            return "uses a Vorbis feature the decoder lacks";
+        default:
+            return "damaged Ogg Vorbis stream (error " + std::to_string(code) + ")";
+    }
+}
+
+// Opens a stream over `bytes` (which must outlive it) and checks what the backend can play.
+stb_vorbis* openVorbis(std::span<const std::uint8_t> bytes, SoundInfo& info, std::string& error) {
+    if (bytes.size() > static_cast<std::size_t>(std::numeric_limits<int>::max())) {
+        error = "the file is too large";
+        return nullptr;
+    }
+    int code = 0;
+    stb_vorbis* v =
+        stb_vorbis_open_memory(bytes.data(), static_cast<int>(bytes.size()), &code, nullptr);
+    if (!v) {
+        error = vorbisError(code);
+        return nullptr;
+    }
+    const stb_vorbis_info vi = stb_vorbis_get_info(v);
+    if (vi.channels < 1 || vi.channels > 2) {
+        error = "only mono and stereo are supported (" + std::to_string(vi.channels) + " channels)";
+        stb_vorbis_close(v);
+        return nullptr;
+    }
+    const unsigned frames = stb_vorbis_stream_length_in_samples(v);
+    if (frames == 0 || vi.sample_rate == 0) {
+        error = "an empty or damaged Ogg Vorbis stream";
+        stb_vorbis_close(v);
+        return nullptr;
+    }
+    info.channels = vi.channels;
+    info.sampleRate = static_cast<int>(vi.sample_rate);
+    info.duration = static_cast<float>(double(frames) / vi.sample_rate);
+    return v;
+}
+
+// What the Ogg pages say without setting up the decoder (which builds its codebook tables,
+// the slow part of opening): the Vorbis identification header of the first page and the
+// sample count of the last page's granule position.
+std::optional<SoundInfo> probeOggPages(std::span<const std::uint8_t> bytes, std::string& error) {
+    constexpr std::size_t kPageHeader = 27;
+    if (bytes.size() < kPageHeader) {
+        error = "not an Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    const std::size_t segments = bytes[26];
+    const std::size_t packet = kPageHeader + segments;
+    // The identification packet: type 1, "vorbis", version 0, channels, rate.
+    if (bytes.size() < packet + 16 || bytes[packet] != 1 ||
+        std::memcmp(bytes.data() + packet + 1, "vorbis", 6) != 0 ||
+        le32(bytes.data() + packet + 7) != 0) {
+        error = "not an Ogg Vorbis stream";
+        return std::nullopt;
+    }
+    SoundInfo info;
+    info.channels = bytes[packet + 11];
+    const std::uint32_t rate = le32(bytes.data() + packet + 12);
+    if (info.channels < 1 || info.channels > 2) {
+        error =
+            "only mono and stereo are supported (" + std::to_string(info.channels) + " channels)";
+        return std::nullopt;
+    }
+    if (rate == 0 || rate > 384000) {
+        error = "damaged Ogg Vorbis header (rate " + std::to_string(rate) + ")";
+        return std::nullopt;
+    }
+    info.sampleRate = static_cast<int>(rate);
+    // The last page's granule position counts the samples of the whole stream.
+    for (std::size_t at = bytes.size() - kPageHeader + 1; at-- > packet;) {
+        if (std::memcmp(bytes.data() + at, "OggS", 4) != 0 || bytes[at + 4] != 0) continue;
+        std::uint64_t granule = 0;
+        for (int i = 7; i >= 0; --i)
+            granule = granule << 8 | bytes[at + 6 + static_cast<std::size_t>(i)];
+        if (granule == 0 || granule == ~std::uint64_t{0}) break;
+        info.duration = static_cast<float>(double(granule) / rate);
+        return info;
+    }
+    error = "an empty or cut Ogg Vorbis stream";
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path,
+                                                       std::string& error) {
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
     if (!in) {
         error = "cannot open " + path;
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    if (in.bad()) {
+    const auto size = static_cast<std::streamoff>(in.tellg());
+    if (size < 0 || static_cast<std::size_t>(size) > kMaxSoundBytes) {
+        error = path + " is larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB";
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
+    in.seekg(0);
+    in.read(reinterpret_cast<char*>(bytes.data()), size);
+    if (!in) {
         error = "cannot read " + path;
         return std::nullopt;
     }
     return bytes;
 }
 
+namespace {
+std::optional<std::vector<std::uint8_t>> readFile(const std::string& path, std::string& error) {
+    return readSoundFile(path, error);
+}
 }  // namespace
 
 float WavData::duration() const {
@@ -179,23 +298,117 @@ std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::strin
     return out;
 }
 
-std::optional<WavData> loadWavFile(const std::string& path, std::string& error) {
-    auto bytes = readFile(path, error);
-    if (!bytes) return std::nullopt;
-    auto wav = decodeWav(*bytes, error);
-    if (!wav) error = path + ": " + error;
-    return wav;
+std::optional<WavData> decodeOgg(std::span<const std::uint8_t> bytes, std::string& error) {
+    std::vector<std::uint8_t> copy(bytes.begin(), bytes.end());
+    auto decoder = SoundDecoder::open(std::move(copy), error);
+    if (!decoder) return std::nullopt;
+    while (!decoder->done()) {
+        if (!decoder->step(1u << 16, error)) return std::nullopt;
+    }
+    return decoder->take();
 }
 
-std::optional<float> wavFileDuration(const std::string& path, std::string& error) {
+std::optional<WavData> decodeSound(std::span<const std::uint8_t> bytes, std::string& error) {
+    return isOgg(bytes) ? decodeOgg(bytes, error) : decodeWav(bytes, error);
+}
+
+std::optional<WavData> loadSoundFile(const std::string& path, std::string& error) {
     auto bytes = readFile(path, error);
     if (!bytes) return std::nullopt;
-    auto layout = parseWav(*bytes, error);
-    if (!layout) {
-        error = path + ": " + error;
-        return std::nullopt;
+    auto sound = decodeSound(*bytes, error);
+    if (!sound) error = path + ": " + error;
+    return sound;
+}
+
+std::optional<SoundInfo> probeSound(std::span<const std::uint8_t> bytes, std::string& error) {
+    SoundInfo info;
+    if (isOgg(bytes)) return probeOggPages(bytes, error);
+    auto layout = parseWav(bytes, error);
+    if (!layout) return std::nullopt;
+    info.channels = layout->channels;
+    info.sampleRate = layout->sampleRate;
+    info.duration = layoutDuration(*layout);
+    return info;
+}
+
+std::optional<SoundInfo> probeSoundFile(const std::string& path, std::string& error) {
+    auto bytes = readFile(path, error);
+    if (!bytes) return std::nullopt;
+    auto info = probeSound(*bytes, error);
+    if (!info) error = path + ": " + error;
+    return info;
+}
+
+std::unique_ptr<SoundDecoder> SoundDecoder::open(std::vector<std::uint8_t> bytes,
+                                                 std::string& error) {
+    std::unique_ptr<SoundDecoder> d(new SoundDecoder());
+    d->bytes_ = std::move(bytes);
+    if (!isOgg(d->bytes_)) {
+        auto wav = decodeWav(d->bytes_, error);
+        if (!wav) return nullptr;
+        d->info_ = {wav->channels, wav->sampleRate, wav->duration()};
+        d->out_ = std::move(*wav);
+        d->done_ = true;
+        d->bytes_.clear();
+        return d;
     }
-    return layoutDuration(*layout);
+    // The decoder itself is set up by the first step: opening it is most of a short sound's
+    // decoding time, and start-up only needs the header.
+    auto info = probeOggPages(d->bytes_, error);
+    if (!info) return nullptr;
+    d->info_ = *info;
+    d->out_.channels = d->info_.channels;
+    d->out_.sampleRate = d->info_.sampleRate;
+    d->out_.bitsPerSample = 16;
+    return d;
+}
+
+SoundDecoder::~SoundDecoder() {
+    if (vorbis_) stb_vorbis_close(vorbis_);
+}
+
+bool SoundDecoder::step(std::size_t frames, std::string& error) {
+    if (done_) return true;
+    if (!vorbis_) {
+        SoundInfo opened;
+        vorbis_ = openVorbis(bytes_, opened, error);
+        if (!vorbis_) return false;
+        if (opened.channels != info_.channels) {
+            error = "the stream's channels disagree with its header";
+            return false;
+        }
+        out_.samples.reserve(stb_vorbis_stream_length_in_samples(vorbis_) *
+                             static_cast<std::size_t>(info_.channels) * 2);
+    }
+    const auto channels = static_cast<std::size_t>(info_.channels);
+    std::vector<short> buffer(std::max<std::size_t>(frames, 1) * channels);
+    const int got = stb_vorbis_get_samples_short_interleaved(vorbis_, info_.channels, buffer.data(),
+                                                             static_cast<int>(buffer.size()));
+    const int code = stb_vorbis_get_error(vorbis_);
+    if (code != VORBIS__no_error && code != VORBIS_need_more_data) {
+        error = vorbisError(code);
+        return false;
+    }
+    for (std::size_t i = 0; i < static_cast<std::size_t>(got) * channels; ++i) {
+        const auto v = static_cast<std::uint16_t>(buffer[i]);
+        out_.samples.push_back(static_cast<std::uint8_t>(v & 0xFF));
+        out_.samples.push_back(static_cast<std::uint8_t>(v >> 8));
+    }
+    if (got == 0) {
+        done_ = true;
+        stb_vorbis_close(vorbis_);
+        vorbis_ = nullptr;
+        bytes_ = {};
+        if (out_.samples.empty()) {
+            error = "the stream holds no samples";
+            return false;
+        }
+    }
+    return true;
+}
+
+WavData SoundDecoder::take() {
+    return std::move(out_);
 }
 
 // ---------------------------------------------------------------------------------------
@@ -446,8 +659,8 @@ ClipId RecordingAudioDevice::loadClip(const std::string& name, const std::string
     float duration = 0;
     if (auto it = presets_.find(name); it != presets_.end()) {
         duration = it->second;
-    } else if (auto d = wavFileDuration(path, error)) {
-        duration = *d;
+    } else if (auto info = probeSoundFile(path, error)) {
+        duration = info->duration;
     } else {
         return 0;
     }

@@ -14,6 +14,8 @@
 
 #include "platform/view.h"
 
+struct stb_vorbis;
+
 namespace lp {
 
 // Backend ids. 0 is "none": a clip that failed to load, a voice the device could not give.
@@ -31,7 +33,9 @@ class AudioDevice {
   public:
     virtual ~AudioDevice() = default;
 
-    // Loads the WAV file at `path` as clip `name`. Returns 0 and sets `error` on failure.
+    // Registers the sound file (Ogg Vorbis or WAV) at `path` as clip `name`. A backend may
+    // read only the header here and decode later; a file that turns out damaged then plays
+    // silently, logged. Returns 0 and sets `error` when the file cannot be used at all.
     virtual ClipId loadClip(const std::string& name, const std::string& path,
                             std::string& error) = 0;
     virtual void unloadClip(ClipId clip) = 0;
@@ -59,7 +63,7 @@ class AudioDevice {
     virtual void resumeAll() = 0;
 };
 
-// PCM data of a WAV file, laid out the way alBufferData takes it.
+// PCM samples, laid out the way alBufferData takes them.
 struct WavData {
     int channels = 0;       // 1 or 2
     int sampleRate = 0;     // Hz
@@ -71,9 +75,50 @@ struct WavData {
 // Decodes a RIFF/WAVE image: PCM 8/16/24/32-bit and 32-bit float, mono or stereo.
 // Returns nothing and sets `error` for anything else or for a damaged file.
 std::optional<WavData> decodeWav(std::span<const std::uint8_t> bytes, std::string& error);
-std::optional<WavData> loadWavFile(const std::string& path, std::string& error);
-// Only the header: duration in seconds, without converting the samples.
-std::optional<float> wavFileDuration(const std::string& path, std::string& error);
+// Decodes a whole Ogg Vorbis stream, mono or stereo, to 16-bit.
+std::optional<WavData> decodeOgg(std::span<const std::uint8_t> bytes, std::string& error);
+// Either of the two, told apart by their first bytes.
+std::optional<WavData> decodeSound(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<WavData> loadSoundFile(const std::string& path, std::string& error);
+
+// What a sound file's header says, without decoding the samples.
+struct SoundInfo {
+    int channels = 0;
+    int sampleRate = 0;
+    float duration = 0;  // seconds
+};
+std::optional<SoundInfo> probeSound(std::span<const std::uint8_t> bytes, std::string& error);
+std::optional<SoundInfo> probeSoundFile(const std::string& path, std::string& error);
+// The whole file, or nothing with the reason in `error`. Refuses files over kMaxSoundBytes.
+std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path, std::string& error);
+inline constexpr std::size_t kMaxSoundBytes = 16u << 20;
+
+// Decodes one sound a slice at a time, so a long one (a music loop) can be spread over
+// frames instead of holding up one. WAV decodes at once on open.
+class SoundDecoder {
+  public:
+    // Null with the reason in `error` when the bytes are not a sound the game can play.
+    static std::unique_ptr<SoundDecoder> open(std::vector<std::uint8_t> bytes, std::string& error);
+    ~SoundDecoder();
+    SoundDecoder(const SoundDecoder&) = delete;
+    SoundDecoder& operator=(const SoundDecoder&) = delete;
+
+    const SoundInfo& info() const { return info_; }
+    // Decodes up to `frames` more sample frames; false with `error` when the stream is
+    // damaged. done() once every frame is out.
+    bool step(std::size_t frames, std::string& error);
+    bool done() const { return done_; }
+    // The samples decoded so far (all of them once done).
+    WavData take();
+
+  private:
+    SoundDecoder() = default;
+    std::vector<std::uint8_t> bytes_;
+    ::stb_vorbis* vorbis_ = nullptr;
+    SoundInfo info_;
+    WavData out_;
+    bool done_ = false;
+};
 
 // A registered clip. Owned by the AudioSystem; pointers stay valid for its whole life.
 class AudioClip {
@@ -190,7 +235,8 @@ class RecordingAudioDevice : public AudioDevice {
         VoiceParams params;  // Play: all three; SetVolume/SetPitch/SetLoop: the one changed
     };
 
-    // A clip that loads without a file, under its name, whatever the path.
+    // A clip that loads without a file, under its name, whatever the path. Any other clip
+    // takes its duration from the file's header.
     void addClip(const std::string& name, float seconds);
     // Every load fails (a broken device).
     void setFailLoads(bool value) { failLoads_ = value; }

@@ -1,5 +1,7 @@
 #include "scenes/game_content.h"
 
+#include <algorithm>
+
 #include "ads/ad_manager.h"
 #include "audio/sound_manager.h"
 #include "core/level_loader.h"
@@ -32,18 +34,31 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
             LoadLevelPool(assetsDir / "levels" / "daily.json", content->dailyPool);
         !problems.empty())
         spdlog::warn("no daily puzzle: {}", problems.front().describe());
-    // A sound that cannot play is as broken as a missing one, with or without a device.
+    // A sound that cannot play is as broken as a missing one, with or without a device. Only
+    // the headers are read here: the samples are decoded later, by the audio device.
     for (const std::string& name : SoundNames()) {
-        if (!loadWavFile((assetsDir / "sounds" / (name + ".wav")).string(), error)) return nullptr;
+        if (!probeSoundFile(SoundPath(assetsDir, name).string(), error)) return nullptr;
     }
     return content;
 }
 
 const std::vector<std::string>& SoundNames() {
-    static const std::vector<std::string> names{"tap",    "correct", "wrong_1", "wrong_2",
-                                                "hint",   "swipe",   "shuffle", "coin",
-                                                "letter", "music",   "bonus"};
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> all{"tap",   "correct", "wrong_1", "wrong_2", "hint",
+                                     "swipe", "shuffle", "coin",    "letter", "bonus"};
+        all.insert(all.end(), MusicNames().begin(), MusicNames().end());
+        return all;
+    }();
     return names;
+}
+
+const std::vector<std::string>& MusicNames() {
+    static const std::vector<std::string> names{"music_1", "music_2", "music_3"};
+    return names;
+}
+
+std::filesystem::path SoundPath(const std::filesystem::path& assetsDir, const std::string& name) {
+    return assetsDir / "sounds" / (name + ".ogg");
 }
 
 const std::vector<std::string>& ImageNames() {
@@ -75,13 +90,16 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
     if (!LPSoundManager::instance) {
         for (const std::string& name : SoundNames()) {
             Sound s;
-            s.clip = rt.audio().registerClip(
-                name, (content.assetsDir / "sounds" / (name + ".wav")).string());
+            s.clip = rt.audio().registerClip(name, SoundPath(content.assetsDir, name).string());
             if (name == kWheelLetterSound) continue;
-            s.loop = name == "music";  // the background loop; every other entry is an effect
+            // The background loops; every other entry is an effect.
+            s.loop =
+                std::find(MusicNames().begin(), MusicNames().end(), name) != MusicNames().end();
             sounds.sounds.push_back(s);
         }
-        sounds.view().addComponent<LPMusicSwitch>();
+        sounds.view().addComponent<LPMusicSwitch>().musics = MusicNames();
+    } else if (auto* music = LPSoundManager::instance->view().getComponent<LPMusicSwitch>()) {
+        music->Follow();  // a new scene may be in another chapter
     }
 
     // The word meanings load with the first card and stay for the run.

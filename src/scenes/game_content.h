@@ -23,16 +23,21 @@ struct GameContent {
     std::vector<LPLevelData> dailyPool;
 };
 
-// Reads assets/config/game.json and assets/levels/, and decodes every sound of SoundNames():
-// each is required. On failure returns null and one line naming the file and what is wrong.
+// Reads assets/config/game.json and assets/levels/, and checks the header of every sound of
+// SoundNames(): each is required. On failure returns null and one line naming the file and what is
+// wrong.
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
 
 // The image text shows for "<sprite=0>": the coin.
 inline constexpr const char* kCoinIcon = "coin";
 
-// The sounds the game loads, in load order; each is assets/sounds/NAME.wav.
+// The sounds the game loads, in load order; each is SoundPath(assets, NAME).
 const std::vector<std::string>& SoundNames();
+// The background music loops among them, in the order the chapters take them.
+const std::vector<std::string>& MusicNames();
+// assets/sounds/NAME.ogg
+std::filesystem::path SoundPath(const std::filesystem::path& assetsDir, const std::string& name);
 // The one of them every wheel letter plays through a source of its own: the sound manager
 // keeps no entry for it.
 inline constexpr const char* kWheelLetterSound = "letter";

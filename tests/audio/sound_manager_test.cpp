@@ -51,7 +51,7 @@ TEST_F(SoundManagerTest, SoundSwitchSilencesPlayButNotStop) {
 
 TEST_F(SoundManagerTest, MusicIsRememberedOnceUntilStopped) {
     Sound theme;
-    theme.clip = f.rt().audio().registerClip("theme", LP_SOURCE_DIR "/assets/sounds/swipe.wav");
+    theme.clip = f.rt().audio().registerClip("theme", LP_SOURCE_DIR "/assets/sounds/swipe.ogg");
     theme.AddSource(sm.view().addComponent<AudioSource>());
     sm.sounds.push_back(theme);
     sm.PlayMusic("theme");

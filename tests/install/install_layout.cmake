@@ -13,7 +13,7 @@ endif()
 set(expected
     ${GAMES}/lumopath bin/lumopath-save bin/lumopath-levels
     share/lumopath/config/game.json share/lumopath/levels/chapter-01.json
-    share/lumopath/images/coin.svg share/lumopath/sounds/letter.wav
+    share/lumopath/images/coin.svg share/lumopath/sounds/letter.ogg
     share/lumopath/fonts/Quicksand-Bold.ttf share/lumopath/fonts/OpenSans-Regular.ttf
     share/lumopath/fonts/OpenSans-Bold.ttf
     share/applications/net.lumopath.LumoPath.desktop

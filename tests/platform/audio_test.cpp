@@ -365,6 +365,74 @@ TEST(WavTest, RecordingDeviceReadsTheLengthOfARealFile) {
     EXPECT_FLOAT_EQ(clip->duration(), 0.5f);
 }
 
+std::vector<std::uint8_t> shipped(const char* name) {
+    std::string error;
+    auto bytes = readSoundFile(std::string(LP_SOURCE_DIR "/assets/sounds/") + name, error);
+    EXPECT_TRUE(bytes) << error;
+    return bytes ? *bytes : std::vector<std::uint8_t>{};
+}
+
+TEST(OggTest, TheHeaderSaysWhatTheDecoderGivesAndSlicesAddUp) {
+    for (const char* name : {"tap.ogg", "music_3.ogg"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = shipped(name);
+        std::string error;
+        const auto info = probeSound(bytes, error);
+        ASSERT_TRUE(info) << error;
+        const auto whole = decodeSound(bytes, error);
+        ASSERT_TRUE(whole) << error;
+        EXPECT_EQ(whole->channels, info->channels);
+        EXPECT_EQ(whole->sampleRate, info->sampleRate);
+        EXPECT_EQ(whole->bitsPerSample, 16);
+        EXPECT_NEAR(whole->duration(), info->duration, 1e-4);
+        // Decoded a few hundred frames at a time, as the device spreads it over frames.
+        auto decoder = SoundDecoder::open(bytes, error);
+        ASSERT_TRUE(decoder) << error;
+        int steps = 0;
+        while (!decoder->done()) {
+            ASSERT_TRUE(decoder->step(333, error)) << error;
+            ++steps;
+        }
+        EXPECT_GT(steps, 1);
+        EXPECT_EQ(decoder->take().samples, whole->samples);
+    }
+}
+
+TEST(OggTest, RefusesWhatItCannotPlayWithAReason) {
+    const auto good = shipped("coin.ogg");
+    auto firstPageOnly = good;
+    firstPageOnly.resize(58);  // the identification page, nothing after
+    auto surround = good;
+    surround[28 + 11] = 6;  // the channel count of the identification header
+    auto notVorbis = good;
+    notVorbis[28 + 1] = 'V';
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> bytes;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {"magic only", {'O', 'g', 'g', 'S'}, "Ogg Vorbis"},
+        {"another codec", notVorbis, "Ogg Vorbis"},
+        {"surround", surround, "channels"},
+        {"cut after its header", firstPageOnly, "cut"},
+    };
+    for (const Case& c : cases) {
+        std::string error;
+        EXPECT_FALSE(probeSound(c.bytes, error)) << c.what;
+        EXPECT_NE(error.find(c.reason), std::string::npos) << c.what << ": " << error;
+        error.clear();
+        EXPECT_FALSE(decodeSound(c.bytes, error)) << c.what;
+        EXPECT_FALSE(error.empty()) << c.what;
+    }
+    // Damage past the header passes the probe; the decoder then says so instead of crashing.
+    auto scrambled = good;
+    for (std::size_t i = 200; i < scrambled.size(); i += 7) scrambled[i] ^= 0x5A;
+    std::string error;
+    auto decoded = decodeSound(scrambled, error);
+    EXPECT_TRUE(decoded || !error.empty());
+}
+
 TEST(AudioLogTest, AClipThatDoesNotLoadIsOneLineOnTheGameLog) {
     RecordingAudioDevice device;
     device.setFailLoads(true);

@@ -10,11 +10,13 @@
 #include <regex>
 #include <sstream>
 
+#include "platform/audio.h"
 #include "synth.h"
 
 namespace {
 
 namespace fs = std::filesystem;
+using lp::sfx::Samples;
 
 std::string readFile(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -23,45 +25,72 @@ std::string readFile(const fs::path& p) {
     return ss.str();
 }
 
-std::uint32_t u32(const std::string& b, std::size_t at) {
-    return static_cast<std::uint8_t>(b[at]) | static_cast<std::uint8_t>(b[at + 1]) << 8 |
-           static_cast<std::uint8_t>(b[at + 2]) << 16 |
-           static_cast<std::uint32_t>(static_cast<std::uint8_t>(b[at + 3])) << 24;
+// The shipped file decoded as the game decodes it, back on the -1..1 scale.
+Samples decodeShipped(const std::string& name, int& rate) {
+    std::string error;
+    auto pcm = lp::loadSoundFile((fs::path(LP_SOUNDS_DIR) / (name + ".ogg")).string(), error);
+    EXPECT_TRUE(pcm) << error;
+    if (!pcm) return {};
+    EXPECT_EQ(pcm->channels, 1);
+    EXPECT_EQ(pcm->bitsPerSample, 16);
+    rate = pcm->sampleRate;
+    Samples s(pcm->samples.size() / 2);
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        const auto v =
+            static_cast<std::int16_t>(pcm->samples[2 * i] | pcm->samples[2 * i + 1] << 8);
+        s[i] = v / 32768.0;
+    }
+    return s;
 }
 
-TEST(ShippedSounds, EveryEffectIsMono16BitAt44kWithPeaksNearMinus3dB) {
+// Signal-to-noise ratio of the decoded sound against the tool's own rendering, in dB.
+double snrDb(const Samples& made, const Samples& heard) {
+    double signal = 0, noise = 0;
+    for (std::size_t i = 0; i < made.size() && i < heard.size(); ++i) {
+        signal += made[i] * made[i];
+        noise += (made[i] - heard[i]) * (made[i] - heard[i]);
+    }
+    return 10.0 * std::log10(signal / std::max(noise, 1e-30));
+}
+
+TEST(ShippedSounds, EveryEffectIsTheToolsOwnAndStartsAndEndsInSilence) {
     for (const std::string& name : lp::sfx::effectNames()) {
         SCOPED_TRACE(name);
-        const std::string b = readFile(fs::path(LP_SOUNDS_DIR) / (name + ".wav"));
-        ASSERT_GT(b.size(), 44u);
-        EXPECT_EQ(b.substr(0, 4), "RIFF");
-        EXPECT_EQ(b.substr(8, 8), "WAVEfmt ");
-        EXPECT_EQ(b[20], 1);  // PCM
-        EXPECT_EQ(b[22], 1);  // mono
-        EXPECT_EQ(u32(b, 24), 44100u);
-        EXPECT_EQ(b[34], 16);
-        ASSERT_EQ(u32(b, 40), b.size() - 44);
-        int peak = 0;
-        for (std::size_t i = 44; i + 1 < b.size(); i += 2) {
-            const auto v = static_cast<std::int16_t>(static_cast<std::uint8_t>(b[i]) |
-                                                     static_cast<std::uint8_t>(b[i + 1]) << 8);
-            peak = std::max(peak, std::abs(static_cast<int>(v)));
-        }
-        EXPECT_NEAR(peak / 32767.0, lp::sfx::kPeak, 0.01);
+        int rate = 0;
+        const Samples heard = decodeShipped(name, rate);
+        const Samples made = lp::sfx::synthesise(name);
+        EXPECT_EQ(rate, lp::sfx::kSampleRate);
+        ASSERT_EQ(heard.size(), made.size()) << "sample-exact length";
+        // Vorbis keeps how noise sounds, not its waveform: the whooshes come back at about
+        // 12 dB, tones far higher; another sound or a stale render is near 0 dB.
+        EXPECT_GT(snrDb(made, heard), 8.0)
+            << "assets/sounds/" << name << ".ogg is not what lumopath-sfx makes: render it again";
+        double peak = 0;
+        for (double v : heard) peak = std::max(peak, std::abs(v));
+        EXPECT_NEAR(peak, lp::sfx::kPeak, 0.1);
+        // No click where it starts or ends, after the lossy coding too.
+        const lp::sfx::Seams seams = lp::sfx::measureSeams(heard);
+        EXPECT_LT(seams.first, 0.01);
+        EXPECT_LT(seams.last, 0.01);
     }
 }
 
-TEST(ShippedSounds, TheMusicIsTheToolsLoopUnderAMegabyte) {
-    const std::string b =
-        readFile(fs::path(LP_SOUNDS_DIR) / (std::string(lp::sfx::kMusicName) + ".wav"));
-    EXPECT_LT(b.size(), 1'000'000u);
-    const std::vector<std::uint8_t> made =
-        lp::sfx::encodeWav(lp::sfx::synthesiseMusic(), lp::sfx::kMusicRate);
-    EXPECT_TRUE(b.size() == made.size() && std::equal(made.begin(), made.end(), b.begin(),
-                                                      [](std::uint8_t m, char c) {
-                                                          return m == static_cast<std::uint8_t>(c);
-                                                      }))
-        << "assets/sounds/music.wav is not what lumopath-sfx makes: render it again";
+TEST(ShippedSounds, EveryMusicLoopIsTheToolsOwnAndWrapsWithoutAClick) {
+    for (const std::string& name : lp::sfx::musicNames()) {
+        SCOPED_TRACE(name);
+        int rate = 0;
+        const Samples heard = decodeShipped(name, rate);
+        const Samples made = lp::sfx::synthesiseMusic(name);
+        EXPECT_EQ(rate, lp::sfx::kMusicRate);
+        ASSERT_EQ(heard.size(), made.size()) << "sample-exact length, or the loop drifts";
+        EXPECT_GT(snrDb(made, heard), 20.0)
+            << "assets/sounds/" << name << ".ogg is not what lumopath-sfx makes: render it again";
+        // The step where the loop wraps is one the music makes anyway, many times a second.
+        const lp::sfx::Seams seams = lp::sfx::measureSeams(heard);
+        EXPECT_LE(seams.loop, seams.typical) << "largest step inside: " << seams.largest;
+        const auto size = fs::file_size(fs::path(LP_SOUNDS_DIR) / (name + ".ogg"));
+        EXPECT_LT(size, 150'000u) << "small enough for a phone's data";
+    }
 }
 
 TEST(ShippedImages, AreSquareSvgsInTheLoadersSubset) {

@@ -71,27 +71,69 @@ TEST(Sfx, WavHeaderAndSamplesAreLittleEndianPcm) {
     EXPECT_EQ(i16(50), 32767);  // out-of-range input is clamped, not wrapped
 }
 
-TEST(Sfx, TheMusicLoopsWithoutASeamAndStaysQuiet) {
-    const Samples s = synthesiseMusic();
-    ASSERT_EQ(s.size(), static_cast<std::size_t>(std::lround(kMusicSeconds * kMusicRate)));
-    EXPECT_NEAR(peakOf(s), kMusicPeak, 1e-9);
-    double sum = 0.0, biggestStep = 0.0, biggestBend = 0.0;
-    const std::size_t n = s.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        sum += s[i] * s[i];
-        if (i + 1 < n) biggestStep = std::max(biggestStep, std::abs(s[i + 1] - s[i]));
-        if (i + 2 < n)
-            biggestBend = std::max(biggestBend, std::abs(s[i] - 2 * s[i + 1] + s[i + 2]));
+TEST(Sfx, EveryMusicLoopWrapsWithoutASeamAndStaysQuiet) {
+    ASSERT_GE(musicNames().size(), 3u) << "chapters take turns over several loops";
+    for (const std::string& name : musicNames()) {
+        SCOPED_TRACE(name);
+        const Samples s = synthesiseMusic(name);
+        ASSERT_EQ(s.size(), static_cast<std::size_t>(std::lround(musicSeconds(name) * kMusicRate)));
+        EXPECT_GE(musicSeconds(name), 30.0) << "long enough not to be heard repeating";
+        EXPECT_NEAR(peakOf(s), kMusicPeak, 1e-9);
+        double sum = 0.0, biggestBend = 0.0;
+        const std::size_t n = s.size();
+        for (std::size_t i = 0; i < n; ++i) {
+            sum += s[i] * s[i];
+            if (i + 2 < n)
+                biggestBend = std::max(biggestBend, std::abs(s[i] - 2 * s[i + 1] + s[i + 2]));
+        }
+        const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(n));
+        EXPECT_LT(rmsDb, -20.0) << "background, under the effects";
+        EXPECT_GT(rmsDb, -34.0) << "but still heard";
+        // Across the seam the wave goes on as it does inside the loop: no step, no kink.
+        const Seams seams = measureSeams(s);
+        EXPECT_LT(seams.loop, 0.5 * seams.largest);
+        EXPECT_LT(std::abs(s[n - 2] - 2 * s[n - 1] + s[0]), 0.25 * biggestBend);
+        EXPECT_LT(std::abs(s[n - 1] - 2 * s[0] + s[1]), 0.25 * biggestBend);
     }
-    const double rmsDb = 10.0 * std::log10(sum / static_cast<double>(n));
-    EXPECT_LT(rmsDb, -20.0) << "background, under the effects";
-    EXPECT_GT(rmsDb, -34.0) << "but still heard";
-    // Across the seam the wave goes on as it does inside the loop: no step, no kink.
-    EXPECT_LT(std::abs(s.front() - s.back()), 0.5 * biggestStep);
-    EXPECT_LT(std::abs(s[n - 2] - 2 * s[n - 1] + s[0]), 0.25 * biggestBend);
-    EXPECT_LT(std::abs(s[n - 1] - 2 * s[0] + s[1]), 0.25 * biggestBend);
-    // Small enough to ship: 16-bit mono at its own rate.
-    EXPECT_LT(encodeWav(s, kMusicRate).size(), 1'000'000u);
+    EXPECT_TRUE(synthesiseMusic("no_such_loop").empty());
+}
+
+TEST(Sfx, TheLoopsAreDifferentMusic) {
+    // Not one loop under three names: each has its own key, so their strongest bass differs.
+    std::vector<double> roots;
+    for (const std::string& name : musicNames()) {
+        const Samples all = synthesiseMusic(name);
+        // Inside the first chord, clear of the swells of its neighbours.
+        const Samples s(all.begin() + kMusicRate * 6 / 10, all.begin() + kMusicRate * 14 / 10);
+        // dominantFrequency counts in the effects' rate, twice the music's.
+        constexpr double kScale = static_cast<double>(kSampleRate) / kMusicRate;
+        roots.push_back(dominantFrequency(s, 60.0 * kScale, 140.0 * kScale) / kScale);
+    }
+    for (std::size_t i = 0; i < roots.size(); ++i)
+        for (std::size_t j = i + 1; j < roots.size(); ++j)
+            EXPECT_GT(std::abs(roots[i] - roots[j]), 5.0)
+                << musicNames()[i] << " " << musicNames()[j];
+}
+
+TEST(Sfx, SeamsMeasureTheStepsAPlayerHears) {
+    const Samples ramp = {0.5, 0.4, 0.3, 0.2, 0.1};
+    const Seams r = measureSeams(ramp);
+    EXPECT_DOUBLE_EQ(r.first, 0.5);
+    EXPECT_DOUBLE_EQ(r.last, 0.1);
+    EXPECT_DOUBLE_EQ(r.loop, 0.4);
+    EXPECT_NEAR(r.largest, 0.1, 1e-12);
+    EXPECT_NEAR(r.typical, 0.1, 1e-12);
+    const Seams none = measureSeams({});
+    EXPECT_EQ(none.largest, 0.0);
+}
+
+TEST(Sfx, OggEncodingIsReproducible) {
+    const Samples s = synthesise("correct");
+    const std::vector<std::uint8_t> a = encodeOgg(s, kSampleRate, kEffectQuality);
+    ASSERT_GT(a.size(), 100u);
+    EXPECT_EQ(std::string(a.begin(), a.begin() + 4), "OggS");
+    EXPECT_EQ(a, encodeOgg(s, kSampleRate, kEffectQuality)) << "no random serial, no clock";
+    EXPECT_LT(a.size(), encodeWav(s).size() / 5) << "compressed";
 }
 
 TEST(Sfx, RenderingIsDeterministic) {

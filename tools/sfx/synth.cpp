@@ -5,6 +5,8 @@
 #include <fstream>
 #include <numbers>
 
+#include <vorbis/vorbisenc.h>
+
 namespace lp::sfx {
 namespace {
 
@@ -292,19 +294,7 @@ std::vector<std::uint8_t> encodeWav(const Samples& s, int sampleRate) {
 }
 
 bool writeWav(const std::string& path, const Samples& s, std::string& error, int sampleRate) {
-    const std::vector<std::uint8_t> bytes = encodeWav(s, sampleRate);
-    std::ofstream f(path, std::ios::binary | std::ios::trunc);
-    if (!f) {
-        error = "cannot open " + path + " for writing";
-        return false;
-    }
-    f.write(reinterpret_cast<const char*>(bytes.data()),
-            static_cast<std::streamsize>(bytes.size()));
-    if (!f) {
-        error = "cannot write " + path;
-        return false;
-    }
-    return true;
+    return writeFile(path, encodeWav(s, sampleRate), error);
 }
 
 // ---- music
@@ -318,7 +308,10 @@ class Loop {
     explicit Loop(double seconds)
         : _s(static_cast<std::size_t>(std::lround(seconds * kMusicRate))) {}
     std::size_t size() const { return _s.size(); }
-    void add(std::size_t i, double v) { _s[i % _s.size()] += v; }
+    void add(std::ptrdiff_t i, double v) {
+        const auto n = static_cast<std::ptrdiff_t>(_s.size());
+        _s[static_cast<std::size_t>(((i % n) + n) % n)] += v;
+    }
     Samples take() { return std::move(_s); }
 
   private:
@@ -331,26 +324,20 @@ double midi(double note) {
 
 // A pad note: a few soft harmonics and a slightly detuned twin for warmth, under a slow
 // raised-cosine swell that starts `fade` before its chord and ends `fade` after it.
-void pad(Loop& loop, double start, double length, double fade, double freq, double gain) {
+void pad(Loop& loop, double start, double length, double fade, double freq, double gain,
+         double bright) {
     const double total = length + 2.0 * fade;
-    const auto n = static_cast<std::size_t>(std::lround(total * kMusicRate));
-    const double t0 = start - fade;
-    const auto first = static_cast<std::ptrdiff_t>(std::lround(t0 * kMusicRate));
-    const double loopLen = static_cast<double>(loop.size());
-    for (std::size_t k = 0; k < n; ++k) {
-        const double t = static_cast<double>(k) / kMusicRate;
-        const double u = t / total;
+    const auto n = static_cast<std::ptrdiff_t>(std::lround(total * kMusicRate));
+    const auto first = static_cast<std::ptrdiff_t>(std::lround((start - fade) * kMusicRate));
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
+        const double u = static_cast<double>(k) / static_cast<double>(n);
         const double env = 0.5 - 0.5 * std::cos(kTwoPi * u);
         // The phase follows the loop's own clock so a note crossing the seam stays in phase.
-        const double lt = static_cast<double>(first + static_cast<std::ptrdiff_t>(k)) / kMusicRate;
-        double v = std::sin(kTwoPi * freq * lt) + 0.8 * std::sin(kTwoPi * freq * 1.003 * lt) +
-                   0.18 * std::sin(kTwoPi * freq * 2.0 * lt) +
-                   0.05 * std::sin(kTwoPi * freq * 3.0 * lt);
-        const auto at = static_cast<std::ptrdiff_t>(first) + static_cast<std::ptrdiff_t>(k);
-        const auto wrapped = static_cast<std::size_t>(
-            ((at % static_cast<std::ptrdiff_t>(loopLen)) + static_cast<std::ptrdiff_t>(loopLen)) %
-            static_cast<std::ptrdiff_t>(loopLen));
-        loop.add(wrapped, gain * env * v);
+        const double lt = static_cast<double>(first + k) / kMusicRate;
+        const double v = std::sin(kTwoPi * freq * lt) + 0.8 * std::sin(kTwoPi * freq * 1.003 * lt) +
+                         bright * std::sin(kTwoPi * freq * 2.0 * lt) +
+                         0.05 * std::sin(kTwoPi * freq * 3.0 * lt);
+        loop.add(first + k, gain * env * v);
     }
 }
 
@@ -360,9 +347,9 @@ void chime(Loop& loop, double start, double freq, double gain, double decay) {
                                 {2.0, 0.25, decay * 0.5},
                                 {3.0, 0.06, decay * 0.3},
                                 {4.07, 0.03, decay * 0.2}};
-    const auto n = static_cast<std::size_t>(std::lround(decay * 6.0 * kMusicRate));
-    const auto first = static_cast<std::size_t>(std::lround(start * kMusicRate));
-    for (std::size_t k = 0; k < n; ++k) {
+    const auto n = static_cast<std::ptrdiff_t>(std::lround(decay * 6.0 * kMusicRate));
+    const auto first = static_cast<std::ptrdiff_t>(std::lround(start * kMusicRate));
+    for (std::ptrdiff_t k = 0; k < n; ++k) {
         const double t = static_cast<double>(k) / kMusicRate;
         const double attack = 1.0 - std::exp(-t / 0.012);
         double v = 0.0;
@@ -374,30 +361,166 @@ void chime(Loop& loop, double start, double freq, double gain, double decay) {
     }
 }
 
+// One loop as data: chords of equal length, each a bass root and three pad notes (MIDI), and
+// a sparse bell line with the same number of beats in every chord (-1 rests).
+struct Piece {
+    const char* name;
+    double chordSeconds;
+    std::vector<std::vector<int>> chords;
+    std::vector<std::vector<int>> bells;
+    double bellGain = 0.35;
+    double bellDecay = 0.9;
+    double bright = 0.18;  // the pads' second harmonic
+};
+
+const std::vector<Piece>& pieces() {
+    static const std::vector<Piece> all = {
+        // C major, the first chapters: C Am F G C Em F Gsus, then Am F C G Am Dm F Gsus.
+        {"music_1",
+         2.4,
+         {{48, 64, 67, 71},
+          {45, 60, 64, 69},
+          {41, 60, 65, 69},
+          {43, 62, 67, 71},
+          {48, 64, 67, 72},
+          {40, 59, 64, 67},
+          {41, 57, 60, 65},
+          {43, 60, 62, 67},
+          {45, 60, 64, 69},
+          {41, 60, 65, 69},
+          {48, 64, 67, 72},
+          {43, 62, 67, 71},
+          {45, 64, 69, 72},
+          {38, 62, 65, 69},
+          {41, 60, 65, 69},
+          {43, 60, 62, 67}},
+         {{76, -1, 79, -1},
+          {72, -1, -1, 76},
+          {77, -1, 76, -1},
+          {74, -1, 71, -1},
+          {79, -1, 76, -1},
+          {71, -1, -1, 74},
+          {72, -1, 69, -1},
+          {74, -1, -1, -1},
+          {72, -1, 76, -1},
+          {77, -1, -1, 72},
+          {76, -1, 79, -1},
+          {74, -1, -1, 71},
+          {76, -1, 81, -1},
+          {77, -1, 74, -1},
+          {72, -1, 69, -1},
+          {74, -1, -1, -1}}},
+        // F major, slower and in three: F Dm Bb C F Am Bb Csus Dm Bb F C7.
+        {"music_2",
+         3.0,
+         {{41, 65, 69, 72},
+          {38, 62, 65, 69},
+          {46, 62, 65, 70},
+          {48, 64, 67, 72},
+          {41, 65, 69, 72},
+          {45, 64, 69, 72},
+          {46, 62, 65, 70},
+          {48, 65, 67, 72},
+          {38, 62, 65, 69},
+          {46, 62, 65, 70},
+          {41, 60, 65, 69},
+          {48, 64, 67, 70}},
+         {{81, -1, 77},
+          {-1, 74, -1},
+          {77, -1, 74},
+          {76, -1, -1},
+          {72, -1, 77},
+          {76, -1, 72},
+          {74, -1, -1},
+          {77, -1, 79},
+          {81, -1, -1},
+          {-1, 77, 74},
+          {72, -1, -1},
+          {76, -1, 79}},
+         0.3,
+         1.2,
+         0.12},
+        // G major, a little brighter: G D Em C G Bm C D Em C G D C Am Dsus D.
+        {"music_3",
+         2.0,
+         {{43, 62, 67, 71},
+          {38, 62, 66, 69},
+          {40, 59, 64, 67},
+          {48, 60, 64, 67},
+          {43, 62, 67, 71},
+          {47, 62, 66, 71},
+          {48, 64, 67, 72},
+          {38, 62, 66, 69},
+          {40, 59, 64, 67},
+          {48, 60, 64, 67},
+          {43, 59, 62, 67},
+          {38, 57, 62, 66},
+          {48, 60, 64, 67},
+          {45, 60, 64, 69},
+          {38, 62, 67, 69},
+          {38, 62, 66, 69}},
+         {{79, -1, 74, -1},
+          {78, -1, -1, 74},
+          {76, -1, 71, -1},
+          {72, -1, 76, -1},
+          {74, -1, 79, -1},
+          {78, -1, -1, -1},
+          {76, -1, 79, -1},
+          {81, -1, 78, -1},
+          {79, -1, 76, -1},
+          {72, -1, -1, 76},
+          {74, -1, 71, -1},
+          {69, -1, -1, -1},
+          {72, -1, 76, -1},
+          {76, -1, 72, -1},
+          {74, -1, -1, -1},
+          {78, -1, -1, -1}},
+         0.28,
+         0.7,
+         0.24},
+    };
+    return all;
+}
+
+const Piece* findPiece(std::string_view name) {
+    for (const Piece& p : pieces())
+        if (name == p.name) return &p;
+    return nullptr;
+}
+
 }  // namespace
 
-Samples synthesiseMusic() {
-    Loop loop(kMusicSeconds);
-    constexpr double kChord = kMusicSeconds / 8.0;
-    constexpr double kBeat = kChord / 4.0;
-    // C, Am, F, G, C, Em, F, Gsus: MIDI notes of each chord's pad, root first.
-    const std::vector<std::vector<int>> chords = {
-        {48, 64, 67, 71}, {45, 60, 64, 69}, {41, 60, 65, 69}, {43, 62, 67, 71},
-        {48, 64, 67, 72}, {40, 59, 64, 67}, {41, 57, 60, 65}, {43, 60, 62, 67}};
-    // A slow bell line on the chord tones, one note on some beats: sparse enough to stay
-    // in the background. -1 rests.
-    const std::vector<std::vector<int>> bells = {
-        {76, -1, 79, -1}, {72, -1, -1, 76}, {77, -1, 76, -1}, {74, -1, 71, -1},
-        {79, -1, 76, -1}, {71, -1, -1, 74}, {72, -1, 69, -1}, {74, -1, -1, -1}};
-    for (std::size_t c = 0; c < chords.size(); ++c) {
-        const double at = static_cast<double>(c) * kChord;
-        const std::vector<int>& chord = chords[c];
-        pad(loop, at, kChord, 0.8, midi(chord[0]), 0.55);  // bass
+const std::vector<std::string>& musicNames() {
+    static const std::vector<std::string> names = [] {
+        std::vector<std::string> out;
+        for (const Piece& p : pieces()) out.emplace_back(p.name);
+        return out;
+    }();
+    return names;
+}
+
+double musicSeconds(std::string_view name) {
+    const Piece* p = findPiece(name);
+    return p ? p->chordSeconds * static_cast<double>(p->chords.size()) : 0.0;
+}
+
+Samples synthesiseMusic(std::string_view name) {
+    const Piece* piece = findPiece(name);
+    if (!piece) return {};
+    Loop loop(musicSeconds(name));
+    const double chordLength = piece->chordSeconds;
+    for (std::size_t c = 0; c < piece->chords.size(); ++c) {
+        const double at = static_cast<double>(c) * chordLength;
+        const std::vector<int>& chord = piece->chords[c];
+        pad(loop, at, chordLength, 0.8, midi(chord[0]), 0.55, piece->bright);  // bass
         for (std::size_t i = 1; i < chord.size(); ++i)
-            pad(loop, at, kChord, 0.8, midi(chord[i]), 0.22);
-        for (std::size_t b = 0; b < bells[c].size(); ++b) {
-            if (bells[c][b] < 0) continue;
-            chime(loop, at + static_cast<double>(b) * kBeat, midi(bells[c][b]), 0.35, 0.9);
+            pad(loop, at, chordLength, 0.8, midi(chord[i]), 0.22, piece->bright);
+        const std::vector<int>& line = piece->bells[c];
+        const double beat = chordLength / static_cast<double>(line.size());
+        for (std::size_t b = 0; b < line.size(); ++b) {
+            if (line[b] < 0) continue;
+            chime(loop, at + static_cast<double>(b) * beat, midi(line[b]), piece->bellGain,
+                  piece->bellDecay);
         }
     }
     Samples s = loop.take();
@@ -406,6 +529,101 @@ Samples synthesiseMusic() {
     if (peak > 0.0)
         for (double& v : s) v *= kMusicPeak / peak;
     return s;
+}
+
+Seams measureSeams(const Samples& s) {
+    Seams out;
+    if (s.empty()) return out;
+    out.first = std::abs(s.front());
+    out.last = std::abs(s.back());
+    out.loop = std::abs(s.front() - s.back());
+    std::vector<double> steps;
+    steps.reserve(s.size());
+    for (std::size_t i = 1; i < s.size(); ++i) steps.push_back(std::abs(s[i] - s[i - 1]));
+    if (steps.empty()) return out;
+    out.largest = *std::max_element(steps.begin(), steps.end());
+    const auto at = static_cast<std::ptrdiff_t>(static_cast<double>(steps.size() - 1) * 0.999);
+    std::nth_element(steps.begin(), steps.begin() + at, steps.end());
+    out.typical = steps[static_cast<std::size_t>(at)];
+    return out;
+}
+
+std::vector<std::uint8_t> encodeOgg(const Samples& s, int sampleRate, float quality) {
+    std::vector<std::uint8_t> out;
+    vorbis_info info;
+    vorbis_info_init(&info);
+    if (vorbis_encode_init_vbr(&info, 1, sampleRate, quality) != 0) {
+        vorbis_info_clear(&info);
+        return out;
+    }
+    vorbis_comment comment;
+    vorbis_comment_init(&comment);
+    vorbis_dsp_state dsp;
+    vorbis_analysis_init(&dsp, &info);
+    vorbis_block block;
+    vorbis_block_init(&dsp, &block);
+    ogg_stream_state stream;
+    // A fixed serial: the usual random one would change the file on every run.
+    ogg_stream_init(&stream, 0x4C756D6F);
+    ogg_page page;
+    auto put = [&out](const ogg_page& p) {
+        out.insert(out.end(), p.header, p.header + p.header_len);
+        out.insert(out.end(), p.body, p.body + p.body_len);
+    };
+    ogg_packet header, headerComment, headerCode;
+    vorbis_analysis_headerout(&dsp, &comment, &header, &headerComment, &headerCode);
+    ogg_stream_packetin(&stream, &header);
+    ogg_stream_packetin(&stream, &headerComment);
+    ogg_stream_packetin(&stream, &headerCode);
+    // The audio starts on a page of its own, as decoders expect.
+    while (ogg_stream_flush(&stream, &page) != 0) put(page);
+
+    auto drain = [&] {
+        ogg_packet packet;
+        while (vorbis_analysis_blockout(&dsp, &block) == 1) {
+            vorbis_analysis(&block, nullptr);
+            vorbis_bitrate_addblock(&block);
+            while (vorbis_bitrate_flushpacket(&dsp, &packet) == 1) {
+                ogg_stream_packetin(&stream, &packet);
+                while (ogg_stream_pageout(&stream, &page) != 0) put(page);
+            }
+        }
+    };
+    constexpr std::size_t kChunk = 4096;
+    for (std::size_t at = 0; at < s.size(); at += kChunk) {
+        const std::size_t n = std::min(kChunk, s.size() - at);
+        float** buffer = vorbis_analysis_buffer(&dsp, static_cast<int>(n));
+        for (std::size_t i = 0; i < n; ++i)
+            buffer[0][i] = static_cast<float>(std::clamp(s[at + i], -1.0, 1.0));
+        vorbis_analysis_wrote(&dsp, static_cast<int>(n));
+        drain();
+    }
+    vorbis_analysis_wrote(&dsp, 0);  // the end of the stream
+    drain();
+    while (ogg_stream_flush(&stream, &page) != 0) put(page);
+
+    ogg_stream_clear(&stream);
+    vorbis_block_clear(&block);
+    vorbis_dsp_clear(&dsp);
+    vorbis_comment_clear(&comment);
+    vorbis_info_clear(&info);
+    return out;
+}
+
+bool writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes,
+               std::string& error) {
+    std::ofstream f(path, std::ios::binary | std::ios::trunc);
+    if (!f) {
+        error = "cannot open " + path + " for writing";
+        return false;
+    }
+    f.write(reinterpret_cast<const char*>(bytes.data()),
+            static_cast<std::streamsize>(bytes.size()));
+    if (!f) {
+        error = "cannot write " + path;
+        return false;
+    }
+    return true;
 }
 
 double dominantFrequency(const Samples& s, double lo, double hi) {

@@ -5,8 +5,16 @@
 #include <AL/alext.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <limits>
+#include <thread>
+#include <vector>
+
+#include <spdlog/logger.h>
+
+#include "platform/device.h"
 
 namespace lp {
 
@@ -23,7 +31,25 @@ ALint sourceState(ALuint source) {
     return state;
 }
 
+// Decoding work per settle() call: small enough that a frame never notices it.
+constexpr double kDecodeSlice = 0.003;
+constexpr std::size_t kDecodeFrames = 4096;  // sample frames between looks at the clock
+constexpr float kDecodeAheadSeconds = 5.0f;  // longer clips wait until they are played
+
+double seconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
 }  // namespace
+
+void OpenAlDevice::useMixerConfig(const std::filesystem::path& file) {
+    const char* chosen = std::getenv("ALSOFT_CONF");
+    if (chosen && *chosen) return;  // the player's own
+    std::error_code ec;
+    if (!std::filesystem::is_regular_file(file, ec)) return;
+    setenv("ALSOFT_CONF", file.c_str(), 1);
+}
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {
     std::unique_ptr<OpenAlDevice> d(new OpenAlDevice());
@@ -32,12 +58,31 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {
         error = "OpenAL could not open an output device";
         return nullptr;
     }
-    d->context_ = alcCreateContext(d->device_, nullptr);
+    std::vector<ALCint> attributes;
+#ifndef __EMSCRIPTEN__
+    // The browser's OpenAL refuses attributes it does not know; there Web Audio mixes anyway.
+    // Here: the music's rate, about 14 mixes a second (newer OpenAL Soft reads ALC_REFRESH;
+    // 1.19 takes the period from the config, see useMixerConfig), no effect sends, no HRTF
+    // (every sound plays at the listener) and no output limiter (the mix stays under 0 dBFS).
+    attributes = {ALC_FREQUENCY, kMixRate, ALC_REFRESH, 14, ALC_MAX_AUXILIARY_SENDS, 0};
+    if (alcIsExtensionPresent(d->device_, "ALC_SOFT_HRTF"))
+        attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+    if (alcIsExtensionPresent(d->device_, "ALC_SOFT_output_limiter"))
+        attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+#endif
+    attributes.push_back(0);
+    d->context_ = alcCreateContext(d->device_, attributes.data());
+    if (!d->context_) d->context_ = alcCreateContext(d->device_, nullptr);  // a pickier driver
     if (!d->context_ || !alcMakeContextCurrent(d->context_)) {
         error = "OpenAL could not make a context on its device";
         return nullptr;  // the destructor closes what was opened
     }
     if (const ALCchar* name = alcGetString(d->device_, ALC_DEVICE_SPECIFIER)) d->deviceName_ = name;
+    ALCint rate = 0, refresh = 0;
+    alcGetIntegerv(d->device_, ALC_FREQUENCY, 1, &rate);
+    alcGetIntegerv(d->device_, ALC_REFRESH, 1, &refresh);
+    d->mixRate_ = rate;
+    if (refresh > 0) d->updateSeconds_ = 1.0 / refresh;
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_pause_device")) {
         d->devicePause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
             alcGetProcAddress(d->device_, "alcDevicePauseSOFT"));
@@ -51,12 +96,26 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {
 OpenAlDevice::~OpenAlDevice() {
     if (context_) {
         alcMakeContextCurrent(context_);
-        for (auto& [source, buffer] : voices_) {
-            const ALuint s = source;
-            alSourceStop(s);
-            alDeleteSources(1, &s);
+        // Let the output fade before the sources stop: a voice cut mid-wave clicks. OpenAL
+        // Soft ramps a gain change over one mix, so two periods are enough.
+        if (!paused_) {
+            bool playing = !dying_.empty();
+            for (const auto& [id, voice] : voices_)
+                playing = playing || sourceState(voice.source) == AL_PLAYING;
+            if (playing) {
+                setOutputGain(0.0f);
+                std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * updateSeconds_));
+            }
         }
-        for (auto& [buffer, seconds] : clips_) {
+        for (const auto& [source, until] : dying_) {
+            alSourceStop(source);
+            alDeleteSources(1, &source);
+        }
+        for (auto& [id, voice] : voices_) {
+            alSourceStop(voice.source);
+            alDeleteSources(1, &voice.source);
+        }
+        for (auto& [buffer, clip] : clips_) {
             const ALuint b = buffer;
             alDeleteBuffers(1, &b);
         }
@@ -68,8 +127,13 @@ OpenAlDevice::~OpenAlDevice() {
 
 ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& path,
                               std::string& error) {
-    auto wav = loadWavFile(path, error);
-    if (!wav) return 0;
+    auto bytes = readSoundFile(path, error);
+    if (!bytes) return 0;
+    auto decoder = SoundDecoder::open(std::move(*bytes), error);
+    if (!decoder) {
+        error = path + ": " + error;
+        return 0;
+    }
     alGetError();
     ALuint buffer = 0;
     alGenBuffers(1, &buffer);
@@ -77,37 +141,111 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
         error = "OpenAL has no buffer left for '" + path + "'";
         return 0;
     }
-    alBufferData(buffer, formatOf(*wav), wav->samples.data(),
-                 static_cast<ALsizei>(wav->samples.size()), wav->sampleRate);
-    if (alGetError() != AL_NO_ERROR) {
-        alDeleteBuffers(1, &buffer);
-        error = "OpenAL refused the samples of '" + path + "'";
-        return 0;
+    Clip& clip = clips_[buffer];
+    clip.path = path;
+    clip.seconds = decoder->info().duration;
+    clip.decoder = std::move(decoder);
+    if (clip.decoder->done()) {
+        // A WAV is decoded already: hand it over now.
+        if (!decode(buffer, clip, -1)) {
+            error = "OpenAL refused the samples of '" + path + "'";
+            clips_.erase(buffer);
+            alDeleteBuffers(1, &buffer);
+            return 0;
+        }
+    } else {
+        decodeQueue_.push_back(buffer);
     }
-    clips_[buffer] = wav->duration();
     return buffer;
+}
+
+bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
+    if (clip.ready) return true;
+    if (clip.broken || !clip.decoder) return false;
+    const double until = seconds() + budget;
+    std::string error;
+    while (!clip.decoder->done()) {
+        if (!clip.decoder->step(kDecodeFrames, error)) break;
+        if (budget >= 0 && seconds() >= until) return false;  // more next time
+    }
+    if (clip.decoder->done() && error.empty()) {
+        const WavData pcm = clip.decoder->take();
+        alGetError();
+        alBufferData(id, formatOf(pcm), pcm.samples.data(),
+                     static_cast<ALsizei>(pcm.samples.size()), pcm.sampleRate);
+        if (alGetError() == AL_NO_ERROR) {
+            clip.ready = true;
+            clip.seconds = pcm.duration();
+        } else {
+            error = "OpenAL refused the samples";
+        }
+    }
+    clip.decoder.reset();
+    std::erase(decodeQueue_, id);
+    if (!clip.ready) {
+        clip.broken = true;
+        debugLog().warn("audio: '{}' did not decode ({}); it stays silent", clip.path, error);
+        // Looping voices that waited for it stay silent too.
+        for (auto it = waiting_.begin(); it != waiting_.end();) {
+            it = voices_[*it].clip == id ? waiting_.erase(it) : std::next(it);
+        }
+        return false;
+    }
+    startWaiting(id);
+    return true;
+}
+
+bool OpenAlDevice::ensureDecoded(ClipId id) {
+    auto it = clips_.find(id);
+    return it != clips_.end() && decode(id, it->second, -1);
+}
+
+void OpenAlDevice::decodeAll() {
+    while (!decodeQueue_.empty()) ensureDecoded(decodeQueue_.front());
+}
+
+void OpenAlDevice::startWaiting(ClipId id) {
+    for (auto it = waiting_.begin(); it != waiting_.end();) {
+        if (voices_[*it].clip != id) {
+            ++it;
+            continue;
+        }
+        const VoiceId voice = *it;
+        it = waiting_.erase(it);
+        start(voice);
+    }
 }
 
 void OpenAlDevice::unloadClip(ClipId clip) {
     if (!clips_.count(clip)) return;
-    // A buffer still queued on a source cannot be deleted: take it off first.
-    for (auto& [source, buffer] : voices_) {
-        if (buffer != clip) continue;
-        alSourceStop(source);
-        alSourcei(source, AL_BUFFER, 0);
-        buffer = 0;
+    // A buffer still queued on a source cannot be deleted: take it off first, after a fade
+    // where it sounds (the runtime lets its clips go at the end while the music plays).
+    bool sounding = false;
+    for (auto& [id, voice] : voices_) {
+        if (voice.clip != clip || paused_ || sourceState(voice.source) != AL_PLAYING) continue;
+        alSourcef(voice.source, AL_GAIN, 0.0f);
+        sounding = true;
+    }
+    if (sounding) std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * updateSeconds_));
+    for (auto& [id, voice] : voices_) {
+        if (voice.clip != clip) continue;
+        alSourceStop(voice.source);
+        alSourcei(voice.source, AL_BUFFER, 0);
+        waiting_.erase(id);
+        voice.clip = 0;
     }
     const ALuint b = clip;
     alDeleteBuffers(1, &b);
     clips_.erase(clip);
+    std::erase(decodeQueue_, clip);
 }
 
 float OpenAlDevice::clipDuration(ClipId clip) const {
     auto it = clips_.find(clip);
-    return it == clips_.end() ? 0.0f : it->second;
+    return it == clips_.end() ? 0.0f : it->second.seconds;
 }
 
-VoiceId OpenAlDevice::createVoice() {
+unsigned OpenAlDevice::newSource() {
     alGetError();
     ALuint source = 0;
     alGenSources(1, &source);
@@ -116,115 +254,249 @@ VoiceId OpenAlDevice::createVoice() {
     alSourcei(source, AL_SOURCE_RELATIVE, AL_TRUE);
     alSource3f(source, AL_POSITION, 0, 0, 0);
     alSourcef(source, AL_ROLLOFF_FACTOR, 0);
-    voices_[source] = 0;
     return source;
 }
 
+void OpenAlDevice::silence(Voice& voice) {
+    if (paused_ || sourceState(voice.source) != AL_PLAYING) {
+        alSourceStop(voice.source);
+        return;
+    }
+    // Cut mid-wave it would click. OpenAL Soft ramps a gain change over one mix: the sounding
+    // source fades to nothing and goes two mixes later; the voice carries on with a fresh one.
+    const ALuint fresh = newSource();
+    if (fresh == 0) {
+        alSourceStop(voice.source);  // no source to spare: stop it the plain way
+        return;
+    }
+    ALfloat gain = 1.0f, pitch = 1.0f;
+    ALint loop = AL_FALSE;
+    alGetSourcef(voice.source, AL_GAIN, &gain);
+    alGetSourcef(voice.source, AL_PITCH, &pitch);
+    alGetSourcei(voice.source, AL_LOOPING, &loop);
+    alSourcef(fresh, AL_GAIN, gain);
+    alSourcef(fresh, AL_PITCH, pitch);
+    alSourcei(fresh, AL_LOOPING, loop);
+    alSourcef(voice.source, AL_GAIN, 0.0f);
+    alSourcei(voice.source, AL_LOOPING, AL_FALSE);
+    dying_.emplace_back(voice.source, seconds() + 2.0 * updateSeconds_);
+    voice.source = fresh;
+}
+
+VoiceId OpenAlDevice::createVoice() {
+    const ALuint source = newSource();
+    if (source == 0) return 0;
+    const VoiceId id = nextVoice_++;
+    voices_[id] = {source, 0};
+    return id;
+}
+
 void OpenAlDevice::destroyVoice(VoiceId voice) {
-    if (!knownVoice(voice)) return;
-    const ALuint s = voice;
-    alSourceStop(s);
-    alDeleteSources(1, &s);
-    voices_.erase(voice);
+    auto it = voices_.find(voice);
+    if (it == voices_.end()) return;
+    const ALuint source = it->second.source;
+    if (!paused_ && sourceState(source) == AL_PLAYING) {
+        // Let go while it sounds: fade it out first, as silence() does.
+        alSourcef(source, AL_GAIN, 0.0f);
+        alSourcei(source, AL_LOOPING, AL_FALSE);
+        dying_.emplace_back(source, seconds() + 2.0 * updateSeconds_);
+    } else {
+        alSourceStop(source);
+        alDeleteSources(1, &source);
+    }
+    voices_.erase(it);
+    waiting_.erase(voice);
     heldByGlobalPause_.erase(voice);
+}
+
+void OpenAlDevice::applyDevicePause() {
+    if (!devicePause_) return;
+    const bool want = globalPause_ || idleSuspended_ || hiddenState_ == Hidden::paused;
+    if (want == paused_) return;
+    paused_ = want;
+    if (want)
+        devicePause_(device_);
+    else
+        deviceResume_(device_);
+}
+
+void OpenAlDevice::setOutputGain(float gain) {
+    alListenerf(AL_GAIN, gain);
 }
 
 void OpenAlDevice::wakeFromIdle() {
     silentSince_ = -1;
     if (!idleSuspended_) return;
     idleSuspended_ = false;
-    // Under the global pause the device stays paused until resumeAll.
-    if (!globalPause_ && deviceResume_) deviceResume_(device_);
+    applyDevicePause();  // under the global pause or while hidden it stays paused
 }
 
-double OpenAlDevice::settle(double now) {
+double OpenAlDevice::settle(double now, bool hidden) {
     // Long enough that a burst of short sounds keeps the device awake between them.
     constexpr double kQuietBeforePause = 1.0;
     constexpr double kLookAgain = 1.0;  // while a sound plays (music loops for ever)
-    if (idleSuspended_ || !devicePause_) return std::numeric_limits<double>::infinity();
-    for (const auto& [source, buffer] : voices_) {
-        if (sourceState(source) == AL_PLAYING || heldByGlobalPause_.count(source)) {
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
+    double wait = kInfinity;
+
+    if (!dying_.empty()) {
+        const double t = seconds();
+        std::erase_if(dying_, [t](const std::pair<ALuint, double>& d) {
+            if (d.second > t) return false;
+            alSourceStop(d.first);
+            alDeleteSources(1, &d.first);
+            return true;
+        });
+        if (!dying_.empty()) wait = 2.0 * updateSeconds_;
+    }
+
+    // Effects decode ahead, in load order; a long clip (a music loop) only once it is wanted,
+    // so the loops of chapters not played take no memory.
+    auto eligible = [this] {
+        return std::find_if(decodeQueue_.begin(), decodeQueue_.end(), [this](ClipId id) {
+            const Clip& c = clips_[id];
+            return c.wanted || c.seconds <= kDecodeAheadSeconds;
+        });
+    };
+    if (auto next = eligible(); next != decodeQueue_.end()) {
+        const ClipId id = *next;
+        decode(id, clips_[id], kDecodeSlice);
+        if (eligible() != decodeQueue_.end()) wait = 0.001;  // come back soon, after the frame
+    }
+
+    // The window out of sight: fade the output out over two mixes, then pause the device.
+    if (hidden && hiddenState_ == Hidden::no) {
+        hiddenState_ = Hidden::fading;
+        hiddenSince_ = now;
+        setOutputGain(0.0f);
+    }
+    if (hidden && hiddenState_ == Hidden::fading) {
+        const double left = hiddenSince_ + 2.0 * updateSeconds_ - now;
+        if (left > 0) return std::min(wait, left);
+        hiddenState_ = Hidden::paused;
+        applyDevicePause();
+    }
+    if (!hidden && hiddenState_ != Hidden::no) {
+        hiddenState_ = Hidden::no;
+        applyDevicePause();
+        setOutputGain(1.0f);  // ramped over the first mix: no click when it comes back
+    }
+    if (hidden) return wait;
+
+    if (idleSuspended_ || !devicePause_) return wait;
+    for (const auto& [id, voice] : voices_) {
+        if (sourceState(voice.source) == AL_PLAYING || heldByGlobalPause_.count(id) ||
+            waiting_.count(id)) {
             silentSince_ = -1;
-            return kLookAgain;
+            return std::min(wait, kLookAgain);
         }
     }
     if (silentSince_ < 0) silentSince_ = now;
+    if (!dying_.empty()) return wait;  // a fade still to be mixed: pausing now would cut it
     const double quiet = now - silentSince_;
-    if (quiet < kQuietBeforePause) return kQuietBeforePause - quiet;
+    if (quiet < kQuietBeforePause) return std::min(wait, kQuietBeforePause - quiet);
     idleSuspended_ = true;
-    if (!globalPause_) devicePause_(device_);
-    return std::numeric_limits<double>::infinity();
+    applyDevicePause();
+    return wait;
 }
 
-void OpenAlDevice::play(VoiceId voice, ClipId clip, const VoiceParams& params) {
-    if (!knownVoice(voice) || !clips_.count(clip)) return;
-    wakeFromIdle();
-    alSourceStop(voice);  // rewinds, so play always starts from the beginning
-    alSourcei(voice, AL_BUFFER, static_cast<ALint>(clip));
-    voices_[voice] = clip;
-    alSourcef(voice, AL_GAIN, std::clamp(params.volume, 0.0f, 1.0f));
-    alSourcef(voice, AL_PITCH, params.pitch > 0 ? params.pitch : 1.0f);
-    alSourcei(voice, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
-    alSourcePlay(voice);
+void OpenAlDevice::start(VoiceId id) {
+    const Voice& voice = voices_[id];
+    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.clip));
+    alSourcePlay(voice.source);
     if (globalPause_ && !devicePause_) {
         // Without the device pause, a voice started under the global pause waits for resumeAll.
-        alSourcePause(voice);
-        heldByGlobalPause_.insert(voice);
+        alSourcePause(voice.source);
+        heldByGlobalPause_.insert(id);
     }
 }
 
-void OpenAlDevice::stop(VoiceId voice) {
-    if (!knownVoice(voice)) return;
-    alSourceStop(voice);
-    heldByGlobalPause_.erase(voice);
+void OpenAlDevice::play(VoiceId id, ClipId clip, const VoiceParams& params) {
+    auto c = clips_.find(clip);
+    Voice* voice = find(id);
+    if (!voice || c == clips_.end() || c->second.broken) return;
+    wakeFromIdle();
+    silence(*voice);  // play always starts from the beginning
+    waiting_.erase(id);
+    heldByGlobalPause_.erase(id);
+    voice->clip = clip;
+    const ALuint s = voice->source;
+    alSourcef(s, AL_GAIN, std::clamp(params.volume, 0.0f, 1.0f));
+    alSourcef(s, AL_PITCH, params.pitch > 0 ? params.pitch : 1.0f);
+    alSourcei(s, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
+    if (!c->second.ready) {
+        if (params.loop) {
+            // Music can start a moment late: its clip goes first in the queue.
+            std::erase(decodeQueue_, clip);
+            decodeQueue_.push_front(clip);
+            c->second.wanted = true;
+            waiting_.insert(id);
+            return;
+        }
+        // An effect cannot: decode it now (a short one takes a millisecond or so).
+        if (!ensureDecoded(clip)) return;
+    }
+    start(id);
 }
 
-void OpenAlDevice::pause(VoiceId voice) {
-    if (!knownVoice(voice)) return;
-    if (heldByGlobalPause_.erase(voice)) return;  // already paused; now by its own request
-    if (sourceState(voice) == AL_PLAYING) alSourcePause(voice);
+void OpenAlDevice::stop(VoiceId id) {
+    Voice* voice = find(id);
+    if (!voice) return;
+    silence(*voice);
+    waiting_.erase(id);
+    heldByGlobalPause_.erase(id);
 }
 
-void OpenAlDevice::resume(VoiceId voice) {
-    if (!knownVoice(voice) || heldByGlobalPause_.count(voice)) return;
-    if (sourceState(voice) != AL_PAUSED) return;
+void OpenAlDevice::pause(VoiceId id) {
+    Voice* voice = find(id);
+    if (!voice) return;
+    if (waiting_.erase(id)) return;            // it never started: nothing to resume
+    if (heldByGlobalPause_.erase(id)) return;  // already paused; now by its own request
+    if (sourceState(voice->source) == AL_PLAYING) alSourcePause(voice->source);
+}
+
+void OpenAlDevice::resume(VoiceId id) {
+    Voice* voice = find(id);
+    if (!voice || heldByGlobalPause_.count(id)) return;
+    if (sourceState(voice->source) != AL_PAUSED) return;
     wakeFromIdle();
     if (globalPause_ && !devicePause_) {
-        heldByGlobalPause_.insert(voice);  // resumes with everything else
+        heldByGlobalPause_.insert(id);  // resumes with everything else
         return;
     }
-    alSourcePlay(voice);
+    alSourcePlay(voice->source);
 }
 
-bool OpenAlDevice::isPlaying(VoiceId voice) const {
-    if (!knownVoice(voice)) return false;
-    if (heldByGlobalPause_.count(voice)) return true;
-    return sourceState(voice) == AL_PLAYING;
+bool OpenAlDevice::isPlaying(VoiceId id) const {
+    const Voice* voice = find(id);
+    if (!voice) return false;
+    if (heldByGlobalPause_.count(id) || waiting_.count(id)) return true;
+    return sourceState(voice->source) == AL_PLAYING;
 }
 
-void OpenAlDevice::setVolume(VoiceId voice, float volume) {
-    if (knownVoice(voice)) alSourcef(voice, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
+void OpenAlDevice::setVolume(VoiceId id, float volume) {
+    if (const Voice* v = find(id)) alSourcef(v->source, AL_GAIN, std::clamp(volume, 0.0f, 1.0f));
 }
 
-void OpenAlDevice::setPitch(VoiceId voice, float pitch) {
-    if (knownVoice(voice) && pitch > 0 && std::isfinite(pitch)) alSourcef(voice, AL_PITCH, pitch);
+void OpenAlDevice::setPitch(VoiceId id, float pitch) {
+    const Voice* v = find(id);
+    if (v && pitch > 0 && std::isfinite(pitch)) alSourcef(v->source, AL_PITCH, pitch);
 }
 
-void OpenAlDevice::setLoop(VoiceId voice, bool loop) {
-    if (knownVoice(voice)) alSourcei(voice, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+void OpenAlDevice::setLoop(VoiceId id, bool loop) {
+    if (const Voice* v = find(id)) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlDevice::pauseAll() {
     if (globalPause_) return;
     globalPause_ = true;
     if (devicePause_) {
-        if (!idleSuspended_) devicePause_(device_);
+        applyDevicePause();
         return;
     }
-    for (auto& [source, buffer] : voices_) {
-        if (sourceState(source) != AL_PLAYING) continue;
-        alSourcePause(source);
-        heldByGlobalPause_.insert(source);
+    for (auto& [id, voice] : voices_) {
+        if (sourceState(voice.source) != AL_PLAYING) continue;
+        alSourcePause(voice.source);
+        heldByGlobalPause_.insert(id);
     }
 }
 
@@ -232,35 +504,38 @@ void OpenAlDevice::resumeAll() {
     if (!globalPause_) return;
     globalPause_ = false;
     if (deviceResume_) {
-        if (!idleSuspended_) deviceResume_(device_);  // an idle device sleeps on
+        applyDevicePause();  // an idle or hidden device sleeps on
         return;
     }
-    for (VoiceId source : heldByGlobalPause_) alSourcePlay(source);
+    for (VoiceId id : heldByGlobalPause_) alSourcePlay(voices_[id].source);
     heldByGlobalPause_.clear();
 }
 
-VoiceParams OpenAlDevice::sourceParams(VoiceId voice) const {
+VoiceParams OpenAlDevice::sourceParams(VoiceId id) const {
     VoiceParams p;
-    if (!knownVoice(voice)) return p;
+    const Voice* v = find(id);
+    if (!v) return p;
     ALint loop = AL_FALSE;
-    alGetSourcef(voice, AL_GAIN, &p.volume);
-    alGetSourcef(voice, AL_PITCH, &p.pitch);
-    alGetSourcei(voice, AL_LOOPING, &loop);
+    alGetSourcef(v->source, AL_GAIN, &p.volume);
+    alGetSourcef(v->source, AL_PITCH, &p.pitch);
+    alGetSourcei(v->source, AL_LOOPING, &loop);
     p.loop = loop == AL_TRUE;
     return p;
 }
 
-ClipId OpenAlDevice::sourceClip(VoiceId voice) const {
-    if (!knownVoice(voice)) return 0;
+ClipId OpenAlDevice::sourceClip(VoiceId id) const {
+    const Voice* v = find(id);
+    if (!v) return 0;
     ALint buffer = 0;
-    alGetSourcei(voice, AL_BUFFER, &buffer);
+    alGetSourcei(v->source, AL_BUFFER, &buffer);
     return static_cast<ClipId>(buffer);
 }
 
-float OpenAlDevice::playPosition(VoiceId voice) const {
-    if (!knownVoice(voice)) return 0;
+float OpenAlDevice::playPosition(VoiceId id) const {
+    const Voice* v = find(id);
+    if (!v) return 0;
     float seconds = 0;
-    alGetSourcef(voice, AL_SEC_OFFSET, &seconds);
+    alGetSourcef(v->source, AL_SEC_OFFSET, &seconds);
     return seconds;
 }
 

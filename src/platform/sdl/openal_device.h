@@ -1,12 +1,24 @@
 #pragma once
-// The sound backend on OpenAL Soft: one device and context, each clip a buffer loaded once,
-// each voice a source (gain, pitch, looping), and the global pause through the device pause
-// extension (or by pausing every playing source where that is missing).
+// The sound backend on OpenAL Soft: one device and context, each clip a buffer, each voice a
+// source (gain, pitch, looping), and the global pause through the device pause extension (or
+// by pausing every playing source where that is missing).
+//
+// Clips decode lazily: loading reads the file and its header only; the samples of the short
+// ones are decoded a few milliseconds at a time from settle() (so start-up does not wait for
+// them), and an effect played before its turn is decoded on the spot. A long clip (a music
+// loop) is decoded, the same way, once a looping voice plays it, and starts when it is ready.
+//
+// The mixer runs at the music's rate (kMixRate) with long periods: one voice then costs next
+// to nothing. It is paused when nothing plays and while the window cannot be seen.
 
+#include <deque>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <set>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "platform/audio.h"
 
@@ -17,6 +29,13 @@ namespace lp {
 
 class OpenAlDevice final : public AudioDevice {
   public:
+    // The mixer's rate: the music's own, so the loop plays without resampling.
+    static constexpr int kMixRate = 22050;
+    // OpenAL Soft takes its period size only from a config file. Points it at `file` (the
+    // game's, beside its sounds) unless the player chose a config; call before any thread
+    // starts, as it sets an environment variable.
+    static void useMixerConfig(const std::filesystem::path& file);
+
     // Null, with the reason in `error`, when there is no output device.
     static std::unique_ptr<OpenAlDevice> create(std::string& error);
     ~OpenAlDevice() override;
@@ -39,11 +58,20 @@ class OpenAlDevice final : public AudioDevice {
     void pauseAll() override;
     void resumeAll() override;
 
-    // Pauses the whole device (its mixer thread sleeps) once no source has played for a
-    // moment; the next play or resume wakes it. Call with a monotonic time in seconds on each
-    // frame; returns the seconds until it wants to look again (infinity: not before a play).
-    double settle(double now);
+    // Decodes what is still waiting (a slice per call), and pauses the whole device (its
+    // mixer thread sleeps) once no source has played for a moment, or while `hidden` (the
+    // window minimised or covered): the output fades out first, so nothing clicks. The next
+    // play or resume wakes an idle device; a hidden one wakes when shown. Call with a
+    // monotonic time in seconds on each frame; returns the seconds until it wants to look
+    // again (infinity: not before a play).
+    double settle(double now, bool hidden = false);
     bool idleSuspended() const { return idleSuspended_; }
+    bool hiddenSuspended() const { return hiddenState_ == Hidden::paused; }
+    // Decodes every waiting clip now (tests, and a run that needs them all).
+    void decodeAll();
+    // Clips loaded but not decoded yet (long ones stay so until played).
+    std::size_t clipsWaiting() const { return decodeQueue_.size(); }
+    int mixRate() const { return mixRate_; }
 
     // What the source has now, for tests: AL_GAIN, AL_PITCH, AL_LOOPING and its buffer.
     VoiceParams sourceParams(VoiceId voice) const;
@@ -54,19 +82,61 @@ class OpenAlDevice final : public AudioDevice {
 
   private:
     OpenAlDevice() = default;
-    bool knownVoice(VoiceId voice) const { return voices_.count(voice) != 0; }
+    // A voice plays on one OpenAL source at a time; stopping a sounding one hands it over to
+    // dying_ and takes a fresh source (see silence()).
+    struct Voice {
+        unsigned source = 0;
+        ClipId clip = 0;  // the buffer it plays
+    };
+    Voice* find(VoiceId id) {
+        auto it = voices_.find(id);
+        return it == voices_.end() ? nullptr : &it->second;
+    }
+    const Voice* find(VoiceId id) const {
+        auto it = voices_.find(id);
+        return it == voices_.end() ? nullptr : &it->second;
+    }
+    unsigned newSource();
+    void silence(Voice& voice);  // stops it without a click
+
+    struct Clip {
+        std::string path;
+        float seconds = 0;
+        std::unique_ptr<SoundDecoder> decoder;  // until decoded
+        bool ready = false;                     // the buffer holds the samples
+        bool broken = false;                    // decoding failed: plays silently
+        bool wanted = false;                    // a looping voice waits for it
+    };
+    // Decodes `clip` for up to `budget` seconds (all of it when negative); true when ready.
+    bool decode(ClipId id, Clip& clip, double budget);
+    bool ensureDecoded(ClipId id);
+    void startWaiting(ClipId id);
+    void start(VoiceId voice);
+    void wakeFromIdle();
+    void setOutputGain(float gain);
 
     ALCdevice_struct* device_ = nullptr;
     ALCcontext_struct* context_ = nullptr;
     std::string deviceName_;
+    int mixRate_ = 0;
+    double updateSeconds_ = 0.05;  // the mixer's period, for the fade before a pause
     void (*devicePause_)(ALCdevice_struct*) = nullptr;
     void (*deviceResume_)(ALCdevice_struct*) = nullptr;
-    std::map<ClipId, float> clips_;     // buffer -> seconds
-    std::map<VoiceId, ClipId> voices_;  // source -> buffer it holds
+    std::map<ClipId, Clip> clips_;    // buffer -> clip
+    std::deque<ClipId> decodeQueue_;  // clips still to decode, the next first
+    std::map<VoiceId, Voice> voices_;
+    VoiceId nextVoice_ = 1;
+    std::set<VoiceId> waiting_;  // looping voices played before their clip decoded
+    // Sources let go while they sounded, silenced and deleted once the fade is mixed.
+    std::vector<std::pair<unsigned, double>> dying_;
     bool globalPause_ = false;
     bool idleSuspended_ = false;
     double silentSince_ = -1;  // when the last source stopped; negative while one plays
-    void wakeFromIdle();
+    enum class Hidden { no, fading, paused };
+    Hidden hiddenState_ = Hidden::no;
+    double hiddenSince_ = 0;
+    bool paused_ = false;     // what the device pause extension was last told
+    void applyDevicePause();  // pauses or resumes the device to match the reasons above
     std::set<VoiceId> heldByGlobalPause_;  // the fallback: sources paused by pauseAll
 };
 

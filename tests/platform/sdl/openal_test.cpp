@@ -155,6 +155,8 @@ TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
     al->stop(v);
     EXPECT_GT(al->settle(60.0), 0.0);  // the silence starts now
     EXPECT_FALSE(al->idleSuspended());
+    // The stopped tone fades out over two mixes; the device sleeps only after that.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
     EXPECT_TRUE(std::isinf(al->settle(61.5)));
     EXPECT_TRUE(al->idleSuspended());
 
@@ -173,6 +175,83 @@ TEST(OpenAlDevice, SleepsAfterASilenceAndWakesForTheNextSound) {
     EXPECT_TRUE(al->isPlaying(v));
     al->resumeAll();
     EXPECT_TRUE(finishes(*al, v));
+}
+
+// Runs settle() until every clip is decoded (each call decodes a slice); how many calls it took.
+int settleUntilDecoded(OpenAlDevice& al) {
+    int calls = 0;
+    for (double t = 0; al.clipsWaiting() > 0 && calls < 100000; t += 0.016) {
+        al.settle(t);
+        ++calls;
+    }
+    return calls;
+}
+
+TEST(OpenAlDevice, OggClipsDecodeLaterButEffectsPlayAtOnce) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    EXPECT_EQ(al->mixRate(), OpenAlDevice::kMixRate) << "the music's rate: no resampling";
+    std::string error;
+    const ClipId tap = al->loadClip("tap", LP_SOURCE_DIR "/assets/sounds/tap.ogg", error);
+    const ClipId music = al->loadClip("music", LP_SOURCE_DIR "/assets/sounds/music_1.ogg", error);
+    ASSERT_NE(tap, 0u) << error;
+    ASSERT_NE(music, 0u) << error;
+    EXPECT_EQ(al->clipsWaiting(), 2u) << "loading reads headers only";
+    EXPECT_NEAR(al->clipDuration(music), 38.4f, 0.01f) << "known before decoding";
+
+    // An effect cannot wait: it decodes on the spot and sounds now.
+    const VoiceId v = al->createVoice();
+    al->play(v, tap, {});
+    EXPECT_TRUE(al->isPlaying(v));
+    EXPECT_EQ(al->sourceClip(v), tap);
+    EXPECT_EQ(al->clipsWaiting(), 1u);
+
+    // A loop waits for its clip, counts as playing meanwhile, and starts once decoded.
+    const VoiceId m = al->createVoice();
+    al->play(m, music, {0.5f, 1.0f, true});
+    EXPECT_TRUE(al->isPlaying(m));
+    EXPECT_EQ(al->sourceClip(m), 0u) << "nothing queued yet";
+    EXPECT_GT(settleUntilDecoded(*al), 1) << "spread over several calls";
+    EXPECT_EQ(al->sourceClip(m), music);
+    EXPECT_TRUE(al->isPlaying(m));
+    EXPECT_FLOAT_EQ(al->sourceParams(m).volume, 0.5f);
+    EXPECT_TRUE(al->sourceParams(m).loop);
+
+    // A loop nobody plays is not decoded ahead: it would only take memory.
+    const ClipId again = al->loadClip("again", LP_SOURCE_DIR "/assets/sounds/music_2.ogg", error);
+    for (int i = 0; i < 50; ++i) al->settle(100.0 + i);
+    EXPECT_EQ(al->clipsWaiting(), 1u);
+    // One stopped while it waited never starts.
+    const VoiceId w = al->createVoice();
+    al->play(w, again, {1.0f, 1.0f, true});
+    al->stop(w);
+    EXPECT_FALSE(al->isPlaying(w));
+    al->decodeAll();
+    EXPECT_FALSE(al->isPlaying(w));
+
+    EXPECT_EQ(al->loadClip("junk", test::writeFixture("junk.ogg", "OggS nonsense"), error), 0u);
+    EXPECT_NE(error.find("junk.ogg"), std::string::npos) << error;
+}
+
+TEST(OpenAlDevice, AHiddenWindowFadesOutThenSleepsAndComesBack) {
+    auto al = openDevice();
+    ASSERT_TRUE(al);
+    std::string error;
+    const ClipId tone = al->loadClip("tone", writeTone("tone.wav", 2.0f), error);
+    const VoiceId v = al->createVoice();
+    al->play(v, tone, {1.0f, 1.0f, true});
+    al->settle(0.0, true);
+    EXPECT_FALSE(al->hiddenSuspended()) << "the output fades out first";
+    al->settle(1.0, true);
+    EXPECT_TRUE(al->hiddenSuspended());
+    EXPECT_TRUE(al->isPlaying(v)) << "the music is held, not stopped";
+    const float at = al->playPosition(v);
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FLOAT_EQ(al->playPosition(v), at) << "the mixer sleeps";
+    al->settle(2.0, false);
+    EXPECT_FALSE(al->hiddenSuspended());
+    EXPECT_TRUE(al->isPlaying(v));
+    EXPECT_FALSE(al->idleSuspended());
 }
 
 TEST(OpenAlDevice, TheAudioSystemDrivesIt) {
