@@ -171,3 +171,21 @@ TEST_F(DailyPlay, TheDaysBoardIsKeptApartFromTheChaptersAndDroppedTheNextDay) {
 
 }  // namespace
 }  // namespace lp
+
+namespace lp {
+namespace {
+
+TEST(DailyWithoutPool, TheMenuOffersNoDailyPuzzleAndPlaysOn) {
+    testing::GamePlayRig g;  // the sample chapters alone: no daily.json
+    RegisterMenuScene(g.rt(), g.sharedContent());
+    g.rt().loadScene("Menu");
+    g.game().run(3.0);
+    ASSERT_EQ(g.rt().sceneName(), "Menu");
+    View* daily = g.named("Menu").findChild("Daily");
+    ASSERT_NE(daily, nullptr) << "laid out, and put away";
+    EXPECT_FALSE(daily->activeInHierarchy());
+    EXPECT_TRUE(g.named("Play").activeInHierarchy());
+}
+
+}  // namespace
+}  // namespace lp
