@@ -138,6 +138,19 @@ TEST_F(DailyPlay, FinishingPaysOnceAndTheStreakGrowsDayByDayUntilADayIsMissed) {
             << call;
 }
 
+TEST_F(DailyPlay, ADamagedDailySectionKeepsWhatCanBeRead) {
+    const std::string text =
+        R"({"version": 1, "daily": {"paid": ["2026-12-23", 5, "junk", "2026-02-30"],
+            "streak": "many", "best": [], "board": {}}})";
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    ASSERT_TRUE(g.game().files().atomicReplace(LPGameSettings::kProgressFileName, bytes).ok);
+    menuOn(2026, 12, 24);
+    EXPECT_EQ(buttonLine(), "Streak 1");
+    EXPECT_EQ(dailyRecord()["streak"], 1) << "the section is written back whole";
+    openDaily();
+    EXPECT_EQ(finish(), "Streak 2   +" + CoinText(50));
+}
+
 TEST_F(DailyPlay, TheDaysBoardIsKeptApartFromTheChaptersAndDroppedTheNextDay) {
     menuOn(2026, 12, 24);
     // A chapter level half played: its saved board must survive the daily puzzle.
