@@ -203,18 +203,30 @@ PY
 
 solve 1-1 1.3 NO >"$work/wrong.jsonl"
 shot feedback-wrong-word 1.48 --level 1-1 --replay "$work/wrong.jsonl"
-solve 5-1 1.3 SAG >"$work/wrong-dark.jsonl"
+solve 5-1 1.3 GASS >"$work/wrong-dark.jsonl"
 shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
 printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
 shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
 
-# Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
+# Ten coins, under the hint's price, and no video to offer: the counter flashes and shakes
+# instead of a silent no.
 fresh_save 10 "2026, 6, 1, 12, 0"
 taps 1.3 965 1645 >"$work/hint.jsonl"
 "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
-    --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
+    --no-ad-fill --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
     >/dev/null 2>&1
 echo "$out/feedback-hint-refused.png"
+
+# The same ten coins with a video loaded: the hint offers the video instead, in a light and a
+# dark chapter.
+for shot_level in "1-1 hint-offer" "5-1 hint-offer-dark"; do
+    set -- $shot_level
+    fresh_save 10 "2026, 6, 1, 12, 0"
+    taps 2.0 965 1645 >"$work/offer.jsonl"
+    "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level "$1" \
+        --replay "$work/offer.jsonl" --screenshot "$out/$2.png" --at 2.8 >/dev/null 2>&1
+    echo "$out/$2.png"
+done
 
 # A chapter's last level solved, its level-complete screen left with the next button: the
 # celebration, in a light and a dark chapter. The tap comes once the overlay has settled
@@ -269,6 +281,25 @@ PY
 }
 meaning 1-1 meaning-card OWN
 meaning 5-1 meaning-card-dark GLASS
+
+# Bonus words: further words of the wheel drop into the jar beside it, in a light and a dark
+# chapter; the jar's popup lists them; the tenth word pays the jar's coins to the counter.
+solve 1-7 1.3 DEN DENS >"$work/bonus.jsonl"
+shot bonus-jar 2.8 --level 1-7 --replay "$work/bonus.jsonl"
+{ cat "$work/bonus.jsonl"; taps 3.2 115 1170; } >"$work/bonus-popup.jsonl"
+shot bonus-jar-popup 4.0 --level 1-7 --replay "$work/bonus-popup.jsonl"
+solve 5-1 1.3 SAG GAL SAG >"$work/bonus-dark.jsonl"
+shot bonus-jar-dark 3.8 --level 5-1 --replay "$work/bonus-dark.jsonl"
+{ cat "$work/bonus-dark.jsonl"; taps 4.2 115 1170; } >"$work/bonus-popup-dark.jsonl"
+shot bonus-jar-popup-dark 5.0 --level 5-1 --replay "$work/bonus-popup-dark.jsonl"
+# Nine words in the jar already (the second record), then DEN.
+solve 1-7 1.3 DEN >"$work/reward.jsonl"
+fresh_save 100 "2026, 6, 1, 12, 0"
+printf '{"version": 1, "bonusJar": 9}\n' >"$work/data/progress.json"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 1-7 \
+    --replay "$work/reward.jsonl" --screenshot "$out/bonus-jar-reward.png" --at 2.15 \
+    >/dev/null 2>&1
+echo "$out/bonus-jar-reward.png"
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
 if [[ -f build/web/site/lumopath.wasm ]]; then

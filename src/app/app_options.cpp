@@ -58,6 +58,8 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
            "Feed pointer input from JSON lines (virtual clock headless, real time in a window)")
         ->type_name("FILE")
         ->check(CLI::ExistingFile);
+    app.add_flag("--no-ad-fill", o.noAdFill,
+                 "Headless: no ad ever loads (as without a network), e.g. no video to offer");
     app.add_option("--record", o.record, "Write this session's pointer input as JSON lines")
         ->type_name("FILE");
     app.add_option("--quit-after", o.quitAfter, "End a window run after this many seconds")

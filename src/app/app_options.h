@@ -24,6 +24,8 @@ struct AppOptions {
     // none: now. Makes runs that depend on the day (the daily reward) repeatable.
     std::optional<std::uint64_t> startTime;
     std::string replay;  // pointer input to feed (JSON lines)
+    // Headless: every ad request fails ("No fill"), as on a phone without a network.
+    bool noAdFill = false;
     std::string record;  // where to write the session's pointer input
     // Measuring a real window: end after this many seconds (0: never), and write timings
     // (window shown, first frame, frame counts, CPU, peak memory) as JSON lines.

@@ -181,7 +181,7 @@ int RunProgram(int argc, char** argv, const FirstScene& setUp) {
     // request at once, so a screenshot or a replay never waits on an ad.
     ScriptedAdsSdk scriptedAds;
     for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        scriptedAds.autoAnswer(f);
+        scriptedAds.autoAnswer(f, options.noAdFill ? "No fill" : "");
     LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
     RecordingAudioDevice silentAudio;
     std::unique_ptr<OpenAlDevice> openAl;

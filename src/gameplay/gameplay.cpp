@@ -107,9 +107,11 @@ void LPGamePlay::OnShuffle() {
 
 void LPGamePlay::OnHint() {
     if (!CanPurchase()) {
-        // A video for a free hint when one is loaded; else the counter says why nothing
-        // happened.
-        if (hintOffer && hintOffer->Offer()) return;
+        // A video for a free hint when one is loaded and a tile is left to open; else the
+        // counter says why nothing happened.
+        bool tileLeft = false;
+        if (crossword) crossword->Hint([&tileLeft](LPCube&) { tileLeft = true; });
+        if (tileLeft && hintOffer && hintOffer->Offer()) return;
         if (coinCue) coinCue->NotEnough();
         return;
     }

@@ -47,6 +47,9 @@ class LPGamePlay : public Component {
     // Offered when a hint is pressed without the coins for it and a video is loaded; may be
     // missing (the refusal cue then as before).
     LPHintOffer* hintOffer = nullptr;
+    // The board's state goes to progress.json under the selected level; false where another
+    // record keeps it (it can use crossword->Progress() and RestoreProgress() itself).
+    bool keepLevelProgress = true;
 
     // Keys of the shortcuts, as the key events name them; shown to the player in the settings.
     static constexpr const char* kShuffleKey = "F5";

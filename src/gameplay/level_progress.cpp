@@ -14,7 +14,7 @@ namespace lp {
 void LPGamePlay::RestoreLevelProgress() {
     _keepsProgress = false;
     LPGameSettings* settings = LPGameSettings::instance;
-    if (!crossword || !settings) return;
+    if (!keepLevelProgress || !crossword || !settings) return;
     if (const LevelInProgress* saved = settings->progressRecord().level(_progressLevel)) {
         // A level file changed since the save: the old state is dropped whole.
         if (!crossword->RestoreProgress(*saved)) {

@@ -40,6 +40,12 @@ void LPBonusJarPopup::Show(const std::vector<std::string>& found, int jar, int p
         std::string list;
         for (const std::string& w : found) list += (list.empty() ? "" : "   ") + w;
         words->setText(found.empty() ? std::string(kNoneYet) : list);
+        // A long list gets smaller letters so that it stays on the panel.
+        const std::size_t n = found.size();
+        words->setFontSize(n <= 20   ? fontSize
+                           : n <= 36 ? fontSize * 0.8f
+                           : n <= 60 ? fontSize * 0.64f
+                                     : fontSize * 0.52f);
     }
     if (progress)
         progress->setText("Jar " + progressText(jar, perReward) + ": " + CoinText(reward) +

@@ -27,6 +27,7 @@ class LPBonusJarPopup : public Component {
     LPPopup* popup = nullptr;
     Text* words = nullptr;
     Text* progress = nullptr;
+    float fontSize = 50.0f;  // of the words, while they are few
 
     static constexpr const char* kNoneYet = "None yet: spell other words from the wheel";
 

@@ -19,6 +19,17 @@ namespace {
 
 using testing::GamePlayRig;
 
+// Types the letters, then Return, a frame each.
+void TypeWord(GamePlayRig& g, const std::string& word) {
+    std::vector<std::string> keys;
+    for (char c : word) keys.emplace_back(1, c);
+    keys.emplace_back("Return");
+    for (const std::string& key : keys) {
+        g.rt().input().keyboard().keyDown({key, false});
+        g.game().frame();
+    }
+}
+
 class BonusWords : public ::testing::Test {
   protected:
     explicit BonusWords(std::shared_ptr<GameContent> content = testing::SampleContent())
@@ -32,15 +43,7 @@ class BonusWords : public ::testing::Test {
         g.game().run(1.1);
         g.game().audio().clearCalls();
     }
-    void type(const std::string& word) {
-        std::vector<std::string> keys;
-        for (char c : word) keys.emplace_back(1, c);
-        keys.emplace_back("Return");
-        for (const std::string& key : keys) {
-            g.rt().input().keyboard().keyDown({key, false});
-            g.game().frame();
-        }
-    }
+    void type(const std::string& word) { TypeWord(g, word); }
     View* jarView() { return g.rt().find("BonusJar"); }
     LPBonusJar& jar() { return *jarView()->getComponent<LPBonusJar>(); }
     std::string jarCount() { return jarView()->findChild("Count")->getComponent<Text>()->text(); }
@@ -177,9 +180,12 @@ TEST_F(BonusWords, TheJarsPopupListsTheLevelsBonusWordsAndItsProgress) {
 TEST_F(BonusWords, FoundWordsComeBackWithTheLevelAndGoWithItsCompletion) {
     openLevel();
     g.spell("NET");
+    g.game().run(0.3);
+    g.spell("ANT");  // the board's own progress is saved beside the bonus words
     g.game().run(0.6);
 
     openLevel();  // the menu and back: a new screen for the same level
+    EXPECT_EQ(g.openTiles(), 3);
     EXPECT_EQ(jarCount(), "1/10");
     EXPECT_EQ(jar().found(), std::vector<std::string>{"NET"});
     g.spell("NET");
@@ -204,6 +210,30 @@ TEST_F(BonusWords, ASavedListThatNoLongerFitsTheLevelIsDroppedWhole) {
     EXPECT_TRUE(savedWords().empty());
     g.spell("NET");
     EXPECT_EQ(g.count("bonus"), 1) << "NET counts as new";
+}
+
+// The words a player tried and saw rejected count in the shipped chapters.
+TEST(ShippedBonusWords, TheWordsPlayersTryCount) {
+    std::string error;
+    const auto loaded = LoadGameContent(LP_SOURCE_DIR "/assets", error);
+    ASSERT_TRUE(loaded) << error;
+    const auto shipped = std::make_shared<GameContent>(*loaded);
+    const struct {
+        LPSelectedLevel level;
+        const char* word;
+    } cases[] = {
+        {{0, 3}, "ram"}, {{0, 6}, "dens"}, {{0, 8}, "are"}, {{1, 0}, "hat"}, {{12, 0}, "sign"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.word);
+        GamePlayRig g(shipped);
+        g.start->pending = true;
+        g.start->level = c.level;
+        g.open();
+        g.game().run(1.1);
+        TypeWord(g, c.word);
+        EXPECT_EQ(g.count("bonus"), 1);
+        EXPECT_EQ(g.count("wrong_1"), 0);
+    }
 }
 
 class BonusWordsOff : public BonusWords {

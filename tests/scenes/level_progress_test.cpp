@@ -179,6 +179,42 @@ TEST(LevelProgress, AKillRightAfterAWordOrAHintKeepsIt) {
     }
 }
 
+// Killed while a coin flies to the counter: it was not paid, so it flies on the next start,
+// and pays once.
+TEST(LevelProgress, ACoinInFlightWhenTheGameStopsLandsOnceOnTheNextStart) {
+    const auto dir = freshDir("lp_level_progress_flight");
+    std::fflush(nullptr);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        GamePlayRig g(testing::SampleContent(), in(dir));
+        g.open();
+        g.game().run(1.1);
+        g.spell("TEEN");
+        g.game().run(0.35);  // the N has opened and its coin is on its way
+        ::raise(SIGKILL);
+        ::_exit(3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << "status " << status;
+    {
+        GamePlayRig g(testing::SampleContent(), in(dir));
+        g.open();
+        ASSERT_EQ(g.settings().coins(), 100) << "the coin had landed before the kill";
+        EXPECT_EQ(boardLetters(g.game()), "EENT");
+        g.game().run(2.0);
+        EXPECT_EQ(g.settings().coins(), 101);
+        EXPECT_EQ(savedLevel(g.game(), {0, 0}).value_or(LevelInProgress{}).coinCells,
+                  (std::vector<LPCell>{{2, 0}}));
+    }
+    GamePlayRig g(testing::SampleContent(), in(dir));
+    g.open();
+    g.game().run(2.0);
+    EXPECT_EQ(g.settings().coins(), 101);
+    std::filesystem::remove_all(dir);
+}
+
 TEST(LevelProgress, AStateThatNoLongerFitsTheLevelIsDroppedWhole) {
     struct Case {
         const char* what;

@@ -22,11 +22,16 @@ std::vector<std::string> bonusWordLists() {
 std::vector<std::u16string> bonusWordsFor(const LPLevelData& level, const Dictionary& dict) {
     const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
     std::array<int, 26> have{};
-    for (const char16_t c : wheel)
-        if (c >= u'A' && c <= u'Z') ++have[static_cast<std::size_t>(c - u'A')];
+    std::uint32_t mask = 0;
+    for (const char16_t c : wheel) {
+        if (c < u'A' || c > u'Z') continue;
+        ++have[static_cast<std::size_t>(c - u'A')];
+        mask |= 1u << (c - u'A');
+    }
     std::vector<std::u16string> out;
     for (const DictWord& w : dict.words) {
-        if (w.text.size() > wheel.size()) continue;
+        // Most words fail on a letter the wheel lacks: one test of the letter masks.
+        if ((w.mask & ~mask) != 0 || w.text.size() > wheel.size()) continue;
         bool fits = true;
         for (std::size_t i = 0; i < 26 && fits; ++i) fits = w.counts[i] <= have[i];
         if (!fits) continue;
