@@ -54,6 +54,12 @@ TEST(ProgressRecordFile, RoundTripsEveryMemberAndKeysLevelsOneBased) {
     ASSERT_NE(back.record->level({0, 5}), nullptr);
     EXPECT_EQ(back.record->level({0, 5})->hintCells, std::vector<LPCell>{LPCell(2, 1)});
     EXPECT_EQ(back.record->level({0, 4}), nullptr);
+
+    // One level's state inside another record's object (the daily puzzle keeps its board so).
+    json daily = json::object();
+    daily["board"] = LevelInProgressToJson(*r.level({0, 5}));
+    EXPECT_EQ(LevelInProgressFromJson(daily["board"]), *r.level({0, 5}));
+    EXPECT_FALSE(LevelInProgressFromJson(json::array()));
 }
 
 TEST(ProgressRecordFile, EachWrongMemberIsDroppedAloneAndTheRestKept) {
