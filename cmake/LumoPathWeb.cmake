@@ -78,7 +78,8 @@ target_link_options(lumopath PRIVATE
   --exclude-file "*.md"
   # The word meanings stay out of the first download: the game fetches them for its first
   # card (src/platform/sdl/web_assets.cpp), from the copy put beside the page below.
-  --exclude-file "*/meanings/*")
+  # (SHELL: keeps CMake from folding the repeated flag into one.)
+  "SHELL:--exclude-file '*/meanings/*'")
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
              ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
 

@@ -1,5 +1,6 @@
-// Feeds arbitrary bytes to the game's chapter parser. A refusal must say where and why;
-// whatever it accepts must hold every promise the game relies on without checking again.
+// Feeds arbitrary bytes to the game's chapter parser and its daily-pool parser. A refusal must say
+// where and why; whatever it accepts must hold every promise the game relies on without checking
+// again.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -84,6 +85,19 @@ void checkLevel(const lp::LPLevelData& level) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The same bytes as the daily pool: its levels keep the same promises.
+    {
+        std::vector<lp::LPLevelData> pool;
+        std::vector<lp::LevelProblem> problems;
+        lp::ParseLevelPool(text, "daily.json", pool, problems);
+        if (problems.empty()) {
+            require(!pool.empty() &&
+                    pool.size() <= static_cast<std::size_t>(limits::kMaxPoolLevels));
+            for (const lp::LPLevelData& level : pool) checkLevel(level);
+        } else {
+            for (const lp::LevelProblem& p : problems) require(!p.message.empty());
+        }
+    }
     lp::LPChapterData chapter;
     std::vector<lp::LevelProblem> problems;
     lp::ParseChapter(text, "chapter-01.json", 1, chapter, problems);

@@ -236,24 +236,6 @@ shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
 { solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
 shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
 
-# Bonus words: further words of the wheel drop into the jar beside it, in a light and a dark
-# chapter; the jar's popup lists them; the tenth word pays the jar's coins to the counter.
-solve 1-7 1.3 DEN DENS >"$work/bonus.jsonl"
-shot bonus-jar 2.8 --level 1-7 --replay "$work/bonus.jsonl"
-{ cat "$work/bonus.jsonl"; taps 3.2 115 1170; } >"$work/bonus-popup.jsonl"
-shot bonus-jar-popup 4.0 --level 1-7 --replay "$work/bonus-popup.jsonl"
-solve 5-1 1.3 SAG GAL SAG >"$work/bonus-dark.jsonl"
-shot bonus-jar-dark 3.8 --level 5-1 --replay "$work/bonus-dark.jsonl"
-{ cat "$work/bonus-dark.jsonl"; taps 4.2 115 1170; } >"$work/bonus-popup-dark.jsonl"
-shot bonus-jar-popup-dark 5.0 --level 5-1 --replay "$work/bonus-popup-dark.jsonl"
-# Nine words in the jar already (the second record), then DEN.
-solve 1-7 1.3 DEN >"$work/reward.jsonl"
-fresh_save 100 "2026, 6, 1, 12, 0"
-printf '{"version": 1, "bonusJar": 9}\n' >"$work/data/progress.json"
-"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 1-7 \
-    --replay "$work/reward.jsonl" --screenshot "$out/bonus-jar-reward.png" --at 2.15 \
-    >/dev/null 2>&1
-echo "$out/bonus-jar-reward.png"
 # The daily puzzle: the menu's button three days into a streak, the day's puzzle on a light
 # (26 December) and a dark (28 December) theme, and a found word's meaning card on a light
 # and a dark chapter.
@@ -299,6 +281,25 @@ PY
 }
 meaning 1-1 meaning-card OWN
 meaning 5-1 meaning-card-dark GLASS
+
+# Bonus words: further words of the wheel drop into the jar beside it, in a light and a dark
+# chapter; the jar's popup lists them; the tenth word pays the jar's coins to the counter.
+solve 1-7 1.3 DEN DENS >"$work/bonus.jsonl"
+shot bonus-jar 2.8 --level 1-7 --replay "$work/bonus.jsonl"
+{ cat "$work/bonus.jsonl"; taps 3.2 115 1170; } >"$work/bonus-popup.jsonl"
+shot bonus-jar-popup 4.0 --level 1-7 --replay "$work/bonus-popup.jsonl"
+solve 5-1 1.3 SAG GAL SAG >"$work/bonus-dark.jsonl"
+shot bonus-jar-dark 3.8 --level 5-1 --replay "$work/bonus-dark.jsonl"
+{ cat "$work/bonus-dark.jsonl"; taps 4.2 115 1170; } >"$work/bonus-popup-dark.jsonl"
+shot bonus-jar-popup-dark 5.0 --level 5-1 --replay "$work/bonus-popup-dark.jsonl"
+# Nine words in the jar already (the second record), then DEN.
+solve 1-7 1.3 DEN >"$work/reward.jsonl"
+fresh_save 100 "2026, 6, 1, 12, 0"
+printf '{"version": 1, "bonusJar": 9}\n' >"$work/data/progress.json"
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 1-7 \
+    --replay "$work/reward.jsonl" --screenshot "$out/bonus-jar-reward.png" --at 2.15 \
+    >/dev/null 2>&1
+echo "$out/bonus-jar-reward.png"
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
 if [[ -f build/web/site/index.html ]]; then

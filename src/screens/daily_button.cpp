@@ -23,11 +23,11 @@ void LPDailyButton::start() {
     }
     const std::int64_t today = DailyToday(runtime());
     DailyState state = LoadDailyState();
-    // A missed day shows 0 now, and the file says so too.
+    // A missed day shows 0 now, and the file says so too (written only when it changed).
     const int days = state.StreakOn(today);
     if (LPGameSettings* settings = LPGameSettings::instance;
         settings && !settings->progressRecord().daily.empty() &&
-        settings->progressRecord().daily.value("streak", -1) != days)
+        settings->progressRecord().daily != DailyStateToJson(state, today))
         StoreDailyState(state, today);
     if (streak) streak->setText(StreakText(days, state.IsPaid(today)));
 }

@@ -138,6 +138,19 @@ TEST_F(DailyPlay, FinishingPaysOnceAndTheStreakGrowsDayByDayUntilADayIsMissed) {
             << call;
 }
 
+TEST_F(DailyPlay, ADamagedDailySectionKeepsWhatCanBeRead) {
+    const std::string text =
+        R"({"version": 1, "daily": {"paid": ["2026-12-23", 5, "junk", "2026-02-30"],
+            "streak": "many", "best": [], "board": {}}})";
+    const std::vector<std::uint8_t> bytes(text.begin(), text.end());
+    ASSERT_TRUE(g.game().files().atomicReplace(LPGameSettings::kProgressFileName, bytes).ok);
+    menuOn(2026, 12, 24);
+    EXPECT_EQ(buttonLine(), "Streak 1");
+    EXPECT_EQ(dailyRecord()["streak"], 1) << "the section is written back whole";
+    openDaily();
+    EXPECT_EQ(finish(), "Streak 2   +" + CoinText(50));
+}
+
 TEST_F(DailyPlay, TheDaysBoardIsKeptApartFromTheChaptersAndDroppedTheNextDay) {
     menuOn(2026, 12, 24);
     // A chapter level half played: its saved board must survive the daily puzzle.
@@ -167,6 +180,24 @@ TEST_F(DailyPlay, TheDaysBoardIsKeptApartFromTheChaptersAndDroppedTheNextDay) {
     EXPECT_EQ(g.crossword().foundCount(), 0);
     EXPECT_EQ(g.settings().progressRecord().level({0, 0})->foundWords,
               std::vector<std::string>{"ANT"});
+}
+
+}  // namespace
+}  // namespace lp
+
+namespace lp {
+namespace {
+
+TEST(DailyWithoutPool, TheMenuOffersNoDailyPuzzleAndPlaysOn) {
+    testing::GamePlayRig g;  // the sample chapters alone: no daily.json
+    RegisterMenuScene(g.rt(), g.sharedContent());
+    g.rt().loadScene("Menu");
+    g.game().run(3.0);
+    ASSERT_EQ(g.rt().sceneName(), "Menu");
+    View* daily = g.named("Menu").findChild("Daily");
+    ASSERT_NE(daily, nullptr) << "laid out, and put away";
+    EXPECT_FALSE(daily->activeInHierarchy());
+    EXPECT_TRUE(g.named("Play").activeInHierarchy());
 }
 
 }  // namespace

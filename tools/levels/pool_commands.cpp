@@ -6,8 +6,8 @@
 #include <iostream>
 #include <sstream>
 
-#include "core/level_loader.h"
 #include "bonus.h"
+#include "core/level_loader.h"
 #include "core/text.h"
 #include "daily.h"
 #include "meanings.h"
