@@ -86,8 +86,17 @@ foreach(f IN LISTS files)
 endforeach()
 configure_file(${WEB}/sw.js ${SITE}/sw.js @ONLY)
 
+# The word meanings, fetched by the game when its first card opens: beside the page under their
+# own names, kept by the service worker once fetched, never in the first download.
+set(meanings "")
+file(GLOB meaning_files RELATIVE ${MEANINGS} ${MEANINGS}/*)
+foreach(f IN LISTS meaning_files)
+  configure_file(${MEANINGS}/${f} ${SITE}/assets/meanings/${f} COPYONLY)
+  list(APPEND meanings assets/meanings/${f})
+endforeach()
+
 # Files of earlier builds go; the site holds one build.
-set(keep index.html sw.js ${files})
+set(keep index.html sw.js ${files} ${meanings})
 file(GLOB_RECURSE present RELATIVE ${SITE} ${SITE}/*)
 foreach(f IN LISTS present)
   string(REGEX REPLACE "\\.(br|gz)$" "" base ${f})

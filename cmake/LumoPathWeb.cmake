@@ -87,12 +87,10 @@ set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
 set(lp_site ${CMAKE_BINARY_DIR}/site)
 add_custom_target(lp_site ALL
   COMMAND ${CMAKE_COMMAND} -DWEB=${lp_web} -DSITE=${lp_site} -DPROGRAM=${CMAKE_BINARY_DIR}/program
-          -DICON=${CMAKE_SOURCE_DIR}/assets/images/icon.svg
+          -DICON=${CMAKE_SOURCE_DIR}/assets/images/icon.svg -DMEANINGS=${lp_assets_dir}/meanings
           -P ${CMAKE_SOURCE_DIR}/cmake/LumoPathSite.cmake
   DEPENDS lumopath
   COMMENT "Assembling the site")
-add_custom_command(TARGET lp_site POST_BUILD
-  COMMAND ${CMAKE_COMMAND} -E copy_directory ${lp_assets_dir}/meanings ${lp_site}/assets/meanings)
 
 # The floor bench/web.py measures the site against: SDL2 and SDL2_ttf from the same build
 # drawing one line of text, served the same way (precompressed copies beside its files).

@@ -53,12 +53,21 @@ self.addEventListener('activate', (event) => {
 });
 
 // Cache first: the files of one build never change. The page itself is looked up without its
-// query, so ?level=... opens offline too.
+// query, so ?level=... opens offline too. What the game fetches later (the word meanings) is
+// kept once it has come, so it opens offline from then on.
 self.addEventListener('fetch', (event) => {
   const request = event.request;
-  if (request.method !== 'GET' || new URL(request.url).origin !== self.location.origin) return;
+  const url = new URL(request.url);
+  if (request.method !== 'GET' || url.origin !== self.location.origin) return;
   event.respondWith(
     caches.open(CACHE).then((cache) =>
-      cache.match(request, {ignoreSearch: request.mode === 'navigate'})
-        .then((hit) => hit || fetch(request))));
+      cache.match(request, {ignoreSearch: request.mode === 'navigate'}).then((hit) => {
+        if (hit) return hit;
+        return fetch(request).then((response) => {
+          if (response.ok && url.pathname.includes('/assets/')) {
+            cache.put(request, response.clone()).catch(() => {});
+          }
+          return response;
+        });
+      })));
 });
