@@ -132,10 +132,14 @@ bool isClearFill(const Image& image, const Rect& rect, const Painter& painter, f
 }  // namespace
 
 TreeRenderer::~TreeRenderer() {
-    dropTextures();
+    for (auto& [view, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
+    if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 void TreeRenderer::dropTextures() {
+    text_.clearCache();
+    images_.dropTextures();
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
@@ -210,14 +214,26 @@ void TreeRenderer::render(const Runtime& runtime) {
     if (recording_) finishLayer();
     clips_.clear();
     setClip();
-    // Layers not drawn for a while let their textures go.
+    // Layers not drawn for a while let their textures go, and all of them together stay
+    // within a budget (the least recently drawn go first).
+    constexpr std::size_t kLayerBytes = 16u << 20;
+    std::size_t bytes = 0;
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (frame_ - it->second.used > 120) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = layers_.erase(it);
         } else {
+            bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
             ++it;
         }
+    }
+    while (bytes > kLayerBytes && layers_.size() > 1) {
+        auto oldest = layers_.begin();
+        for (auto it = layers_.begin(); it != layers_.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        bytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        layers_.erase(oldest);
     }
 
     // Lines and bursts with a positive sorting order go over everything else.
@@ -357,6 +373,13 @@ struct Hasher {
         add(s.size());
         bytes(s.data(), s.size());
     }
+    // Places and sizes to a 64th of a unit: a layer moved far by a scroll computes its
+    // children's relative places with different rounding, which is no change.
+    void near(float v) { add(std::lround(v * 64.0f)); }
+    void near(Vec2 v) {
+        near(v.x);
+        near(v.y);
+    }
 };
 
 Affine2 inverse(const Affine2& a) {
@@ -414,9 +437,9 @@ void TreeRenderer::finishLayer() {
         const Affine2 t = canvasTransform(v.drawn);
         const Affine2 rel = toRoot * t;
         key.add(v.view);
-        key.add(rel.x);
-        key.add(rel.y);
-        key.add(rel.t);
+        key.near(rel.x);
+        key.near(rel.y);
+        key.near(rel.t);
         key.add(v.opacity);
         key.add(v.shade);
         key.add(v.depth);
@@ -449,10 +472,16 @@ void TreeRenderer::finishLayer() {
         if (auto* text = v.view->getComponent<Text>()) reach += text->fontSize() * box.scale;
         if (auto* line = v.view->getComponent<PolylineRenderer>())
             reach += line->width() * box.scale * t.meanScale();
-        const Affine2 out = Affine2{{box.scale, 0}, {0, box.scale}, box.offset} * t;
+        // From the rounded relative place, so equal keys always give equal bounds.
+        auto q = [](Vec2 v) {
+            return Vec2{std::round(v.x * 64.0f), std::round(v.y * 64.0f)} / 64.0f;
+        };
+        Affine2 linear = full;
+        linear.t = {0, 0};
+        const Affine2 out = linear * Affine2{q(rel.x), q(rel.y), q(rel.t)};
         for (Vec2 c : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height},
                        Vec2{b.x + b.width, b.y + b.height}}) {
-            const Vec2 p = out.apply(c) - full.t;
+            const Vec2 p = out.apply(c);
             lo = glm::min(lo, p - reach);
             hi = glm::max(hi, p + reach);
         }

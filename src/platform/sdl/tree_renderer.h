@@ -57,8 +57,8 @@ class TreeRenderer {
     int layersReused() const { return layersReused_; }
     int layersRedrawn() const { return layersRedrawn_; }
     std::size_t layerTextures() const { return layers_.size(); }
-    // Drops every texture this renderer made (layers); they are made again when next drawn.
-    // For a lost graphics context, and for tests.
+    // Drops every texture drawing uses (layers, text blocks, images); each is made again when
+    // next drawn. The one call for a lost graphics context.
     void dropTextures();
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
