@@ -530,7 +530,11 @@ void TreeRenderer::finishLayer() {
         if (!layer.texture) {
             layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                               SDL_TEXTUREACCESS_STATIC, width, height);
-            if (layer.texture) SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+            if (layer.texture) {
+                SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+                // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+                SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+            }
         }
         if (scratch_ && layer.texture && SDL_SetRenderTarget(renderer, scratch_) == 0) {
             SDL_RenderSetClipRect(renderer, nullptr);
