@@ -382,6 +382,35 @@ struct Hasher {
     }
 };
 
+// The largest fully opaque rectangle about the middle of a layer's pixels (a card's body
+// inside its rounded rim), found by insetting the middle row's and column's opaque spans until
+// everything inside is opaque; empty when there is none worth copying on its own.
+SDL_Rect opaqueInside(const std::vector<std::uint32_t>& px, int w, int h) {
+    auto opaque = [&](int x, int y) {
+        return (px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                   static_cast<std::size_t>(x)] >>
+                24) == 255;
+    };
+    if (w < 16 || h < 16 || !opaque(w / 2, h / 2)) return {0, 0, 0, 0};
+    int x0 = w / 2, x1 = w / 2, y0 = h / 2, y1 = h / 2;
+    while (x0 > 0 && opaque(x0 - 1, h / 2)) --x0;
+    while (x1 < w - 1 && opaque(x1 + 1, h / 2)) ++x1;
+    while (y0 > 0 && opaque(w / 2, y0 - 1)) --y0;
+    while (y1 < h - 1 && opaque(w / 2, y1 + 1)) ++y1;
+    for (int inset = 0; inset < std::min(x1 - x0, y1 - y0) / 3; inset += 2) {
+        const SDL_Rect r{x0 + inset, y0 + inset, x1 - x0 + 1 - 2 * inset, y1 - y0 + 1 - 2 * inset};
+        bool all = true;
+        for (int y = r.y; y < r.y + r.h && all; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (!opaque(x, y)) {
+                    all = false;
+                    break;
+                }
+        if (all) return r;
+    }
+    return {0, 0, 0, 0};
+}
+
 Affine2 inverse(const Affine2& a) {
     const float det = a.determinant();
     const Vec2 x{a.y.y / det, -a.x.y / det}, y{-a.y.x / det, a.x.x / det};
@@ -569,6 +598,7 @@ void TreeRenderer::finishLayer() {
                          un(px & 255);
                 }
                 SDL_UpdateTexture(layer.texture, nullptr, pixels_.data(), width * 4);
+                layer.opaque = opaqueInside(pixels_, width, height);
                 layer.key = key.h;
                 layer.width = width;
                 layer.height = height;
@@ -591,8 +621,27 @@ void TreeRenderer::finishLayer() {
         return;
     }
     painter_.submit();
-    const SDL_Rect dst{static_cast<int>(at.x), static_cast<int>(at.y), width, height};
-    SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const SDL_Rect& o = layer.opaque;
+    if (o.w <= 0 || o.h <= 0) {
+        const SDL_Rect dst{x, y, width, height};
+        SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+    } else {
+        // The opaque middle is copied, only the rim around it blends.
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
+        SDL_RenderCopy(renderer, layer.texture, &o, &middle);
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        const SDL_Rect rims[4] = {{0, 0, width, o.y},
+                                  {0, o.y + o.h, width, height - o.y - o.h},
+                                  {0, o.y, o.x, o.h},
+                                  {o.x + o.w, o.y, width - o.x - o.w, o.h}};
+        for (const SDL_Rect& r : rims) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
+            SDL_RenderCopy(renderer, layer.texture, &r, &dst);
+        }
+    }
     drawn_ += static_cast<int>(visits.size());
 }
 

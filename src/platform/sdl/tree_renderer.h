@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "platform/sdl/affine.h"
 #include "platform/sdl/image.h"
 #include "platform/sdl/painter.h"
@@ -87,6 +89,7 @@ class TreeRenderer {
         std::uint64_t key = 0;
         int width = 0, height = 0;
         Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
+        SDL_Rect opaque{0, 0, 0, 0};        // copied without blending
         std::uint64_t used = 0;
     };
 
