@@ -214,6 +214,12 @@ void TreeRenderer::render(const Runtime& runtime) {
     if (recording_) finishLayer();
     clips_.clear();
     setClip();
+    // The scratch target is only needed while a layer is drawn again: not kept between.
+    if (scratch_ && layersRedrawn_ > 0) {
+        SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+        scratchW_ = scratchH_ = 0;
+    }
     // Layers not drawn for a while let their textures go, and all of them together stay
     // within a budget (the least recently drawn go first).
     constexpr std::size_t kLayerBytes = 16u << 20;
@@ -579,16 +585,17 @@ void TreeRenderer::finishLayer() {
             painter_.submit();
             noCull_ = false;
             clips_ = clips;
-            pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                              static_cast<std::size_t>(height));
             const SDL_Rect part{0, 0, width, height};
             const bool read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
-                                                   pixels_.data(), width * 4) == 0;
+                                                   pixels.data(), width * 4) == 0;
             SDL_SetRenderTarget(renderer, nullptr);
             painter_.setLetterbox(box);
             setClip();
             if (read) {
                 // Blending onto clear pixels leaves colour times alpha: divide it out.
-                for (std::uint32_t& px : pixels_) {
+                for (std::uint32_t& px : pixels) {
                     const std::uint32_t a = px >> 24;
                     if (a == 0 || a == 255) continue;
                     auto un = [a](std::uint32_t c) {
@@ -597,8 +604,8 @@ void TreeRenderer::finishLayer() {
                     px = (a << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
                          un(px & 255);
                 }
-                SDL_UpdateTexture(layer.texture, nullptr, pixels_.data(), width * 4);
-                layer.opaque = opaqueInside(pixels_, width, height);
+                SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), width * 4);
+                layer.opaque = opaqueInside(pixels, width, height);
                 layer.key = key.h;
                 layer.width = width;
                 layer.height = height;

@@ -117,7 +117,6 @@ class TreeRenderer {
     std::unordered_map<const View*, LayerTexture> layers_;
     SDL_Texture* scratch_ = nullptr;  // render target the layers are drawn into
     int scratchW_ = 0, scratchH_ = 0;
-    std::vector<std::uint32_t> pixels_;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;
