@@ -98,6 +98,9 @@ shot level-select 5.0 --replay "$work/play.jsonl"
   done
   printf '{"t": 5.26, "event": "release", "x": 540, "y": 760}\n'; } >"$work/scroll.jsonl"
 shot level-select-scrolled 7.0 --replay "$work/scroll.jsonl"
+# The chapter bar's picker: every chapter with its colour and progress.
+taps 3.0 540 1130 5.0 540 215 >"$work/chapters.jsonl"
+shot level-select-chapters 5.6 --replay "$work/chapters.jsonl"
 taps 3.0 1010 80 >"$work/gear.jsonl"
 shot settings 4.5 --replay "$work/gear.jsonl"
 taps 3.0 540 1480 >"$work/store.jsonl"

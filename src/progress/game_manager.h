@@ -2,8 +2,11 @@
 // The level sequence: the chapters in play order and the level being played. A singleton
 // component of the first scene; a duplicate brought by a reloaded scene removes itself.
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cell.h"
@@ -13,12 +16,45 @@
 
 namespace lp {
 
+// The chapters the level sequence reads: shared with whoever loaded them (the scenes' content)
+// rather than copied, so a game of a thousand levels holds its level data once. Assigning a
+// plain list keeps a copy of its own.
+class ChapterList {
+  public:
+    using List = std::vector<LPChapterData>;
+    ChapterList() = default;
+    explicit ChapterList(std::shared_ptr<const List> shared) : list_(std::move(shared)) {}
+    ChapterList& operator=(List own) {
+        list_ = std::make_shared<const List>(std::move(own));
+        return *this;
+    }
+    const List& get() const { return list_ ? *list_ : none(); }
+    operator const List&() const { return get(); }  // NOLINT: reads like the list it is
+    bool sharesWith(const List& other) const { return list_ && list_.get() == &other; }
+
+    std::size_t size() const { return get().size(); }
+    bool empty() const { return get().empty(); }
+    const LPChapterData& operator[](std::size_t i) const { return get()[i]; }
+    const LPChapterData& front() const { return get().front(); }
+    const LPChapterData& back() const { return get().back(); }
+    List::const_iterator begin() const { return get().begin(); }
+    List::const_iterator end() const { return get().end(); }
+    void clear() { list_.reset(); }
+
+  private:
+    static const List& none() {
+        static const List empty;
+        return empty;
+    }
+    std::shared_ptr<const List> list_;
+};
+
 class LPGameManager : public Component {
   public:
     static LPGameManager* instance;
 
     // Scene data.
-    std::vector<LPChapterData> chapters;
+    ChapterList chapters;
 
     // The current level; always names an existing level once chapters are set.
     LPSelectedLevel selectedLevel;

@@ -72,9 +72,14 @@ void BuildManagers(Runtime& rt, const GameContent& content) {
     const GameConfig& cfg = content.config;
 
     auto& manager = rt.createRoot("GameManager").addComponent<LPGameManager>();
-    // A duplicate removes itself at awake; copying the chapters for it would be wasted work.
+    // A duplicate removes itself at awake; it needs no chapters. The first shares the content's
+    // chapters (one copy of the level data for the sequence, the level list and the levels).
     if (!LPGameManager::instance) {
-        manager.chapters = content.chapters;
+        if (auto owner = content.weak_from_this().lock())
+            manager.chapters = ChapterList(
+                std::shared_ptr<const std::vector<LPChapterData>>(owner, &owner->chapters));
+        else
+            manager.chapters = content.chapters;
         manager.dailyPool = content.dailyPool;
         manager.dailyPuzzleReward = cfg.dailyPuzzleReward;
     }

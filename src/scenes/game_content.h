@@ -14,7 +14,9 @@ namespace lp {
 
 class Runtime;
 
-struct GameContent {
+// Made with make_shared (LoadGameContent does): the level sequence then shares its chapters
+// instead of copying them.
+struct GameContent : std::enable_shared_from_this<GameContent> {
     std::filesystem::path assetsDir;
     GameConfig config;
     std::vector<LPChapterData> chapters;

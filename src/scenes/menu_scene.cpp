@@ -209,7 +209,7 @@ std::shared_ptr<const Template> chapterChipTemplate() {
         root.addComponent<Button>();
         root.addComponent<LPButtonTap>();
         label(root, "Number", "", {0, 34, 0}, {170, 70}, 56, kInk, "display").setBold(true);
-        label(root, "Name", "", {0, -16, 0}, {168, 36}, 25, kInk, "text").setBold(true);
+        label(root, "Name", "", {0, -16, 0}, {170, 36}, 23, kInk, "text").setBold(true);
         label(root, "Progress", "", {0, -50, 0}, {168, 36}, 27, kInk, "text");
     };
     return t;

@@ -26,6 +26,8 @@ TEST(Managers, SingletonsSurviveASceneReloadAndDuplicatesGo) {
     ASSERT_TRUE(settings && manager && sounds && ads && meanings);
     EXPECT_EQ(settings->coins(), f.content().config.startCoins);
     EXPECT_EQ(manager->levelCount, 4);
+    // The level sequence reads the content's own chapters: the level data is held once.
+    EXPECT_TRUE(manager->chapters.sharesWith(f.content().chapters));
     // Every sound but the wheel letters' own, in load order.
     std::vector<std::string> names;
     for (const Sound& s : sounds->sounds) names.push_back(s.name());

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "ads/ad_manager.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -178,6 +180,33 @@ TEST(MainMenu, OnlyTheFirstLevelPressCountsWhileTheMenuLeaves) {
     EXPECT_EQ(f.gamePlayLoads, 1);
     f.game().run(1.0);
     EXPECT_EQ(f.gamePlayLoads, 1);
+}
+
+// Under Play, the level it leads to: the player's level, named as the game names levels.
+TEST(MainMenu, PlayNamesTheLevelItLeadsTo) {
+    MenuFixture f;
+    const Text& label = *f.at("Menu/Play/Level").getComponent<Text>();
+    EXPECT_EQ(label.text(), "Level 1-1");
+    const struct {
+        std::vector<LPSelectedLevel> done;
+        const char* want;
+    } cases[] = {
+        {{{0, 0}}, "Level 1-2"},
+        {{{0, 0}, {0, 1}, {0, 2}}, "Level 2-1"},  // the sample's first chapter has three
+        {{{0, 0}, {0, 1}, {0, 2}, {1, 0}}, ""},   // every level done: nothing to name
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.want);
+        GameData& data = LPGameSettings::instance->data;
+        data.completedLevels.items.clear();
+        data.unlockedLevels.items = {{0, 0}};
+        for (LPSelectedLevel l : c.done) {
+            LPGameManager::instance->selectedLevel = l;
+            LPGameSettings::instance->AddCompletedLevel();
+        }
+        f.loadMenu();
+        EXPECT_EQ(f.at("Menu/Play/Level").getComponent<Text>()->text(), c.want);
+    }
 }
 
 TEST(MainMenu, FreeCoinsOpensTheStoreAndTheBannerShowsWhenAdsAreOn) {

@@ -208,6 +208,21 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
     return tex;
 }
 
+void ImageLibrary::dropTextures() {
+    for (auto& [key, raster] : rasters_) SDL_DestroyTexture(raster.texture);
+    rasters_.clear();
+    lru_.clear();
+    for (Sprite& s : sprites_) {
+        if (!s.fixed) continue;
+        SDL_DestroyTexture(s.fixed);
+        s.fixed = nullptr;
+        if (!s.bitmap) {
+            auto surface = loadImageSurface(s.path, 0, 0);
+            if (surface) s.bitmap = *surface;
+        }
+    }
+}
+
 void ImageLibrary::evictIfFull() {
     while (rasters_.size() >= kMaxRasters && !lru_.empty()) {
         auto it = rasters_.find(lru_.back());

@@ -48,6 +48,9 @@ class ImageLibrary {
 
     // Rasterisations done so far (SVG sizes and PNG uploads): for cache tests and benches.
     int rasterCount() const { return rasterCount_; }
+    // Destroys every texture (a lost graphics context); each is made again when next drawn,
+    // from the SVG source kept in memory or the PNG file read again.
+    void dropTextures();
 
   private:
     struct Sprite {

@@ -105,7 +105,9 @@ class TextRenderer {
     std::list<std::string> lru_;
     size_t cacheBytes_ = 0;
     int renderCount_ = 0;
-    static constexpr size_t kCacheBudget = 48u << 20;  // bytes of texture
+    // Bytes of texture: a screen's texts several times over (a level list holds a few hundred
+    // small blocks); beyond it the least recently drawn go.
+    static constexpr size_t kCacheBudget = 8u << 20;
 };
 
 }  // namespace lp

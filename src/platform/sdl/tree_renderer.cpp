@@ -132,10 +132,14 @@ bool isClearFill(const Image& image, const Rect& rect, const Painter& painter, f
 }  // namespace
 
 TreeRenderer::~TreeRenderer() {
-    dropTextures();
+    for (auto& [view, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
+    if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 void TreeRenderer::dropTextures() {
+    text_.clearCache();
+    images_.dropTextures();
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
@@ -210,14 +214,32 @@ void TreeRenderer::render(const Runtime& runtime) {
     if (recording_) finishLayer();
     clips_.clear();
     setClip();
-    // Layers not drawn for a while let their textures go.
+    // The scratch target is only needed while a layer is drawn again: not kept between.
+    if (scratch_ && layersRedrawn_ > 0) {
+        SDL_DestroyTexture(scratch_);
+        scratch_ = nullptr;
+        scratchW_ = scratchH_ = 0;
+    }
+    // Layers not drawn for a while let their textures go, and all of them together stay
+    // within a budget (the least recently drawn go first).
+    constexpr std::size_t kLayerBytes = 16u << 20;
+    std::size_t bytes = 0;
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (frame_ - it->second.used > 120) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = layers_.erase(it);
         } else {
+            bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
             ++it;
         }
+    }
+    while (bytes > kLayerBytes && layers_.size() > 1) {
+        auto oldest = layers_.begin();
+        for (auto it = layers_.begin(); it != layers_.end(); ++it)
+            if (it->second.used < oldest->second.used) oldest = it;
+        bytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+        if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
+        layers_.erase(oldest);
     }
 
     // Lines and bursts with a positive sorting order go over everything else.
@@ -357,7 +379,43 @@ struct Hasher {
         add(s.size());
         bytes(s.data(), s.size());
     }
+    // Places and sizes to a 64th of a unit: a layer moved far by a scroll computes its
+    // children's relative places with different rounding, which is no change.
+    void near(float v) { add(std::lround(v * 64.0f)); }
+    void near(Vec2 v) {
+        near(v.x);
+        near(v.y);
+    }
 };
+
+// The largest fully opaque rectangle about the middle of a layer's pixels (a card's body
+// inside its rounded rim), found by insetting the middle row's and column's opaque spans until
+// everything inside is opaque; empty when there is none worth copying on its own.
+SDL_Rect opaqueInside(const std::vector<std::uint32_t>& px, int w, int h) {
+    auto opaque = [&](int x, int y) {
+        return (px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                   static_cast<std::size_t>(x)] >>
+                24) == 255;
+    };
+    if (w < 16 || h < 16 || !opaque(w / 2, h / 2)) return {0, 0, 0, 0};
+    int x0 = w / 2, x1 = w / 2, y0 = h / 2, y1 = h / 2;
+    while (x0 > 0 && opaque(x0 - 1, h / 2)) --x0;
+    while (x1 < w - 1 && opaque(x1 + 1, h / 2)) ++x1;
+    while (y0 > 0 && opaque(w / 2, y0 - 1)) --y0;
+    while (y1 < h - 1 && opaque(w / 2, y1 + 1)) ++y1;
+    for (int inset = 0; inset < std::min(x1 - x0, y1 - y0) / 3; inset += 2) {
+        const SDL_Rect r{x0 + inset, y0 + inset, x1 - x0 + 1 - 2 * inset, y1 - y0 + 1 - 2 * inset};
+        bool all = true;
+        for (int y = r.y; y < r.y + r.h && all; ++y)
+            for (int x = r.x; x < r.x + r.w; ++x)
+                if (!opaque(x, y)) {
+                    all = false;
+                    break;
+                }
+        if (all) return r;
+    }
+    return {0, 0, 0, 0};
+}
 
 Affine2 inverse(const Affine2& a) {
     const float det = a.determinant();
@@ -414,9 +472,9 @@ void TreeRenderer::finishLayer() {
         const Affine2 t = canvasTransform(v.drawn);
         const Affine2 rel = toRoot * t;
         key.add(v.view);
-        key.add(rel.x);
-        key.add(rel.y);
-        key.add(rel.t);
+        key.near(rel.x);
+        key.near(rel.y);
+        key.near(rel.t);
         key.add(v.opacity);
         key.add(v.shade);
         key.add(v.depth);
@@ -449,10 +507,16 @@ void TreeRenderer::finishLayer() {
         if (auto* text = v.view->getComponent<Text>()) reach += text->fontSize() * box.scale;
         if (auto* line = v.view->getComponent<PolylineRenderer>())
             reach += line->width() * box.scale * t.meanScale();
-        const Affine2 out = Affine2{{box.scale, 0}, {0, box.scale}, box.offset} * t;
+        // From the rounded relative place, so equal keys always give equal bounds.
+        auto q = [](Vec2 v) {
+            return Vec2{std::round(v.x * 64.0f), std::round(v.y * 64.0f)} / 64.0f;
+        };
+        Affine2 linear = full;
+        linear.t = {0, 0};
+        const Affine2 out = linear * Affine2{q(rel.x), q(rel.y), q(rel.t)};
         for (Vec2 c : {Vec2{b.x, b.y}, Vec2{b.x + b.width, b.y}, Vec2{b.x, b.y + b.height},
                        Vec2{b.x + b.width, b.y + b.height}}) {
-            const Vec2 p = out.apply(c) - full.t;
+            const Vec2 p = out.apply(c);
             lo = glm::min(lo, p - reach);
             hi = glm::max(hi, p + reach);
         }
@@ -501,7 +565,11 @@ void TreeRenderer::finishLayer() {
         if (!layer.texture) {
             layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
                                               SDL_TEXTUREACCESS_STATIC, width, height);
-            if (layer.texture) SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+            if (layer.texture) {
+                SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+                // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+                SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+            }
         }
         if (scratch_ && layer.texture && SDL_SetRenderTarget(renderer, scratch_) == 0) {
             SDL_RenderSetClipRect(renderer, nullptr);
@@ -517,16 +585,17 @@ void TreeRenderer::finishLayer() {
             painter_.submit();
             noCull_ = false;
             clips_ = clips;
-            pixels_.resize(static_cast<std::size_t>(width) * static_cast<std::size_t>(height));
+            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
+                                              static_cast<std::size_t>(height));
             const SDL_Rect part{0, 0, width, height};
             const bool read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
-                                                   pixels_.data(), width * 4) == 0;
+                                                   pixels.data(), width * 4) == 0;
             SDL_SetRenderTarget(renderer, nullptr);
             painter_.setLetterbox(box);
             setClip();
             if (read) {
                 // Blending onto clear pixels leaves colour times alpha: divide it out.
-                for (std::uint32_t& px : pixels_) {
+                for (std::uint32_t& px : pixels) {
                     const std::uint32_t a = px >> 24;
                     if (a == 0 || a == 255) continue;
                     auto un = [a](std::uint32_t c) {
@@ -535,7 +604,8 @@ void TreeRenderer::finishLayer() {
                     px = (a << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
                          un(px & 255);
                 }
-                SDL_UpdateTexture(layer.texture, nullptr, pixels_.data(), width * 4);
+                SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), width * 4);
+                layer.opaque = opaqueInside(pixels, width, height);
                 layer.key = key.h;
                 layer.width = width;
                 layer.height = height;
@@ -558,8 +628,27 @@ void TreeRenderer::finishLayer() {
         return;
     }
     painter_.submit();
-    const SDL_Rect dst{static_cast<int>(at.x), static_cast<int>(at.y), width, height};
-    SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    const SDL_Rect& o = layer.opaque;
+    if (o.w <= 0 || o.h <= 0) {
+        const SDL_Rect dst{x, y, width, height};
+        SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+    } else {
+        // The opaque middle is copied, only the rim around it blends.
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+        const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
+        SDL_RenderCopy(renderer, layer.texture, &o, &middle);
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        const SDL_Rect rims[4] = {{0, 0, width, o.y},
+                                  {0, o.y + o.h, width, height - o.y - o.h},
+                                  {0, o.y, o.x, o.h},
+                                  {o.x + o.w, o.y, width - o.x - o.w, o.h}};
+        for (const SDL_Rect& r : rims) {
+            if (r.w <= 0 || r.h <= 0) continue;
+            const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
+            SDL_RenderCopy(renderer, layer.texture, &r, &dst);
+        }
+    }
     drawn_ += static_cast<int>(visits.size());
 }
 

@@ -10,6 +10,8 @@
 #include <unordered_map>
 #include <vector>
 
+#include <SDL_rect.h>
+
 #include "platform/sdl/affine.h"
 #include "platform/sdl/image.h"
 #include "platform/sdl/painter.h"
@@ -57,8 +59,8 @@ class TreeRenderer {
     int layersReused() const { return layersReused_; }
     int layersRedrawn() const { return layersRedrawn_; }
     std::size_t layerTextures() const { return layers_.size(); }
-    // Drops every texture this renderer made (layers); they are made again when next drawn.
-    // For a lost graphics context, and for tests.
+    // Drops every texture drawing uses (layers, text blocks, images); each is made again when
+    // next drawn. The one call for a lost graphics context.
     void dropTextures();
     ~TreeRenderer();
     TreeRenderer(const TreeRenderer&) = delete;
@@ -87,6 +89,7 @@ class TreeRenderer {
         std::uint64_t key = 0;
         int width = 0, height = 0;
         Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
+        SDL_Rect opaque{0, 0, 0, 0};        // copied without blending
         std::uint64_t used = 0;
     };
 
@@ -114,7 +117,6 @@ class TreeRenderer {
     std::unordered_map<const View*, LayerTexture> layers_;
     SDL_Texture* scratch_ = nullptr;  // render target the layers are drawn into
     int scratchW_ = 0, scratchH_ = 0;
-    std::vector<std::uint32_t> pixels_;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;
