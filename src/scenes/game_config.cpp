@@ -126,6 +126,7 @@ bool LoadGameConfig(const std::string& path, GameConfig& out, std::string& error
     top.whole("startCoins", 0, r::kMaxCoins, c.startCoins);
     top.whole("hintPrice", 0, r::kMaxCoins, c.hintPrice);
     top.whole("showAdsOnEveryLevelCompl", 1, r::kMaxLevelsBetweenAds, c.showAdsOnEveryLevelCompl);
+    top.whole("chapterReward", 0, r::kMaxCoins, c.chapterReward);
     top.text("supportEmail", c.supportEmail);
     if (auto w = top.object("wheel")) {
         w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);

@@ -10,7 +10,8 @@ namespace lp {
 
 // The range of every number in the config file; a value outside stops the start with the
 // file, the field and the value.
-//   startCoins, hintPrice, ads.freeCoinsReward, each of dailyReward.choices: 0 to kMaxCoins
+//   startCoins, hintPrice, chapterReward, ads.freeCoinsReward, each of dailyReward.choices:
+//   0 to kMaxCoins
 //   showAdsOnEveryLevelCompl: 1 to kMaxLevelsBetweenAds
 //   wheel.radius: kMinWheelRadius to kMaxWheelRadius (canvas units); wheel.scaleDelta: 0 to 1
 //   dailyReward.choices: 1 to kMaxRewardChoices amounts (one gift each)
@@ -42,6 +43,8 @@ struct GameConfig {
     int startCoins = 100;
     int hintPrice = 25;
     int showAdsOnEveryLevelCompl = 2;
+    // Coins for finishing a chapter's last level for the first time.
+    int chapterReward = 50;
     std::string supportEmail;
     float wheelRadius = 250.0f;
     float wheelScaleDelta = 0.1f;

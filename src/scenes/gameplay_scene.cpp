@@ -219,6 +219,22 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     s.shuffle = &shuffle;
     s.hint = &hint;
 
+    // Where the player is, small, between the gear and the coin counter, above the grid.
+    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
+    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
+    chapterName.view().addComponent<LPThemeText>();
+    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite, true);
+    levelNumber.setBold(false);
+    levelNumber.view().addComponent<LPThemeText>();
+    auto& title = where.addComponent<LPLevelTitle>();
+    title.chapter = &chapterName;
+    title.level = &levelNumber;
+
+    // The overlay covers the screen; the coin counter and the gear, built after it, stay over
+    // it: the chapter's reward flies to the counter, and the settings open from there too.
+    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas, content.config.chapterReward);
+    s.levelCompleted = &overlay;
+
     // The coin counter: a pill at the top, outside the screen's input switch.
     View& coins =
         place(canvas, "Coins Label", {kCanvasWidth * 0.5f - 210, kTop - 90, 0}, {340, 100});
@@ -231,17 +247,6 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     coins.addComponent<LPCoinLabel>();
     auto& coinCue = coins.addComponent<LPCoinCue>();
     s.coins = &coins;
-
-    // Where the player is, small, between the gear and the coin counter, above the grid.
-    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
-    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
-    chapterName.view().addComponent<LPThemeText>();
-    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite, true);
-    levelNumber.setBold(false);
-    levelNumber.view().addComponent<LPThemeText>();
-    auto& title = where.addComponent<LPLevelTitle>();
-    title.chapter = &chapterName;
-    title.level = &levelNumber;
 
     // First-time help over the wheel; it removes itself on every other level. The image's
     // pivot is the fingertip, so the hand's position is the point it touches.
@@ -266,10 +271,6 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     gear.findChild("Image")->setSize({64, 64});
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); });
-
-    // The overlay covers everything of the screen, the gear too.
-    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
-    s.levelCompleted = &overlay;
 
     // The controller last: the board and its line drawer start before it loads the level.
     auto& gamePlay = screen.addComponent<LPGamePlay>();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/camera.h"
@@ -297,12 +298,16 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
 }  // namespace
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
-    const float height = options.withMenuButton ? 860.0f : 700.0f;
+    const bool keys = !options.keyHelp.empty();
+    const float height = (options.withMenuButton ? 940.0f : 780.0f) + (keys ? 60.0f : 0.0f);
     PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
     const float top = height * 0.5f;
-    label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk, "text");
+    // Left-aligned in one column, so "Sound" and "Music" start at the same place.
+    for (auto [name, text, y] : {std::tuple{"SoundLabel", "Sound", top - 250},
+                                 std::tuple{"MusicLabel", "Music", top - 380}})
+        label(shell.board, name, text, {-170, y, 0}, {360, 90}, 56, kInk, "text")
+            .setHorizontalAlignment(HAlign::Left);
     Toggle& sound = switchControl(shell.board, "Sound", {220, top - 250, 0});
-    label(shell.board, "MusicLabel", "Music", {-170, top - 380, 0}, {360, 90}, 56, kInk, "text");
     Toggle& music = switchControl(shell.board, "Music", {220, top - 380, 0});
 
     auto& settings = shell.root.addComponent<LPPopupSettings>();
@@ -314,14 +319,19 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
                                  {600, 120}, kSecondary);
     support.onClick.subscribe([s = &settings] { s->OnSupport(); });
+    // The address in plain sight: where no mail program takes the link, it can be copied.
+    settings.address = &label(shell.board, "SupportAddress", "", {0, top - 640, 0}, {760, 60}, 40,
+                              kInk.withAlpha(0.8f), "text");
     if (options.withMenuButton) {
         Button& menu =
-            textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
+            textButton(shell.board, "Menu", "Main menu", {0, top - 780, 0}, {600, 120}, kAccent);
         menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); });
     }
-    if (!options.keyHelp.empty()) {
-        label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
-              kInk.withAlpha(0.75f), "text");  // small text: kept above 4.5:1 on the panel
+    if (keys) {
+        // Shown only once a keyboard was used: on a phone the shortcuts mean nothing.
+        settings.keyHelp = &label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0},
+                                  {800, 60}, 34, kInk.withAlpha(0.75f), "text")
+                                .view();  // small text: kept above 4.5:1 on the panel
     }
     return shell.popup;
 }

@@ -4,6 +4,8 @@
 
 #include "ads/ad_manager.h"
 #include "platform/device.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -50,6 +52,7 @@ void LPPopup::Appear() {
     stopRunning();
     _shown = true;
     setEnable(true);
+    if (EventAppear.hasSubscribers()) EventAppear.raise();
     _alphaTween = Alpha(view(), 0.0f, 0.7f, 0.5f);
     if (board) _scaleTween = Scale(*board, 0.0f, 1.0f, 0.5f).setEase(Ease::easeOutBack);
 }
@@ -70,11 +73,19 @@ void LPPopup::Disappear() {
 // ---- LPPopupSettings
 
 void LPPopupSettings::awake() {
+    if (auto* popup = view().getComponent<LPPopup>())
+        _appearToken = popup->EventAppear.subscribe([this] { Refresh(); });
+    Refresh();
     // Once per scene load, from the stored flags; the value-change bindings may fire and write
     // the same values back, which saves nothing.
     if (!LPGameSettings::instance) return;
+    if (address) address->setText(LPGameSettings::instance->supportEmail);
     if (sound) sound->setIsOn(LPGameSettings::instance->sound());
     if (music) music->setIsOn(LPGameSettings::instance->music());
+}
+
+void LPPopupSettings::Refresh() {
+    if (keyHelp) keyHelp->setActive(runtime().input().keyboard().used());
 }
 
 void LPPopupSettings::OnSound(bool v) {

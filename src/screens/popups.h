@@ -32,6 +32,8 @@ class LPPopup : public Component {
     void Appear();
     void Disappear();
     void OnClose() { Disappear(); }
+    // Raised by Appear, before the show animation starts.
+    Event<> EventAppear;
 
     // Backdrop to black at opacity `from`, then its opacity alone tweened to `to`.
     Tween Alpha(View& rect, float from, float to, float duration);
@@ -58,6 +60,8 @@ class LPPopupSettings : public Component {
   public:
     Toggle* sound = nullptr;  // scene data
     Toggle* music = nullptr;  // scene data
+    Text* address = nullptr;  // scene data: shows the support address (may be missing)
+    View* keyHelp = nullptr;  // scene data: the keyboard's shortcuts, shown once keys were used
 
     static constexpr const char* kSupportSubject = "Lumo Path Demo v1";
 
@@ -77,7 +81,9 @@ class LPPopupSettings : public Component {
     void awake() override;
 
   private:
+    void Refresh();
     void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
+    EventToken _appearToken = 0;
 };
 
 class LPPopupStore : public Component {

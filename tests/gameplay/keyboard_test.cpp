@@ -189,13 +189,35 @@ TEST_F(KeyboardPlay, KeysWaitForTheEntranceAndTheOverlayTakesThemAfterTheLastWor
     ASSERT_TRUE(g.play().levelCompleted->enable());
     key("Tab");
     EXPECT_EQ(focusedName(), "Next");
-    key("Escape");  // never leaves the overlay or the game by accident
-    g.game().run(0.5);
-    EXPECT_FALSE(settings().enable());
-    EXPECT_EQ(g.menuLoads, 0);
     key("Return");
     g.game().run(1.5);
     EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 1}));
+}
+
+// The completed screen is no trap: Escape leads to the menu as from a level, the gear opens
+// the settings there, and the completion is kept either way.
+TEST_F(KeyboardPlay, EscapeOnTheCompletedScreenLeadsToTheMenuAndTheGearStillWorks) {
+    type("bab");
+    key("Return");
+    type("ab");
+    key("Return");
+    g.game().run(6.0);
+    ASSERT_TRUE(g.play().levelCompleted->enable());
+
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(0.6);
+    EXPECT_TRUE(settings().enable()) << "the gear draws over the completed screen";
+    key("Escape");  // closes the popup on top first
+    g.game().run(0.6);
+    EXPECT_FALSE(settings().enable());
+    EXPECT_EQ(g.menuLoads, 0);
+
+    key("Escape");
+    key("Escape");  // a second press while it leaves changes nothing
+    g.game().run(1.1);
+    EXPECT_EQ(g.menuLoads, 1);
+    EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 0}));
+    EXPECT_TRUE(g.saved().completedLevels.Contains({0, 0}));
 }
 
 }  // namespace

@@ -172,9 +172,8 @@ TEST(GamePlayScene, AdsOnEverySecondCompletionAndTheMenuAtTheChapterEnd) {
         game.run(5.0);  // completion, exit, overlay
         shownAfter.push_back(adShows(game).size());
         // The chapter's last level is celebrated before the menu.
-        const float party =
-            level < 2 ? 0.0f
-                      : g.named("ChapterComplete").getComponent<LPChapterCelebration>()->seconds;
+        const auto* celebration = g.named("ChapterComplete").getComponent<LPChapterCelebration>();
+        const float party = level < 2 ? 0.0f : celebration->seconds + celebration->fadeSeconds;
         game.tap(g.named("Next"));
         game.run(1.1 + party);
         if (level < 2) game.frame();
