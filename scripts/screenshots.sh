@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 seed=7
 
 # Where level 1-1's wheel letters sit with this seed, in canvas units (origin top-left).
-declare -A at=([O]="540 1140" [N]="756 1515" [W]="324 1515")
+declare -A at=([O]="540 1170" [N]="756 1545" [W]="324 1545")
 
 # gesture T LETTERS [HOLD]: press on the first letter at T seconds, glide over the others a
 # tenth of a second per letter, let go on the last unless HOLD is given.
@@ -133,7 +133,7 @@ print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], 
 PY
 }
 # Level 5-1's wheel with this seed: S at the top, then L, G, A, S clockwise.
-S1="540 1140" L="778 1313" G="687 1592" A="393 1592" S2="302 1313"
+S1="540 1170" L="778 1343" G="687 1622" A="393 1622" S2="302 1343"
 { swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
   swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
 shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"

@@ -42,10 +42,16 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // Positions are from the canvas centre, y up.
 constexpr float kTop = 0.5f * kCanvasHeight;
 constexpr float kBottom = -0.5f * kCanvasHeight + kBannerHeight;
-constexpr Vec2 kCrosswordSize{980.0f, 760.0f};
-constexpr Vec3 kCrosswordAt{0.0f, kTop - 160.0f - 0.5f * 760.0f, 0.0f};
-constexpr Vec3 kWordAt{0.0f, -20.0f, 0.0f};
-constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
+// The grid has the whole width and everything from below the top row (gear, place, coins)
+// down to the spelled word; its cells grow no larger than kMaxCell.
+constexpr float kGridTop = kTop - 155.0f;
+constexpr float kGridBottom = -10.0f;
+constexpr Vec2 kCrosswordSize{1040.0f, kGridTop - kGridBottom};
+constexpr Vec3 kCrosswordAt{0.0f, 0.5f * (kGridTop + kGridBottom), 0.0f};
+constexpr float kMaxCell = 180.0f;
+constexpr Vec3 kWordAt{0.0f, -75.0f, 0.0f};
+// The disc's bottom just clears the banner's band.
+constexpr Vec3 kWheelAt{0.0f, kBottom + 350.0f, 0.0f};
 constexpr float kButtonSize = 170.0f;
 constexpr float kButtonX = 0.5f * kCanvasWidth - 30.0f - 0.5f * kButtonSize;
 constexpr float kButtonY = kBottom + 40.0f + 0.5f * kButtonSize;
@@ -116,14 +122,15 @@ class LPGameStartLevel : public Component {
 class LPCrosswordFit : public Component {
   public:
     Vec2 space{0.0f, 0.0f};
+    float maxCell = 1e9f;  // small boards keep sane tiles instead of filling the space
 
   protected:
     void awake() override {
         if (!LPGameManager::instance) return;
         const LPCell grid = LPGameManager::instance->LevelData().gridSize;
         if (grid.column <= 0 || grid.row <= 0) return;
-        const float cell = std::min(space.x / static_cast<float>(grid.column),
-                                    space.y / static_cast<float>(grid.row));
+        const float cell = std::min({space.x / static_cast<float>(grid.column),
+                                     space.y / static_cast<float>(grid.row), maxCell});
         view().setSize(
             {cell * static_cast<float>(grid.column), cell * static_cast<float>(grid.row)});
     }
@@ -163,12 +170,15 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
 
     View& board = place(screen, "Crossword", kCrosswordAt, kCrosswordSize);
     // After the start level is chosen (its root wakes first), before the level loads.
-    board.addComponent<LPCrosswordFit>().space = kCrosswordSize;
+    auto& fit = board.addComponent<LPCrosswordFit>();
+    fit.space = kCrosswordSize;
+    fit.maxCell = kMaxCell;
     auto& crossword = board.addComponent<LPCrossword>();
-    // The praise word pops over the middle of the grid, after the crossword in draw order,
-    // on a plate of the background colour: its letters read as the spelled word does, on
-    // the same colours, whatever tiles lie under them.
-    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {880, 210});
+    // The praise word pops in the larger free band above or below the tiles (the crossword
+    // moves and fits its spot), after the crossword in draw order, on a plate of the
+    // background colour: its letters read as the spelled word does, on the same colours.
+    View& spot = place(screen, "PraiseSpot", {0, kCrosswordAt.y, 0}, {880, 210});
+    View& praise = place(spot, "Compliment", {0, 0, 0}, {880, 210});
     praise.setLocalScale(Vec3(0.0f));
     Image& plate = praise.addComponent<Image>(kWhite);
     plate.setShape(ImageShape::RoundedRectangle);
@@ -183,6 +193,10 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     Text& praiseText = label(praise, "", 140, kWhite, true);
     praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
+    // From the top row down to the top of the wheel's highest letter: the wheel is leaving
+    // by then, and the spelled word is empty.
+    crossword.complimentLimits = {
+        kGridTop, kWheelAt.y + content.config.wheelRadius + 0.5f * kWheelLetterSize + 10.0f};
 
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
     Text& word = label(wordView, "", 100, kWhite, true);

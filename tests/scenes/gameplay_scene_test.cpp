@@ -320,21 +320,3 @@ TEST(GamePlayScene, TheGearOpensSettingsAndItsMenuButtonLeavesForTheMenu) {
 
 }  // namespace
 }  // namespace lp
-
-namespace lp {
-namespace {
-
-TEST(GamePlayScene, TheCrosswordRectangleTakesTheGridsShapeSoCellsAreSquare) {
-    testing::GamePlayRig g;
-    g.open();
-    const LPCell grid = g.play().level().gridSize;
-    const Vec2 size = g.named("Crossword").size();
-    EXPECT_NEAR(size.x / static_cast<float>(grid.column), size.y / static_cast<float>(grid.row),
-                1e-3f);
-    EXPECT_LE(size.x, 980.0f + 1e-3f);
-    EXPECT_LE(size.y, 760.0f + 1e-3f);
-    EXPECT_TRUE(std::fabs(size.x - 980.0f) < 1e-3f || std::fabs(size.y - 760.0f) < 1e-3f);
-}
-
-}  // namespace
-}  // namespace lp

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
 
 #include "crossword/cube.h"
 #include "gameplay/gameplay_rig.h"
@@ -47,6 +48,31 @@ Color TextColor(const View& v) {
 Rect CanvasRect(HeadlessRuntime& game, const View& v) {
     const Vec2 c = game.canvasCenter(v);
     return {c.x - v.size().x * 0.5f, c.y - v.size().y * 0.5f, v.size().x, v.size().y};
+}
+
+// The same with the view's scale on the canvas (a shrunk praise word takes less room).
+Rect ScaledCanvasRect(HeadlessRuntime& game, const View& v) {
+    const Vec2 c = game.canvasCenter(v);
+    Vec3 scale{1.0f};
+    for (const View* p = &v; p && p->parent(); p = p->parent()) scale *= p->localScale();
+    const Vec2 size{v.size().x * scale.x, v.size().y * scale.y};
+    return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, size.x, size.y};
+}
+
+// Each chapter's board with the most rows: the thinnest band left for the praise word.
+std::vector<LPSelectedLevel> TallestBoards(const GameContent& content) {
+    std::vector<LPSelectedLevel> out;
+    for (std::size_t c = 0; c < content.chapters.size(); ++c) {
+        LPSelectedLevel tallest{static_cast<std::int32_t>(c), 0};
+        int rows = 0;
+        for (std::size_t l = 0; l < content.chapters[c].levels.size(); ++l)
+            if (content.chapters[c].levels[l].gridSize.row > rows) {
+                rows = content.chapters[c].levels[l].gridSize.row;
+                tallest.level = static_cast<std::int32_t>(l);
+            }
+        out.push_back(tallest);
+    }
+    return out;
 }
 
 bool Overlap(const Rect& a, const Rect& b) {
@@ -197,6 +223,78 @@ TEST(GamePlayPlace, ThePraiseWordIsDrawnAboveTheTilesOnItsPlate) {
     ASSERT_NE(plate, parts.end());
     ASSERT_NE(word, parts.end());
     EXPECT_LT(plate, word);
+}
+
+// The praise word pops where no tile is: in the free band above or below the grid, on every
+// chapter's tallest board and on the first level's small one, readable still.
+TEST(GamePlayPlace, ThePraiseWordCoversNoTileOnEveryChaptersBoards) {
+    const auto content = Shipped();
+    std::vector<LPSelectedLevel> levels = TallestBoards(*content);
+    levels.push_back({0, 0});
+    for (LPSelectedLevel level : levels) {
+        SCOPED_TRACE(std::to_string(level.chapter + 1) + "-" + std::to_string(level.level + 1));
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = level;
+        g.open();
+        g.game().run(1.1);
+        g.solve();
+        const View& praise = g.named("Compliment");
+        // At its largest, half-way through its pop.
+        for (int i = 0; i < 240 && praise.localScale().x < 0.999f; ++i) g.game().frame();
+        ASSERT_GT(praise.localScale().x, 0.999f);
+        const Rect plate = ScaledCanvasRect(g.game(), praise);
+        EXPECT_GE(plate.height, 0.4f * praise.size().y) << "shrunk past reading";
+        EXPECT_GE(plate.y, 0.0f);
+        EXPECT_LE(plate.y + plate.height, kCanvasHeight);
+        int covered = 0;
+        g.crossword().EnumurateGrid([&](LPCell cell, bool&) {
+            if (const LPCube* cube = g.crossword().CubeForCell(cell))
+                covered += Overlap(plate, CanvasRect(g.game(), cube->view())) ? 1 : 0;
+        });
+        EXPECT_EQ(covered, 0);
+        for (const char* name : {"Coins Label", "SettingsButton"})
+            EXPECT_FALSE(Overlap(plate, CanvasRect(g.game(), g.named(name)))) << name;
+    }
+}
+
+// Small boards keep sane tiles; big ones use the width and the height between the top row
+// and the spelled word, with square cells.
+TEST(GamePlayPlace, BoardsFillTheFreeAreaUpToASaneTileSize) {
+    const auto content = Shipped();
+    struct Case {
+        LPSelectedLevel level;
+        float minTile, maxTile;  // canvas units
+    };
+    const Case cases[] = {
+        {{0, 0}, 120.0f, 180.0f},   // 4 x 3: capped, no longer as wide as the screen
+        {{39, 24}, 76.0f, 100.0f},  // 8 x 9: was 72 (36 px in a 540 px window)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level.chapter + 1) + "-" + std::to_string(c.level.level + 1));
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = c.level;
+        g.open();
+        g.game().run(1.5);
+        const LPCell grid = g.play().level().gridSize;
+        const View& board = g.named("Crossword");
+        EXPECT_NEAR(board.size().x / static_cast<float>(grid.column),
+                    board.size().y / static_cast<float>(grid.row), 1e-3f);
+        const Rect area = CanvasRect(g.game(), board);
+        EXPECT_GE(area.x, 0.0f);
+        EXPECT_LE(area.x + area.width, kCanvasWidth);
+        for (const char* name : {"Coins Label", "SettingsButton", "LevelTitle", "Word"})
+            EXPECT_FALSE(Overlap(area, CanvasRect(g.game(), g.named(name)))) << name;
+        LPCube* cube = nullptr;
+        g.crossword().EnumurateGrid([&](LPCell cell, bool& stop) {
+            cube = g.crossword().CubeForCell(cell);
+            stop = cube != nullptr;
+        });
+        ASSERT_NE(cube, nullptr);
+        EXPECT_GE(cube->view().size().x, c.minTile);
+        EXPECT_LE(cube->view().size().x, c.maxTile);
+    }
 }
 
 TEST(GamePlayPlace, ChapterAndLevelShowClearOfTheGridTheCoinsAndTheGear) {
