@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "screens/level_select.h"
 #include "screens/level_title.h"
 #include "screens/menu_fixture.h"
+#include "wheel/letter_circle.h"
 
 namespace lp {
 namespace {
@@ -108,13 +110,18 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
         ExpectReadable("found tile letter", TextColor(dropped), tile);
 
         // Wheel letters, plain and chosen; the chosen ring on the wheel's board.
-        const View& letter = g.board().letters().front()->view();
+        LPLetterCircle& circle = *g.board().letters().front();
+        const View& letter = circle.view();
         const Color disc = ImageColor(*letter.findChild("background"));
         const Color text = TextColor(*letter.findChild("Text"));
         const View& on = *letter.findChild("On");
         ExpectReadable("wheel letter", text, disc);
-        ExpectReadable("chosen wheel letter", text, ImageColor(on));
-        EXPECT_GT(ContrastRatio(text, ImageColor(on)), ContrastRatio(text, disc));
+        circle.setActive(true);
+        ExpectReadable("chosen wheel letter", TextColor(*letter.findChild("Text")), ImageColor(on));
+        // Chosen and plain tell apart at a glance, as marks do.
+        ExpectReadable("chosen disc against the plain one", ImageColor(on), disc, 3.0f);
+        circle.setActive(false);
+        EXPECT_EQ(TextColor(*letter.findChild("Text")), text);
         const Color board = Over(ImageColor(g.named("BoardImage")), background);
         ExpectReadable("chosen letter's ring", ImageColor(*on.findChild("Ring")), board, 3.0f);
 
@@ -143,6 +150,41 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
             ExpectReadable(std::string("place: ") + part,
                            TextColor(*g.named("LevelTitle").findChild(part)), background);
     }
+}
+
+// CIE76 distance of two colours, for telling themes apart as the eye does.
+float LabDistance(Color a, Color b) {
+    auto lab = [](Color c) {
+        auto lin = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        const float r = lin(c.r), g = lin(c.g), bl = lin(c.b);
+        const float x = (0.4124f * r + 0.3576f * g + 0.1805f * bl) / 0.95047f;
+        const float y = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
+        const float z = (0.0193f * r + 0.1192f * g + 0.9505f * bl) / 1.08883f;
+        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+        return Vec3{116.0f * f(y) - 16.0f, 500.0f * (f(x) - f(y)), 200.0f * (f(y) - f(z))};
+    };
+    return glm::length(lab(a) - lab(b));
+}
+
+// Every chapter looks like itself: neighbours and any two of the same ten differ clearly in
+// at least one of the colours that fill the screen.
+TEST(ThemeContrast, NoTwoNearbyChaptersLookAlike) {
+    const auto content = Shipped();
+    auto distance = [](const LPChapterTheme& a, const LPChapterTheme& b) {
+        return std::max({LabDistance(a.backgroundColor, b.backgroundColor),
+                         LabDistance(a.buttonColor, b.buttonColor),
+                         LabDistance(a.style.tile, b.style.tile),
+                         LabDistance(a.style.wheelLetter, b.style.wheelLetter)});
+    };
+    const auto& chapters = content->chapters;
+    for (std::size_t a = 0; a < chapters.size(); ++a)
+        for (std::size_t b = a + 1; b < chapters.size(); ++b) {
+            if (b != a + 1 && a / 10 != b / 10) continue;
+            EXPECT_GE(distance(chapters[a].chapterTheme, chapters[b].chapterTheme), 25.0f)
+                << chapters[a].chapterName << " and " << chapters[b].chapterName;
+        }
 }
 
 TEST(ThemeContrast, LevelNumbersAndLocksAreReadableOnEveryChaptersButtons) {

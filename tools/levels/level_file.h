@@ -49,6 +49,8 @@ std::string formatSummary(const std::vector<std::string>& chapterNames,
                           const std::vector<std::vector<LevelStats>>& stats);
 
 std::string writeChapterJson(const LPChapterData& chapter);
+// The chapter file's theme member, from its key to its closing brace, as the files have it.
+std::string writeThemeJson(const Theme& theme);
 std::string writeIndexJson(const std::vector<std::string>& files);
 
 }  // namespace lp::levels

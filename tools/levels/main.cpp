@@ -48,6 +48,11 @@ int main(int argc, char** argv) {
         ->capture_default_str();
     gen->add_option("--words", lists, "Word lists, most common first")->capture_default_str();
 
+    std::string themeDir = out;
+    auto* thm = app.add_subcommand(
+        "themes", "Give every chapter file its generated theme, changing nothing else");
+    thm->add_option("dir", themeDir, "Folder with index.json")->capture_default_str();
+
     std::string dir;
     auto* val = app.add_subcommand("validate", "Check every file of a level folder");
     val->add_option("dir", dir, "Folder with index.json")->required();
@@ -83,6 +88,17 @@ int main(int argc, char** argv) {
         std::printf("%zu words in the pool; %d levels in %zu chapters written to %s in %.1f s\n",
                     dict.words.size(), options.chapters * options.levelsPerChapter,
                     result.chapters.size(), out.c_str(), seconds);
+        return 0;
+    }
+
+    if (*thm) {
+        std::string error;
+        int changed = 0;
+        if (!lp::levels::rewriteThemes(themeDir, changed, error)) {
+            std::cerr << "lumopath-levels: " << error << "\n";
+            return 1;
+        }
+        std::cout << changed << " chapter files given their theme in " << themeDir << "\n";
         return 0;
     }
 
