@@ -195,6 +195,22 @@ class Toggle : public Selectable, public PointerClickHandler {
 // Children of this view are drawn and hit only inside its rectangle (a scroll view's viewport).
 class RectMask : public Component {};
 
+// The view's own images reach past the canvas to the window's edges (a background, a
+// dimmer, a full-screen overlay), on a tall phone, a tablet or a landscape window alike.
+// Only the drawing grows, along the axes asked for: the layout, its children and hits keep
+// the canvas.
+class WindowFill : public Component {
+  public:
+    explicit WindowFill(bool horizontal = true, bool vertical = true)
+        : horizontal_(horizontal), vertical_(vertical) {}
+    bool horizontal() const { return horizontal_; }
+    bool vertical() const { return vertical_; }
+
+  private:
+    bool horizontal_;
+    bool vertical_;
+};
+
 // One step of the walk in drawing order.
 struct DrawVisit {
     View* view;

@@ -160,6 +160,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     s.canvas = &canvas;
     View& background = place(canvas, "background", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
     background.addComponent<Image>(kWhite).setRaycastTarget(false);
+    background.addComponent<WindowFill>();
     background.addComponent<LPDynamicColor>().gameObjectColor =
         LPDynamicColor::LPGOColor::Background;
 

@@ -40,7 +40,9 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent, int chapterReward) {
     auto& keys = root.addComponent<KeyScope>();
 
     // Takes the presses meant for the board below once the overlay is on.
-    place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}).addComponent<Image>(kDim);
+    View& backdrop = place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    backdrop.addComponent<Image>(kDim);
+    backdrop.addComponent<WindowFill>();  // dims the whole window, bars and all
 
     View& title = place(root, "Title", {0, 660, 0}, {780, 190});
     Image& banner = title.addComponent<Image>(kGold);
@@ -80,8 +82,9 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent, int chapterReward) {
     // The chapter's end: over everything, hidden until a chapter's last level moves on.
     View& party = place(parent, "ChapterComplete", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
     party.addComponent<GroupFader>(0.0f, false, false);
-    place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight})
-        .addComponent<Image>(kDim.withAlpha(0.5f));
+    View& partyBackdrop = place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    partyBackdrop.addComponent<Image>(kDim.withAlpha(0.5f));
+    partyBackdrop.addComponent<WindowFill>();
     // The confetti leaves from behind the panel, so it never covers the words.
     View& burstAt = place(party, "Burst", {0, 120, 0}, {10, 10});
     View& panel = place(party, "Panel", {0, 120, 0}, {940, 560});

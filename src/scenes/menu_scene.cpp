@@ -108,6 +108,7 @@ struct PopupShell {
 PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std::string& heading) {
     View& root = place(parent, std::move(name), Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
     root.addComponent<Image>(Color{0, 0, 0, 0});
+    root.addComponent<WindowFill>();  // the dimmer covers the whole window
     root.addComponent<GroupFader>(1.0f, false, false);
     auto& popup = root.addComponent<LPPopup>();
     View& board = place(root, "Board", Vec3(0.0f), boardSize);
@@ -343,17 +344,20 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
 
     View& background = rt.createCanvas("Background");
     background.setSortOrder(-20);
-    place(background, "background", Vec3(0.0f), {kCanvasWidth, kCanvasHeight})
-        .addComponent<Image>(kBackground)
-        .setRaycastTarget(false);
+    View& fill = place(background, "background", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
+    fill.addComponent<Image>(kBackground).setRaycastTarget(false);
+    fill.addComponent<WindowFill>();
 
     // The wave lives in the world, on the canvas plane; the menu moves it under the title.
     // Sizes here are world units (100 canvas units each).
     View& wave = rt.createRoot("Wave");
     wave.setSortOrder(-10);
     wave.setSize({14, 6});
-    icon(wave, "Crest", "wave", {0, -2.3f, 0}, {14, 5}, kWhite.withAlpha(0.30f));
-    icon(wave, "Swell", "wave", {0.9f, -2.8f, 0}, {14, 5}, kSecondary.withAlpha(0.35f));
+    // Across the whole window, however wide, also while it shrinks away: its ends never show.
+    for (Image* band :
+         {&icon(wave, "Crest", "wave", {0, -2.3f, 0}, {14, 5}, kWhite.withAlpha(0.30f)),
+          &icon(wave, "Swell", "wave", {0.9f, -2.8f, 0}, {14, 5}, kSecondary.withAlpha(0.35f))})
+        band->view().addComponent<WindowFill>(true, false);
 
     View& menu = rt.createCanvas("Menu");
     LPLevelSelect& levelSelect = buildLevelSelect(menu);
