@@ -117,31 +117,7 @@ echo "$out/daily-reward.png"
 # the level select of a player part-way through chapter 5.
 shot gameplay-praise 4.0 --level 1-1 --replay "$work/done.jsonl"
 
-# swipe T X1 Y1 X2 Y2 ...: press on the first point, glide over the others a tenth of a
-# second each, let go on the last.
-swipe() {
-    python3 - "$@" <<'PY'
-import json, sys
-t, pts = float(sys.argv[1]), list(zip(*[iter(map(float, sys.argv[2:]))] * 2))
-print(json.dumps({"t": t, "event": "press", "x": pts[0][0], "y": pts[0][1]}))
-for a, b in zip(pts, pts[1:]):
-    for s in range(1, 7):
-        t += 0.1 / 6
-        print(json.dumps({"t": round(t, 4), "event": "move",
-                          "x": a[0] + (b[0] - a[0]) * s / 6, "y": a[1] + (b[1] - a[1]) * s / 6}))
-print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], "y": pts[-1][1]}))
-PY
-}
-# Level 5-1's wheel with this seed: S at the top, then L, G, A, S clockwise.
-S1="540 1170" L="778 1343" G="687 1622" A="393 1622" S2="302 1343"
-{ swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
-  swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
-shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"
-
-# Four hints, then a held swipe from A to the top S.
 hints() { for t in "$@"; do taps "$t" 964 1644; done; }
-{ hints 1.5 1.9 2.3 2.7; swipe 3.2 $A $S1 | grep -v release; } >"$work/chosen.jsonl"
-shot gameplay-dark-theme 3.6 --level 5-1 --replay "$work/chosen.jsonl"
 hints 1.5 1.9 2.3 2.7 >"$work/hints.jsonl"
 shot gameplay-large-board 3.6 --level 40-8 --replay "$work/hints.jsonl"
 
@@ -201,17 +177,24 @@ for word in sys.argv[3:]:
 PY
 }
 
+# Chapter 2, a dark theme: the praise word between the grid and the wheel, and hinted tiles
+# with a chosen wheel letter (four hints, then a held swipe over H and E).
+solve 2-1 1.3 HATE HEAT ATE EAT >"$work/dark.jsonl"
+shot gameplay-praise-dark 5.6 --level 2-1 --replay "$work/dark.jsonl"
+{ hints 1.5 1.9 2.3 2.7; solve 2-1 3.2 HE | grep -v release; } >"$work/chosen.jsonl"
+shot gameplay-dark-theme 3.6 --level 2-1 --replay "$work/chosen.jsonl"
+
 solve 1-1 1.3 NO >"$work/wrong.jsonl"
 shot feedback-wrong-word 1.48 --level 1-1 --replay "$work/wrong.jsonl"
-solve 5-1 1.3 SAG >"$work/wrong-dark.jsonl"
-shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
+solve 2-1 1.3 HAT >"$work/wrong-dark.jsonl"
+shot feedback-wrong-word-dark 1.52 --level 2-1 --replay "$work/wrong-dark.jsonl"
 printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
-shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
+shot feedback-button-held 1.5 --level 2-1 --replay "$work/hold.jsonl"
 
 # Ten coins, under the hint's price: the counter flashes and shakes instead of a silent no.
 fresh_save 10 "2026, 6, 1, 12, 0"
 taps 1.3 965 1645 >"$work/hint.jsonl"
-"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 2-1 \
     --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
     >/dev/null 2>&1
 echo "$out/feedback-hint-refused.png"
@@ -221,8 +204,8 @@ echo "$out/feedback-hint-refused.png"
 # (last word + its letters' reveal + 1 s praise + 1 s exit + 1.4 s).
 { solve 1-25 1.3 SIGN SING GIN SIN; taps 8.0 540 1620; } >"$work/chapter.jsonl"
 shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
-{ solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
-shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+{ solve 2-25 1.3 INTO ION NOT TIN TON; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
+shot chapter-complete-dark 10.7 --level 2-25 --replay "$work/chapter-dark.jsonl"
 
 # The page on a phone, when the browser build is there (scripts/web.sh build).
 if [[ -f build/web/site/lumopath.wasm ]]; then
