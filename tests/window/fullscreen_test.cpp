@@ -47,7 +47,8 @@ bool onPath(const char* program) {
 }
 
 // An X server and a window manager on it. The server takes a free display number itself,
-// or the one LP_TEST_X_DISPLAY names (a machine shared by several test runs).
+// or the one LP_TEST_X_DISPLAY names (a machine whose displays are handed out: then run the
+// cases one at a time, as they share that display).
 class XSession {
   public:
     explicit XSession(bool manager = true) {
