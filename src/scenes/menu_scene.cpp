@@ -300,7 +300,8 @@ void buildDailyReward(View& popups, const GameContent& content, Text& coinDispla
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     const bool keys = !options.keyHelp.empty();
-    const float height = (options.withMenuButton ? 940.0f : 780.0f) + (keys ? 60.0f : 0.0f);
+    // The keys' line fits under the last button: hidden, it leaves no empty band.
+    const float height = options.withMenuButton ? 940.0f : 780.0f;
     PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
     const float top = height * 0.5f;
     // Left-aligned in one column, so "Sound" and "Music" start at the same place.
@@ -330,7 +331,7 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     }
     if (keys) {
         // Shown only once a keyboard was used: on a phone the shortcuts mean nothing.
-        settings.keyHelp = &label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0},
+        settings.keyHelp = &label(shell.board, "Keys", options.keyHelp, {0, -top + 48, 0},
                                   {800, 60}, 34, kInk.withAlpha(0.75f), "text")
                                 .view();  // small text: kept above 4.5:1 on the panel
     }

@@ -67,11 +67,11 @@ class XSession {
                 if (::write(fds[1], line.data(), line.size()) < 0) ::_exit(127);
                 ::close(fds[1]);
                 const std::string name = ":" + std::string(fixed);
-                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(),
-                         "-nolisten", "tcp", static_cast<char*>(nullptr));
+                ::execlp("Xvfb", "Xvfb", name.c_str(), "-screen", "0", screen.c_str(), "-nolisten",
+                         "tcp", static_cast<char*>(nullptr));
             } else {
-                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0",
-                         screen.c_str(), "-nolisten", "tcp", static_cast<char*>(nullptr));
+                ::execlp("Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", screen.c_str(),
+                         "-nolisten", "tcp", static_cast<char*>(nullptr));
             }
             ::_exit(127);
         }
@@ -159,8 +159,7 @@ class Fullscreen : public ::testing::TestWithParam<bool> {
         if (!onPath("Xvfb") || !onPath("openbox"))
             GTEST_SKIP() << "needs Xvfb and openbox (scripts/packages.txt)";
         session_ = std::make_unique<XSession>(GetParam());
-        if (!session_->ready())
-            GTEST_SKIP() << "the X server or its window manager did not start";
+        if (!session_->ready()) GTEST_SKIP() << "the X server or its window manager did not start";
         ::unsetenv("SDL_VIDEODRIVER");
         ::setenv("SDL_VIDEO_X11_NET_WM_BYPASS_COMPOSITOR", "0", 1);
     }
