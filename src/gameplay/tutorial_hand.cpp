@@ -7,6 +7,7 @@
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
 #include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -96,6 +97,15 @@ Vec3 LPTutorialHand::PlaceOf(const LPLetterCircle& letter) const {
     return {local.x, local.y, 0.0f};
 }
 
+bool LPTutorialHand::Covered() const {
+    // The keys go to the top-most screen or popup: when that is not ours, something is over us.
+    const KeyScope* top = runtime().input().keyboard().topScope();
+    if (!top) return false;
+    for (const View* v = &view(); v; v = v->parent())
+        if (v == &top->view()) return false;
+    return true;
+}
+
 void LPTutorialHand::Tick() {
     if (!gamePlay || view().destroyPending()) return;
     // The clock of the timed calls: inside a step it is the moment this call was due.
@@ -111,9 +121,10 @@ void LPTutorialHand::Tick() {
     }
     LPLetterBoard* board = gamePlay->letterBoard;
     // Waits for the entrance, and hides while the player is trying (a word begun, or a
-    // finger held anywhere, a swipe between the letters too); the lesson then begins again.
+    // finger held anywhere, a swipe between the letters too) or a popup is over the screen;
+    // the lesson then begins again.
     if (!gamePlay->enable() || !board || !board->selectedLetters().empty() ||
-        runtime().input().pointerHeld()) {
+        runtime().input().pointerHeld() || Covered()) {
         if (_image && _image->color().a != 0.0f) runtime().requestRedraw();
         Hide();
         _time = 0.0f;

@@ -46,6 +46,7 @@ class LPTutorialHand : public Component {
 
   private:
     void Tick();
+    bool Covered() const;
     void Hide();
     void Leave();
     bool BuildPath();

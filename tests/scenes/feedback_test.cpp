@@ -207,6 +207,14 @@ TEST(Feedback, TheHandDrawsOnlyAsOftenAsItMoves) {
     EXPECT_GE(stats.draws, static_cast<long>(moving * h.framesPerSecond * 0.8));
     EXPECT_LT(stats.draws, static_cast<long>(seconds * 60.0 * 0.6)) << "not at 60 per second";
     EXPECT_GT(stats.sleeps, 0);
+
+    // Under the settings it waits unseen, and the loop all but sleeps.
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(1.0);
+    EXPECT_FALSE(h.showing());
+    Host again;
+    options.maxSeconds = 2.0;
+    EXPECT_LE(runFrameLoop(g.rt(), again, options).draws, 3);
 }
 
 TEST(Feedback, NoHandOnAnyOtherLevelNorOnTheFirstOnceCompleted) {
