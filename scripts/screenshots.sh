@@ -14,7 +14,7 @@ trap 'rm -rf "$work"' EXIT
 seed=7
 
 # Where level 1-1's wheel letters sit with this seed, in canvas units (origin top-left).
-declare -A at=([O]="540 1140" [N]="756 1515" [W]="324 1515")
+declare -A at=([O]="540 1170" [N]="756 1545" [W]="324 1545")
 
 # gesture T LETTERS [HOLD]: press on the first letter at T seconds, glide over the others a
 # tenth of a second per letter, let go on the last unless HOLD is given.
@@ -120,31 +120,7 @@ echo "$out/daily-reward.png"
 # the level select of a player part-way through chapter 5.
 shot gameplay-praise 4.0 --level 1-1 --replay "$work/done.jsonl"
 
-# swipe T X1 Y1 X2 Y2 ...: press on the first point, glide over the others a tenth of a
-# second each, let go on the last.
-swipe() {
-    python3 - "$@" <<'PY'
-import json, sys
-t, pts = float(sys.argv[1]), list(zip(*[iter(map(float, sys.argv[2:]))] * 2))
-print(json.dumps({"t": t, "event": "press", "x": pts[0][0], "y": pts[0][1]}))
-for a, b in zip(pts, pts[1:]):
-    for s in range(1, 7):
-        t += 0.1 / 6
-        print(json.dumps({"t": round(t, 4), "event": "move",
-                          "x": a[0] + (b[0] - a[0]) * s / 6, "y": a[1] + (b[1] - a[1]) * s / 6}))
-print(json.dumps({"t": round(t + 0.02, 4), "event": "release", "x": pts[-1][0], "y": pts[-1][1]}))
-PY
-}
-# Level 5-1's wheel with this seed: S at the top, then L, G, A, S clockwise.
-S1="540 1140" L="778 1313" G="687 1592" A="393 1592" S2="302 1313"
-{ swipe 1.3 $G $L $A $S1 $S2; swipe 2.5 $S1 $L $A $G; swipe 3.6 $G $A $S1
-  swipe 4.6 $L $A $G; } >"$work/dark.jsonl"
-shot gameplay-praise-dark 5.9 --level 5-1 --replay "$work/dark.jsonl"
-
-# Four hints, then a held swipe from A to the top S.
 hints() { for t in "$@"; do taps "$t" 964 1644; done; }
-{ hints 1.5 1.9 2.3 2.7; swipe 3.2 $A $S1 | grep -v release; } >"$work/chosen.jsonl"
-shot gameplay-dark-theme 3.6 --level 5-1 --replay "$work/chosen.jsonl"
 hints 1.5 1.9 2.3 2.7 >"$work/hints.jsonl"
 shot gameplay-large-board 3.6 --level 40-8 --replay "$work/hints.jsonl"
 
@@ -204,25 +180,32 @@ for word in sys.argv[3:]:
 PY
 }
 
+# Chapter 2, a dark theme: the praise word between the grid and the wheel, and hinted tiles
+# with a chosen wheel letter (four hints, then a held swipe over H and E).
+solve 2-1 1.3 HATE HEAT ATE EAT >"$work/dark.jsonl"
+shot gameplay-praise-dark 5.6 --level 2-1 --replay "$work/dark.jsonl"
+{ hints 1.5 1.9 2.3 2.7; solve 2-1 3.2 HE | grep -v release; } >"$work/chosen.jsonl"
+shot gameplay-dark-theme 3.6 --level 2-1 --replay "$work/chosen.jsonl"
+
 solve 1-1 1.3 NO >"$work/wrong.jsonl"
 shot feedback-wrong-word 1.48 --level 1-1 --replay "$work/wrong.jsonl"
-solve 5-1 1.3 GASS >"$work/wrong-dark.jsonl"
-shot feedback-wrong-word-dark 1.52 --level 5-1 --replay "$work/wrong-dark.jsonl"
+solve 2-1 1.3 TAH >"$work/wrong-dark.jsonl"
+shot feedback-wrong-word-dark 1.52 --level 2-1 --replay "$work/wrong-dark.jsonl"
 printf '{"t": 1.3, "event": "press", "x": 115, "y": 1645}\n' >"$work/hold.jsonl"
-shot feedback-button-held 1.5 --level 5-1 --replay "$work/hold.jsonl"
+shot feedback-button-held 1.5 --level 2-1 --replay "$work/hold.jsonl"
 
 # Ten coins, under the hint's price, and no video to offer: the counter flashes and shakes
 # instead of a silent no.
 fresh_save 10 "2026, 6, 1, 12, 0"
 taps 1.3 965 1645 >"$work/hint.jsonl"
-"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 5-1 \
+"$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level 2-1 \
     --no-ad-fill --replay "$work/hint.jsonl" --screenshot "$out/feedback-hint-refused.png" --at 1.47 \
     >/dev/null 2>&1
 echo "$out/feedback-hint-refused.png"
 
 # The same ten coins with a video loaded: the hint offers the video instead, in a light and a
 # dark chapter.
-for shot_level in "1-1 hint-offer" "5-1 hint-offer-dark"; do
+for shot_level in "1-1 hint-offer" "2-1 hint-offer-dark"; do
     set -- $shot_level
     fresh_save 10 "2026, 6, 1, 12, 0"
     taps 2.0 965 1645 >"$work/offer.jsonl"
@@ -236,8 +219,8 @@ done
 # (last word + its letters' reveal + 1 s praise + 1 s exit + 1.4 s).
 { solve 1-25 1.3 SIGN SING GIN SIN; taps 8.0 540 1620; } >"$work/chapter.jsonl"
 shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
-{ solve 5-25 1.3 HOTEL HOLE LET LOT THE; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
-shot chapter-complete-dark 10.7 --level 5-25 --replay "$work/chapter-dark.jsonl"
+{ solve 2-25 1.3 INTO ION NOT TIN TON; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
+shot chapter-complete-dark 10.7 --level 2-25 --replay "$work/chapter-dark.jsonl"
 
 # The daily puzzle: the menu's button three days into a streak, the day's puzzle on a light
 # (26 December) and a dark (28 December) theme, and a found word's meaning card on a light
@@ -283,7 +266,7 @@ PY
     shot "$name" 3.6 --level "$level" --replay "$work/meaning.jsonl"
 }
 meaning 1-1 meaning-card OWN
-meaning 5-1 meaning-card-dark GLASS
+meaning 2-1 meaning-card-dark HEAT
 
 # Bonus words: further words of the wheel drop into the jar beside it, in a light and a dark
 # chapter; the jar's popup lists them; the tenth word pays the jar's coins to the counter.
@@ -291,10 +274,10 @@ solve 1-7 1.3 DEN DENS >"$work/bonus.jsonl"
 shot bonus-jar 2.8 --level 1-7 --replay "$work/bonus.jsonl"
 { cat "$work/bonus.jsonl"; taps 3.2 115 1170; } >"$work/bonus-popup.jsonl"
 shot bonus-jar-popup 4.0 --level 1-7 --replay "$work/bonus-popup.jsonl"
-solve 5-1 1.3 SAG GAL SAG >"$work/bonus-dark.jsonl"
-shot bonus-jar-dark 3.8 --level 5-1 --replay "$work/bonus-dark.jsonl"
+solve 2-1 1.3 HAT TEA HAT >"$work/bonus-dark.jsonl"
+shot bonus-jar-dark 3.8 --level 2-1 --replay "$work/bonus-dark.jsonl"
 { cat "$work/bonus-dark.jsonl"; taps 4.2 115 1170; } >"$work/bonus-popup-dark.jsonl"
-shot bonus-jar-popup-dark 5.0 --level 5-1 --replay "$work/bonus-popup-dark.jsonl"
+shot bonus-jar-popup-dark 5.0 --level 2-1 --replay "$work/bonus-popup-dark.jsonl"
 # Nine words in the jar already (the second record), then DEN.
 solve 1-7 1.3 DEN >"$work/reward.jsonl"
 fresh_save 100 "2026, 6, 1, 12, 0"

@@ -189,9 +189,47 @@ void LPCrossword::WordFounded(const LPWordData& wordData, int levelWordsCount,
     if (!found) EventProgressChanged.raise();
 }
 
+void LPCrossword::PlaceCompliment() {
+    View& label = compliment->view();
+    View* spot = label.parent();
+    View* space = spot ? spot->parent() : nullptr;
+    const float top = complimentLimits.x, bottom = complimentLimits.y;
+    if (!space || top <= bottom) return;
+    // The tiles' top and bottom edges at rest (their own animations aside), in the space.
+    const glm::mat4 toSpace = glm::inverse(space->worldMatrix()) * view().worldMatrix();
+    float low = 1e30f, high = -1e30f;
+    EnumurateGrid([&](LPCell cell, bool&) {
+        const LPCube* cube =
+            cubes[static_cast<std::size_t>(cell.column)][static_cast<std::size_t>(cell.row)];
+        if (!cube) return;
+        const Vec3 at = cube->view().localPosition();
+        const float half = 0.5f * cube->view().size().y;
+        for (float dy : {-half, half}) {
+            const glm::vec4 p = toSpace * glm::vec4(at.x, at.y + dy, 0.0f, 1.0f);
+            low = std::min(low, p.y);
+            high = std::max(high, p.y);
+        }
+    });
+    if (low > high) return;  // no tile: nothing to keep clear of
+    const float above = top - std::max(high, bottom);
+    const float below = std::min(low, top) - bottom;
+    const bool up = above >= below;
+    const float band = std::max(up ? above : below, 0.0f);
+    const float centre = up ? top - 0.5f * band : bottom + 0.5f * band;
+    // Its whole plate, outline and all, inside the band: smaller where the band is thin.
+    constexpr float kRim = 16.0f;
+    const float plate = label.size().y + kRim;
+    const float fit = std::clamp((band - kRim) / plate, 0.0f, 1.0f);
+    Vec3 at = spot->localPosition();
+    at.y = centre - label.localPosition().y * fit;
+    spot->setLocalPosition(at);
+    spot->setLocalScale(Vec3(fit));
+}
+
 void LPCrossword::Compliment(float duration) {
     if (!compliment) return;
     View& label = compliment->view();
+    PlaceCompliment();
     label.setLocalScale(Vec3(0.0f));
     Random* random = runtime().services().random;
     const int index = random ? random->range(0, 7) : 0;

@@ -27,6 +27,11 @@ class LPCrossword : public Component {
     // The tile of each grid cell, indexed [column][row]; null for a cell without a letter.
     std::vector<std::vector<LPCube*>> cubes;
     Text* compliment = nullptr;  // scene data: the praise word shown at completion
+    // Scene data: where the praise word may go, as the top and bottom y in the space of its
+    // view's parent's parent (the screen). It pops in the larger free band above or below
+    // the tiles, shrunk to fit the band, and never over a tile; its parent is moved and
+    // scaled for that. (0, 0): it stays where the scene put it.
+    Vec2 complimentLimits{0.0f, 0.0f};
 
     // The praise words, one of which pops up when the level is complete.
     static constexpr const char* kCompliments[7] = {
@@ -84,6 +89,7 @@ class LPCrossword : public Component {
     Rect GetGridBound() const;
     void Centre();
     void Compliment(float duration);
+    void PlaceCompliment();
     bool foundBefore(const LPWordData& wordData) const;
     bool inFoundWord(LPCell wordCell) const;
     void watchProgress(LPCube& cube);

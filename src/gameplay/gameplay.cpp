@@ -113,6 +113,9 @@ bool LPGamePlay::CanPurchase() const {
 }
 
 void LPGamePlay::OnShuffle() {
+    // Moving the letters under a word being spelled would leave its line joining letters
+    // that are no longer the selected ones.
+    if (LPLetterBoard* b = board(); b && !b->selectedLetters().empty()) return;
     play("shuffle");
     if (LPLetterBoard* b = board()) b->Shuffle(0.5f);
 }
@@ -147,8 +150,9 @@ bool LPGamePlay::OnKey(const KeyEvent& key) {
     const bool spelling = !b->selectedLetters().empty();
     if (!_enable) return key.isCharacter();  // typing is never anything else here
     if (key.isCharacter() && !key.ctrl) {
-        // Nothing to select: the label's wrong-word cue on the character alone.
-        if (!b->TypeLetter(key.key) && wordCue) wordCue->Wrong(key.key);
+        // Nothing to select: the label's wrong-word cue on the character alone, after the
+        // word in progress rather than over it.
+        if (!b->TypeLetter(key.key) && wordCue) wordCue->Wrong(key.key, spelling ? word : nullptr);
         return true;
     }
     if (key.is("Backspace")) {

@@ -6,6 +6,10 @@
 #include "core/text.h"
 #include "crossword/crossword.h"
 #include "gameplay/gameplay.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
+#include "platform/runtime.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -33,7 +37,11 @@ void LPTutorialHand::start() {
     const bool first = manager && !manager->dailyDay && manager->selectedLevel == level;
     // Replaying the first level from the level select needs no lesson.
     const bool done = LPGameSettings::instance && LPGameSettings::instance->IsLevelCompleted(level);
-    if (!first || done || !gamePlay) Leave();
+    if (!first || done || !gamePlay) {
+        Leave();
+        return;
+    }
+    Tick();
 }
 
 bool LPTutorialHand::showing() const {
@@ -52,7 +60,6 @@ void LPTutorialHand::Hide() {
 
 void LPTutorialHand::Leave() {
     Hide();
-    setWantsUpdate(false);
     view().destroy();
 }
 
@@ -90,26 +97,53 @@ Vec3 LPTutorialHand::PlaceOf(const LPLetterCircle& letter) const {
     return {local.x, local.y, 0.0f};
 }
 
-void LPTutorialHand::update(float seconds) {
-    if (!gamePlay) return;
+bool LPTutorialHand::Covered() const {
+    // The keys go to the top-most screen or popup: when that is not ours, something is over us.
+    const KeyScope* top = runtime().input().keyboard().topScope();
+    if (!top) return false;
+    for (const View* v = &view(); v; v = v->parent())
+        if (v == &top->view()) return false;
+    return true;
+}
+
+void LPTutorialHand::Tick() {
+    if (!gamePlay || view().destroyPending()) return;
+    // The clock of the timed calls: inside a step it is the moment this call was due.
+    const double now = runtime().tweens().time();
+    const auto seconds = static_cast<float>(_lastTick < 0.0 ? 0.0 : now - _lastTick);
+    _lastTick = now;
+    auto again = [this](float after) {
+        runtime().tweens().delayedCall(view(), std::max(after, 1e-3f), [this] { Tick(); });
+    };
     if (gamePlay->crossword && gamePlay->crossword->foundCount() > 0) {
         Leave();
         return;
     }
     LPLetterBoard* board = gamePlay->letterBoard;
-    // Waits for the entrance, and steps aside while the player is trying; the lesson then
-    // begins again from its start.
-    if (!gamePlay->enable() || !board || !board->selectedLetters().empty()) {
+    // Waits for the entrance, and hides while the player is trying (a word begun, or a
+    // finger held anywhere, a swipe between the letters too) or a popup is over the screen;
+    // the lesson then begins again.
+    if (!gamePlay->enable() || !board || !board->selectedLetters().empty() ||
+        runtime().input().pointerHeld() || Covered()) {
+        if (_image && _image->color().a != 0.0f) runtime().requestRedraw();
         Hide();
         _time = 0.0f;
+        again(busyCheckSeconds);
         return;
     }
     if (_path.empty() && !BuildPath()) {
         Leave();  // nothing on this wheel spells a word: no lesson to give
         return;
     }
+    const float frame = 1.0f / std::max(framesPerSecond, 1.0f);
     _time = std::fmod(_time + seconds, period());
+    if (period() - _time < 0.5f * frame) _time = 0.0f;  // the rest's end is the next round
+    const bool wasShowing = showing();
     Pose(_time);
+    if (wasShowing || showing()) runtime().requestRedraw();
+    // Through the rest nothing shows: a look now and then instead of a frame each tick.
+    const float restFrom = period() - restSeconds;
+    again(_time >= restFrom ? std::min(period() - _time, busyCheckSeconds) : frame);
 }
 
 void LPTutorialHand::Pose(float t) {

@@ -1,8 +1,11 @@
 #pragma once
 // First-time help: on the game's very first level, until the player finds a word, a hand
 // shows the gesture, pressing the first letter of a word on the wheel, sliding over the
-// others and lifting. It waits for the entrance, steps aside while the player is dragging,
-// and leaves for good once a word is found (or at once on any other level).
+// others and lifting. It waits for the entrance, hides as soon as the player starts a word
+// (or holds a finger anywhere), comes back a moment after they let go, and leaves for good
+// once a word is found (or at once on any other level). It moves on timed steps of its own
+// at `framesPerSecond` and sleeps through its rest, so while it shows the game draws only as
+// often as the hand needs, not at the display's rate.
 
 #include <vector>
 
@@ -27,8 +30,8 @@ class LPTutorialHand : public Component {
     float liftSeconds = 0.35f;
     float restSeconds = 0.8f;
     float pressedScale = 0.85f;
-
-    LPTutorialHand() { setWantsUpdate(true); }
+    float framesPerSecond = 30.0f;   // a slow finger looks smooth at this rate
+    float busyCheckSeconds = 0.25f;  // how often it looks whether the player is done
 
     // Whether the hand can be seen now.
     bool showing() const;
@@ -40,9 +43,10 @@ class LPTutorialHand : public Component {
   protected:
     void awake() override;
     void start() override;
-    void update(float seconds) override;
 
   private:
+    void Tick();
+    bool Covered() const;
     void Hide();
     void Leave();
     bool BuildPath();
@@ -52,6 +56,7 @@ class LPTutorialHand : public Component {
     Image* _image = nullptr;
     std::vector<LPLetterCircle*> _path;
     float _time = 0.0f;
+    double _lastTick = -1.0;  // the runtime's time at the last step
 };
 
 }  // namespace lp

@@ -49,7 +49,12 @@ class Keyboard {
   public:
     explicit Keyboard(Runtime& runtime) : runtime_(runtime) {}
 
-    void keyDown(KeyEvent event) { queue_.push_back(std::move(event)); }
+    void keyDown(KeyEvent event) {
+        used_ = true;
+        queue_.push_back(std::move(event));
+    }
+    // Whether any key arrived in this run: a keyboard is there to use.
+    bool used() const { return used_; }
     void dispatch();
     bool pending() const { return !queue_.empty(); }
 
@@ -71,6 +76,7 @@ class Keyboard {
     std::vector<KeyEvent> queue_;
     ViewHandle focus_;
     ViewHandle focusScope_;
+    bool used_ = false;
 };
 
 }  // namespace lp

@@ -215,7 +215,9 @@ struct LocalAdsSdk::Core {
     }
 
     void presentInterstitial(View& root, const std::weak_ptr<Core>& self) {
-        addImage(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}, kBackdrop);
+        addImage(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}, kBackdrop)
+            .view()
+            .addComponent<WindowFill>();  // the whole screen, not only the canvas
         Image& card = addImage(root, "Card", {0, 0, 0}, {860, 1180}, kCard);
         card.setShape(ImageShape::RoundedRectangle);
         card.setCornerRadius(48);
@@ -228,7 +230,9 @@ struct LocalAdsSdk::Core {
     }
 
     void presentVideo(View& root, const std::weak_ptr<Core>& self) {
-        addImage(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}, kVideoBackdrop);
+        addImage(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}, kVideoBackdrop)
+            .view()
+            .addComponent<WindowFill>();
         addText(root, "Label", "Advertisement", {-300, 860, 0}, {420, 60}, 36, kMutedOnDark);
         houseAd(root, 330, kLight, kLight.withAlpha(0.8f));
         shown.endAt = now() + std::max(0.0f, options.rewardedSeconds);

@@ -200,6 +200,22 @@ class RectMask : public Component {};
 // Anything inside changing (a text, a colour, a child added, a tween on a child) redraws it.
 class CachedLayer : public Component {};
 
+// The view's own images reach past the canvas to the window's edges (a background, a
+// dimmer, a full-screen overlay), on a tall phone, a tablet or a landscape window alike.
+// Only the drawing grows, along the axes asked for: the layout, its children and hits keep
+// the canvas.
+class WindowFill : public Component {
+  public:
+    explicit WindowFill(bool horizontal = true, bool vertical = true)
+        : horizontal_(horizontal), vertical_(vertical) {}
+    bool horizontal() const { return horizontal_; }
+    bool vertical() const { return vertical_; }
+
+  private:
+    bool horizontal_;
+    bool vertical_;
+};
+
 // One step of the walk in drawing order.
 struct DrawVisit {
     View* view;

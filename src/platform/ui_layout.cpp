@@ -22,7 +22,7 @@ std::vector<float> glyphWidths(std::string_view line, bool bold) {
         if (line.compare(i, 8, "<sprite=") == 0) {
             const auto close = line.find('>', i);
             if (close != std::string_view::npos) {
-                out.push_back(1.0f);
+                out.push_back(1.12f);  // the icon and its gap
                 i = close + 1;
                 continue;
             }

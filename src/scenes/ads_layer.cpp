@@ -10,7 +10,8 @@ LocalAdsOptions LocalAdsOptionsFrom(const AdsConfig& config) {
     options.rewardedSeconds = config.rewardedSeconds;
     options.reward = {"coins", static_cast<double>(config.freeCoinsReward)};
     options.headline = "Lumo Path";
-    options.body = "A new chapter of word paths every week.\nSwipe, spell and light them all!";
+    // Two lines that each fit the ad's text width: no word left alone on a line of its own.
+    options.body = "New word paths every week.\nSwipe, spell and light them all!";
     options.bannerText = "Lumo Path: new chapters every week";
     return options;
 }

@@ -150,6 +150,7 @@ bool parseConfig(const json& j, const std::string& path, GameConfig& out, std::s
     top.flag("bonusWords", c.bonusWords);
     top.whole("bonusWordsPerReward", 1, r::kMaxBonusWordsPerReward, c.bonusWordsPerReward);
     top.whole("bonusReward", 0, r::kMaxCoins, c.bonusReward);
+    top.whole("chapterReward", 0, r::kMaxCoins, c.chapterReward);
     if (auto w = top.object("wheel")) {
         w->number("radius", r::kMinWheelRadius, r::kMaxWheelRadius, c.wheelRadius);
         w->number("scaleDelta", 0.0, 1.0, c.wheelScaleDelta);

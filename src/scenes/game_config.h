@@ -11,7 +11,7 @@ namespace lp {
 
 // The range of every number in the config file; a value outside stops the start with the
 // file, the field and the value.
-//   startCoins, hintPrice, dailyPuzzleReward, ads.freeCoinsReward, each of
+//   startCoins, hintPrice, dailyPuzzleReward, chapterReward, ads.freeCoinsReward, each of
 //   dailyReward.choices: 0 to kMaxCoins
 //   showAdsOnEveryLevelCompl: 1 to kMaxLevelsBetweenAds
 //   wheel.radius: kMinWheelRadius to kMaxWheelRadius (canvas units); wheel.scaleDelta: 0 to 1
@@ -50,6 +50,8 @@ struct GameConfig {
     int startCoins = 100;
     int hintPrice = 25;
     int showAdsOnEveryLevelCompl = 2;
+    // Coins for finishing a chapter's last level for the first time.
+    int chapterReward = 50;
     std::string supportEmail;
     float wheelRadius = 250.0f;
     float wheelScaleDelta = 0.1f;

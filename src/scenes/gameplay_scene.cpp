@@ -46,10 +46,16 @@ const Color kWhite{1.0f, 1.0f, 1.0f, 1.0f};
 // Positions are from the canvas centre, y up.
 constexpr float kTop = 0.5f * kCanvasHeight;
 constexpr float kBottom = -0.5f * kCanvasHeight + kBannerHeight;
-constexpr Vec2 kCrosswordSize{980.0f, 760.0f};
-constexpr Vec3 kCrosswordAt{0.0f, kTop - 160.0f - 0.5f * 760.0f, 0.0f};
-constexpr Vec3 kWordAt{0.0f, -20.0f, 0.0f};
-constexpr Vec3 kWheelAt{0.0f, kBottom + 380.0f, 0.0f};
+// The grid has the whole width and everything from below the top row (gear, place, coins)
+// down to the spelled word; its cells grow no larger than kMaxCell.
+constexpr float kGridTop = kTop - 155.0f;
+constexpr float kGridBottom = -10.0f;
+constexpr Vec2 kCrosswordSize{1040.0f, kGridTop - kGridBottom};
+constexpr Vec3 kCrosswordAt{0.0f, 0.5f * (kGridTop + kGridBottom), 0.0f};
+constexpr float kMaxCell = 180.0f;
+constexpr Vec3 kWordAt{0.0f, -75.0f, 0.0f};
+// The disc's bottom just clears the banner's band.
+constexpr Vec3 kWheelAt{0.0f, kBottom + 350.0f, 0.0f};
 // The meaning card: a light panel with dark ink on every theme.
 constexpr Color kCardColor{0.980f, 0.969f, 0.949f, 1.0f};
 constexpr Color kCardInk{0.165f, 0.204f, 0.271f, 1.0f};
@@ -124,14 +130,15 @@ class LPGameStartLevel : public Component {
 class LPCrosswordFit : public Component {
   public:
     Vec2 space{0.0f, 0.0f};
+    float maxCell = 1e9f;  // small boards keep sane tiles instead of filling the space
 
   protected:
     void awake() override {
         if (!LPGameManager::instance) return;
         const LPCell grid = LPGameManager::instance->LevelData().gridSize;
         if (grid.column <= 0 || grid.row <= 0) return;
-        const float cell = std::min(space.x / static_cast<float>(grid.column),
-                                    space.y / static_cast<float>(grid.row));
+        const float cell = std::min({space.x / static_cast<float>(grid.column),
+                                     space.y / static_cast<float>(grid.row), maxCell});
         view().setSize(
             {cell * static_cast<float>(grid.column), cell * static_cast<float>(grid.row)});
     }
@@ -161,6 +168,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     s.canvas = &canvas;
     View& background = place(canvas, "background", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
     background.addComponent<Image>(kWhite).setRaycastTarget(false);
+    background.addComponent<WindowFill>();
     background.addComponent<LPDynamicColor>().gameObjectColor =
         LPDynamicColor::LPGOColor::Background;
 
@@ -171,12 +179,15 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
 
     View& board = place(screen, "Crossword", kCrosswordAt, kCrosswordSize);
     // After the start level is chosen (its root wakes first), before the level loads.
-    board.addComponent<LPCrosswordFit>().space = kCrosswordSize;
+    auto& fit = board.addComponent<LPCrosswordFit>();
+    fit.space = kCrosswordSize;
+    fit.maxCell = kMaxCell;
     auto& crossword = board.addComponent<LPCrossword>();
-    // The praise word pops over the middle of the grid, after the crossword in draw order,
-    // on a plate of the background colour: its letters read as the spelled word does, on
-    // the same colours, whatever tiles lie under them.
-    View& praise = place(screen, "Compliment", {0, kCrosswordAt.y, 0}, {880, 210});
+    // The praise word pops in the larger free band above or below the tiles (the crossword
+    // moves and fits its spot), after the crossword in draw order, on a plate of the
+    // background colour: its letters read as the spelled word does, on the same colours.
+    View& spot = place(screen, "PraiseSpot", {0, kCrosswordAt.y, 0}, {880, 210});
+    View& praise = place(spot, "Compliment", {0, 0, 0}, {880, 210});
     praise.setLocalScale(Vec3(0.0f));
     Image& plate = praise.addComponent<Image>(kWhite);
     plate.setShape(ImageShape::RoundedRectangle);
@@ -191,6 +202,10 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     Text& praiseText = label(praise, "", 140, kWhite, true);
     praise.addComponent<LPThemeText>();
     crossword.compliment = &praiseText;
+    // From the top row down to the top of the wheel's highest letter: the wheel is leaving
+    // by then, and the spelled word is empty.
+    crossword.complimentLimits = {
+        kGridTop, kWheelAt.y + content.config.wheelRadius + 0.5f * kWheelLetterSize + 10.0f};
 
     View& wordView = place(screen, "Word", kWordAt, {1000, 130});
     Text& word = label(wordView, "", 100, kWhite, true);
@@ -227,6 +242,22 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     s.shuffle = &shuffle;
     s.hint = &hint;
 
+    // Where the player is, small, between the gear and the coin counter, above the grid.
+    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
+    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
+    chapterName.view().addComponent<LPThemeText>();
+    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite, true);
+    levelNumber.setBold(false);
+    levelNumber.view().addComponent<LPThemeText>();
+    auto& title = where.addComponent<LPLevelTitle>();
+    title.chapter = &chapterName;
+    title.level = &levelNumber;
+
+    // The overlay covers the screen; the coin counter and the gear, built after it, stay over
+    // it: the chapter's reward flies to the counter, and the settings open from there too.
+    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas, content.config.chapterReward);
+    s.levelCompleted = &overlay;
+
     // The coin counter: a pill at the top, outside the screen's input switch.
     View& coins =
         place(canvas, "Coins Label", {kCanvasWidth * 0.5f - 210, kTop - 90, 0}, {340, 100});
@@ -239,17 +270,6 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     coins.addComponent<LPCoinLabel>();
     auto& coinCue = coins.addComponent<LPCoinCue>();
     s.coins = &coins;
-
-    // Where the player is, small, between the gear and the coin counter, above the grid.
-    View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
-    Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
-    chapterName.view().addComponent<LPThemeText>();
-    Text& levelNumber = label(place(where, "Level", {0, -30, 0}, {520, 44}), "", 34, kWhite, true);
-    levelNumber.setBold(false);
-    levelNumber.view().addComponent<LPThemeText>();
-    auto& title = where.addComponent<LPLevelTitle>();
-    title.chapter = &chapterName;
-    title.level = &levelNumber;
 
     // First-time help over the wheel; it removes itself on every other level. The image's
     // pivot is the fingertip, so the hand's position is the point it touches.
@@ -310,10 +330,6 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
                           : nullptr;
     if (jar) jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
     cardView.setAsLastSibling();  // the meaning card over every part of the screen
-
-    // The overlay covers everything of the screen, the gear too.
-    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas);
-    s.levelCompleted = &overlay;
 
     // The controller last: the board and its line drawer start before it loads the level.
     auto& gamePlay = screen.addComponent<LPGamePlay>();

@@ -30,16 +30,19 @@ Image& ring(View& v, Color color, float fill) {
 
 }  // namespace
 
-LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
+LPLevelCompleted& BuildLevelCompleteOverlay(View& parent, int chapterReward) {
     Runtime& rt = parent.runtime();
     rt.beginBatch();  // the component reads its parts' places when it wakes
 
     View& root = place(parent, "LevelCompleted", {0, 0, 0}, parent.size());
     root.addComponent<GroupFader>(0.0f, false, false);
-    root.addComponent<KeyScope>();  // over the screen: its keys stay out of play
+    // Over the screen: its keys stay out of play. Escape leaves for the menu, as from a level.
+    auto& keys = root.addComponent<KeyScope>();
 
     // Takes the presses meant for the board below once the overlay is on.
-    place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight}).addComponent<Image>(kDim);
+    View& backdrop = place(root, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    backdrop.addComponent<Image>(kDim);
+    backdrop.addComponent<WindowFill>();  // dims the whole window, bars and all
 
     View& title = place(root, "Title", {0, 660, 0}, {780, 190});
     Image& banner = title.addComponent<Image>(kGold);
@@ -55,9 +58,13 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
         label(place(diagramma, "Text", {0, 20, 0}, {440, 130}), "0.00%", 100, kWhite, true);
     label(place(diagramma, "Caption", {0, -80, 0}, {440, 60}), "of all levels", 40,
           kWhite.withAlpha(0.7f));
+    // The ring is the chapter's: its name and count above it.
+    Text& chapter =
+        label(place(diagramma, "Chapter", {0, 335, 0}, {1000, 70}), "", 50, kWhite, true);
     auto& diagram = diagramma.addComponent<LPDiagramma>();
     diagram.progress = &progress;
     diagram.label = &percent;
+    diagram.chapter = &chapter;
 
     View& completed = place(root, "Completed", {0, -330, 0}, {900, 220});
     label(completed, "Level 1-1\nCompleted", 76, kWhite);
@@ -76,8 +83,9 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     // The chapter's end: over everything, hidden until a chapter's last level moves on.
     View& party = place(parent, "ChapterComplete", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
     party.addComponent<GroupFader>(0.0f, false, false);
-    place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight})
-        .addComponent<Image>(kDim.withAlpha(0.5f));
+    View& partyBackdrop = place(party, "Backdrop", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
+    partyBackdrop.addComponent<Image>(kDim.withAlpha(0.5f));
+    partyBackdrop.addComponent<WindowFill>();
     // The confetti leaves from behind the panel, so it never covers the words.
     View& burstAt = place(party, "Burst", {0, 120, 0}, {10, 10});
     View& panel = place(party, "Panel", {0, 120, 0}, {940, 560});
@@ -89,22 +97,37 @@ LPLevelCompleted& BuildLevelCompleteOverlay(View& parent) {
     Image& star = place(panel, "Star", {0, 190, 0}, {150, 150}).addComponent<Image>(kWhite);
     star.setSprite("star");
     star.setRaycastTarget(false);
-    Text& chapterName = label(place(panel, "Name", {0, 30, 0}, {880, 150}), "", 96, kWhite, true);
-    Text& caption = label(place(panel, "Caption", {0, -140, 0}, {880, 110}), "", 70, kWhite);
+    Text& chapterName = label(place(panel, "Name", {0, 60, 0}, {880, 150}), "", 96, kWhite, true);
+    Text& caption = label(place(panel, "Caption", {0, -70, 0}, {880, 100}), "", 64, kWhite);
+    // The chapter's reward: its amount beside a coin that flies off to the counter.
+    Text& reward = label(place(panel, "Reward", {-45, -185, 0}, {300, 100}), "", 76, kWhite, true);
+    reward.setHorizontalAlignment(HAlign::Right);
+    View& coin = place(panel, "Coin", {165, -185, 0}, {90, 90});
+    Image& coinImage = coin.addComponent<Image>(kWhite);
+    coinImage.setSprite("coin");
+    coinImage.setRaycastTarget(false);
     auto& celebration = party.addComponent<LPChapterCelebration>();
     celebration.chapterName = &chapterName;
     celebration.caption = &caption;
     celebration.panel = &panel;
     celebration.burstAt = &burstAt;
+    celebration.reward = &reward;
+    celebration.coin = &coin;
 
     auto& overlay = root.addComponent<LPLevelCompleted>();
     overlay.celebration = &celebration;
     overlay.streak = &streak;
+    overlay.chapterReward = chapterReward;
     overlay.diagramma = &diagramma;
     overlay.title = &title;
     overlay.completed = &completed;
     overlay.next = &next;
     overlay.view().keep(button.onClick.subscribe([&overlay] { overlay.OnNext(); }));
+    keys.onKey = [&overlay](const KeyEvent& key) {
+        if (!key.is("Escape") || key.repeat) return false;
+        overlay.OnMenu();
+        return true;
+    };
 
     rt.endBatch();
     return overlay;

@@ -6,10 +6,11 @@ namespace lp {
 class View;
 class LPLevelCompleted;
 
-// Builds the overlay as the last child of `parent` (a full canvas, so it draws over the rest of
-// the gameplay screen): a dimmed backdrop, the title, the completion ring with its percentage,
-// the level text and the round next button bound to OnNext. It starts invisible and lets every
+// Builds the overlay as a child of `parent` (a full canvas; what is built after it draws over
+// it): a dimmed backdrop, the title, the chapter's ring with the game's percentage, the level
+// text and the round next button bound to OnNext, Escape bound to OnMenu, and the chapter's
+// celebration with its reward of `chapterReward` coins. It starts invisible and lets every
 // press through until the gameplay controller calls Appear().
-LPLevelCompleted& BuildLevelCompleteOverlay(View& parent);
+LPLevelCompleted& BuildLevelCompleteOverlay(View& parent, int chapterReward = 50);
 
 }  // namespace lp

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/camera.h"
@@ -111,6 +112,7 @@ struct PopupShell {
 PopupShell popupShell(View& parent, std::string name, Vec2 boardSize, const std::string& heading) {
     View& root = place(parent, std::move(name), Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
     root.addComponent<Image>(Color{0, 0, 0, 0});
+    root.addComponent<WindowFill>();  // the dimmer covers the whole window
     root.addComponent<GroupFader>(1.0f, false, false);
     auto& popup = root.addComponent<LPPopup>();
     View& board = place(root, "Board", Vec3(0.0f), boardSize);
@@ -393,12 +395,17 @@ LPPopup& BuildHintOfferPopup(View& parent) {
 }
 
 LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
-    const float height = options.withMenuButton ? 860.0f : 700.0f;
+    const bool keys = !options.keyHelp.empty();
+    // The keys' line fits under the last button: hidden, it leaves no empty band.
+    const float height = options.withMenuButton ? 940.0f : 780.0f;
     PopupShell shell = popupShell(parent, "Settings", {860, height}, "Settings");
     const float top = height * 0.5f;
-    label(shell.board, "SoundLabel", "Sound", {-170, top - 250, 0}, {360, 90}, 56, kInk, "text");
+    // Left-aligned in one column, so "Sound" and "Music" start at the same place.
+    for (auto [name, text, y] : {std::tuple{"SoundLabel", "Sound", top - 250},
+                                 std::tuple{"MusicLabel", "Music", top - 380}})
+        label(shell.board, name, text, {-170, y, 0}, {360, 90}, 56, kInk, "text")
+            .setHorizontalAlignment(HAlign::Left);
     Toggle& sound = switchControl(shell.board, "Sound", {220, top - 250, 0});
-    label(shell.board, "MusicLabel", "Music", {-170, top - 380, 0}, {360, 90}, 56, kInk, "text");
     Toggle& music = switchControl(shell.board, "Music", {220, top - 380, 0});
 
     auto& settings = shell.root.addComponent<LPPopupSettings>();
@@ -412,6 +419,9 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     Button& support = textButton(shell.board, "Support", "Contact support", {0, top - 540, 0},
                                  {600, 120}, kSecondary);
     settings.view().keep(support.onClick.subscribe([s = &settings] { s->OnSupport(); }));
+    // The address in plain sight: where no mail program takes the link, it can be copied.
+    settings.address = &label(shell.board, "SupportAddress", "", {0, top - 640, 0}, {760, 60}, 40,
+                              kInk.withAlpha(0.8f), "text");
     // Where the device offers to install the game as an app: opposite the close button.
     Button& install = button(shell.board, "Install", {-300, top - 80, 0}, {200, 96}, kAccent, 48);
     label(install.view(), "Text", "Install", Vec3(0.0f), {200, 96}, 40, inkOn(kAccent), "display")
@@ -420,12 +430,14 @@ LPPopup& BuildSettingsPopup(View& parent, SettingsPopupOptions options) {
     settings.install = &install;
     if (options.withMenuButton) {
         Button& menu =
-            textButton(shell.board, "Menu", "Main menu", {0, top - 700, 0}, {600, 120}, kAccent);
+            textButton(shell.board, "Menu", "Main menu", {0, top - 780, 0}, {600, 120}, kAccent);
         settings.view().keep(menu.onClick.subscribe([s = &settings] { s->OnBackToMenu(); }));
     }
-    if (!options.keyHelp.empty()) {
-        label(shell.board, "Keys", options.keyHelp, {0, -top + 60, 0}, {800, 60}, 34,
-              kInk.withAlpha(0.75f), "text");  // small text: kept above 4.5:1 on the panel
+    if (keys) {
+        // Shown only once a keyboard was used: on a phone the shortcuts mean nothing.
+        settings.keyHelp = &label(shell.board, "Keys", options.keyHelp, {0, -top + 48, 0},
+                                  {800, 60}, 34, kInk.withAlpha(0.75f), "text")
+                                .view();  // small text: kept above 4.5:1 on the panel
     }
     return shell.popup;
 }
@@ -437,17 +449,20 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
 
     View& background = rt.createCanvas("Background");
     background.setSortOrder(-20);
-    place(background, "background", Vec3(0.0f), {kCanvasWidth, kCanvasHeight})
-        .addComponent<Image>(kBackground)
-        .setRaycastTarget(false);
+    View& fill = place(background, "background", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
+    fill.addComponent<Image>(kBackground).setRaycastTarget(false);
+    fill.addComponent<WindowFill>();
 
     // The wave lives in the world, on the canvas plane; the menu moves it under the title.
     // Sizes here are world units (100 canvas units each).
     View& wave = rt.createRoot("Wave");
     wave.setSortOrder(-10);
     wave.setSize({14, 6});
-    icon(wave, "Crest", "wave", {0, -2.3f, 0}, {14, 5}, kWhite.withAlpha(0.30f));
-    icon(wave, "Swell", "wave", {0.9f, -2.8f, 0}, {14, 5}, kSecondary.withAlpha(0.35f));
+    // Across the whole window, however wide, also while it shrinks away: its ends never show.
+    for (Image* band :
+         {&icon(wave, "Crest", "wave", {0, -2.3f, 0}, {14, 5}, kWhite.withAlpha(0.30f)),
+          &icon(wave, "Swell", "wave", {0.9f, -2.8f, 0}, {14, 5}, kSecondary.withAlpha(0.35f))})
+        band->view().addComponent<WindowFill>(true, false);
 
     View& menu = rt.createCanvas("Menu");
     LPLevelSelect& levelSelect = buildLevelSelect(menu);

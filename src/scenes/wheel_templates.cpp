@@ -27,10 +27,9 @@ Image& circle(View& v, Color c, bool hit) {
 }  // namespace
 
 Color SelectedWheelLetterColor(const LPChapterStyle& style) {
-    const bool lightText =
-        RelativeLuminance(style.wheelText) > RelativeLuminance(style.wheelLetter);
-    return lightText ? Mix(style.wheelLetter, Color{0, 0, 0, 1}, 0.3f)
-                     : Mix(style.wheelLetter, Color{1, 1, 1, 1}, 0.5f);
+    // Turned around: the disc takes the letter's colour and the letter the disc's, so the
+    // two looks are as far apart as the letter is from its disc, in every theme.
+    return style.wheelText.withAlpha(1.0f);
 }
 
 std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& style) {
@@ -45,8 +44,8 @@ std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& st
         background.setSize(size);
         circle(background, style.wheelLetter, true);
 
-        // The selected look: a stronger disc, which only adds contrast to the letter, and a
-        // ring of the letter's colour around it, clear of the disc, on the wheel's board.
+        // The selected look: the disc in the letter's colour (the letter then takes the
+        // disc's), and a ring of the disc's colour around it, clear of it, on the board.
         View& on = root.createChild("On");
         on.setSize(size);
         circle(on, SelectedWheelLetterColor(style), false);
@@ -72,7 +71,7 @@ std::shared_ptr<const Template> MakeWheelLetterTemplate(const LPChapterStyle& st
         source.setClip(root.runtime().audio().clip(kWheelLetterSound));
 
         root.addComponent<LPScaleWithRect>(size);
-        root.addComponent<LPLetterCircle>();
+        root.addComponent<LPLetterCircle>().activeTextColor = style.wheelLetter.withAlpha(1.0f);
     };
     return t;
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "audio/sound_manager.h"
 #include "platform/device.h"
 #include "platform/drawing.h"
 #include "platform/runtime.h"
@@ -10,12 +11,13 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
 namespace {
-constexpr float kFadeSeconds = 0.3f;
 constexpr float kPopSeconds = 0.5f;
+constexpr float kCoinUnitsPerSecond = 30.0f;  // world units, as a tile's coin flies
 
 float luminance(Color c) {
     auto lin = [](float v) {
@@ -56,14 +58,16 @@ bool LPChapterCelebration::IsChapterEnd(LPSelectedLevel level) {
     return level.level == static_cast<int>(levels.size()) - 1;
 }
 
-void LPChapterCelebration::Show(const std::string& name, std::function<void()> then) {
+void LPChapterCelebration::Show(const std::string& name, int coins, std::function<void()> then) {
     if (_showing) return;
     _showing = true;
     if (chapterName) chapterName->setText(name);
     if (caption) caption->setText("Chapter complete");
+    if (reward) reward->setText(coins > 0 ? "+" + std::to_string(coins) : std::string());
+    if (coin) coin->setActive(coins > 0);
     if (Image* plate = panel ? panel->getComponent<Image>() : nullptr) {
         const Color ink = inkFor(plate->color());
-        for (Text* t : {chapterName, caption})
+        for (Text* t : {chapterName, caption, reward})
             if (t) t->setColor(ink.withAlpha(t->color().a));
         if (Image* star = panel->findChild("Star") ? panel->findChild("Star")->getComponent<Image>()
                                                    : nullptr)
@@ -75,20 +79,59 @@ void LPChapterCelebration::Show(const std::string& name, std::function<void()> t
         _fader->setBlocksInput(true);
         tweens.property(
             view(), [f = _fader] { return f->alpha(); }, [f = _fader](float a) { f->setAlpha(a); },
-            1.0f, kFadeSeconds);
+            1.0f, fadeSeconds);
     }
     if (panel) {
         panel->setLocalScale(Vec3(0.0f));
         tweens.scale(*panel, Vec3(1.0f), kPopSeconds).setEase(Ease::easeOutBack);
     }
     Burst();
-    tweens.delayedCall(view(), seconds, [this, then = std::move(then)] {
-        if (_fader) {
-            runtime().tweens().property(
-                view(), [f = _fader] { return f->alpha(); },
-                [f = _fader](float a) { f->setAlpha(a); }, 0.0f, kFadeSeconds);
+    if (coins > 0) tweens.delayedCall(view(), coinDelay, [this, coins] { FlyCoin(coins); });
+    tweens.delayedCall(view(), seconds, [this, then = std::move(then)]() mutable {
+        if (!_fader) {
+            if (then) then();
+            return;
         }
-        if (then) then();
+        // The scene changes only once the fade has played.
+        runtime()
+            .tweens()
+            .property(
+                view(), [f = _fader] { return f->alpha(); },
+                [f = _fader](float a) { f->setAlpha(a); }, 0.0f, fadeSeconds)
+            .onComplete([then = std::move(then)] {
+                if (then) then();
+            });
+    });
+}
+
+void LPChapterCelebration::FlyCoin(int coins) {
+    View* counter = runtime().find("Coins Label");
+    LPCoinLabel* label = counter ? counter->getComponent<LPCoinLabel>() : nullptr;
+    auto land = [label, coins] {
+        if (label) label->setInFlight(label->inFlight() - coins);
+        if (LPSoundManager::instance) LPSoundManager::instance->Play("coin", 1.0f);
+    };
+    if (!coin || !counter) {
+        land();
+        return;
+    }
+    // A copy of the card's coin leaves for the counter; the card keeps its own.
+    View& flying = view().createChild("FlyingCoin");
+    flying.setSize(coin->size());
+    if (const Image* face = coin->getComponent<Image>()) {
+        Image& image = flying.addComponent<Image>(face->color());
+        image.setSprite(face->sprite());
+        image.setRaycastTarget(false);
+    }
+    flying.setWorldPosition(coin->worldPosition());
+    flying.setLocalScale(coin->worldScale());
+    const Vec3 to = counter->worldPosition();
+    const float t = glm::length(to - flying.worldPosition()) / kCoinUnitsPerSecond;
+    TweenManager& tweens = runtime().tweens();
+    tweens.scale(flying, Vec3(0.4f), t).setEase(Ease::easeInOutCubic);
+    tweens.moveWorld(flying, to, t).setEase(Ease::easeInOutCubic).onComplete([&flying, land] {
+        land();
+        flying.destroy();
     });
 }
 

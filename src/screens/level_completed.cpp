@@ -1,6 +1,7 @@
 #include "screens/level_completed.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <string>
 
@@ -32,14 +33,37 @@ void LPDiagramma::setValue(float v) {
         std::snprintf(text, sizeof text, "%.2f%%", static_cast<double>(_value) * 100.0);
         label->setText(text);
     }
-    if (progress) progress->setFillAmount(_value);
+    if (_chapterTarget >= 0.0f) {
+        // The ring keeps pace with the count: at the end of it, the chapter's share.
+        const float span = _countTo - _countFrom;
+        const float u = std::fabs(span) > 1e-9f ? (_value - _countFrom) / span : 1.0f;
+        _chapterValue = _chapterTarget * std::clamp(u, 0.0f, 1.0f);
+    } else {
+        _chapterValue = _value;
+    }
+    if (progress) progress->setFillAmount(_chapterValue);
 }
 
 Tween LPDiagramma::SetValue(float v, float duration) {
+    _countFrom = _value;
+    _countTo = std::clamp(v, 0.0f, 1.0f);
     return runtime()
         .tweens()
         .value(view(), _value, v, duration, [this](float x) { setValue(x); })
         .setEase(Ease::easeInOutSine);
+}
+
+void LPDiagramma::ShowChapter(const std::string& name, int done, int total) {
+    _chapterTarget =
+        total > 0 ? std::clamp(static_cast<float>(done) / static_cast<float>(total), 0.0f, 1.0f)
+                  : 0.0f;
+    _countFrom = _countTo = _value;
+    // A fresh ring fills from nothing as the share counts; one counted before shows it at once.
+    _chapterValue = _value > 0.0f ? _chapterTarget : 0.0f;
+    if (progress) progress->setFillAmount(_chapterValue);
+    if (chapter)
+        chapter->setText(name + "  \u00b7  " + std::to_string(done) + " / " +
+                         std::to_string(total));
 }
 
 // ---------------------------------------------------------------------------------------
@@ -112,6 +136,7 @@ void LPLevelCompleted::DiagrammaAction(View* obj, bool appear) {
     // A second completion regrows the ring: its earlier grow and count would fight the new.
     runtime().tweens().cancelAll(*obj);
     if (appear) {
+        if (diagram) ShowChapterOn(*diagram);
         Scale(*obj, 0.0f, 1.0f, kDiagramSeconds).onComplete([diagram] {
             if (!diagram) return;
             const float share =
@@ -119,9 +144,23 @@ void LPLevelCompleted::DiagrammaAction(View* obj, bool appear) {
             diagram->SetValue(share, kDiagramSeconds);
         });
     } else {
+        // The ring only shrinks away: counting down would look like progress being lost.
         Scale(*obj, 1.0f, 0.0f, kDiagramSeconds).setDelay(kDiagramSeconds);
-        if (diagram) diagram->SetValue(0.0f, kDiagramSeconds);
     }
+}
+
+void LPLevelCompleted::ShowChapterOn(LPDiagramma& diagram) {
+    const LPGameManager* manager = LPGameManager::instance;
+    const LPGameSettings* settings = LPGameSettings::instance;
+    if (!manager || !settings) return;
+    const LPSelectedLevel at = manager->selectedLevel;
+    if (at.chapter < 0 || at.chapter >= static_cast<int>(manager->chapters.size())) return;
+    const LPChapterData& chapter = manager->chapters[static_cast<std::size_t>(at.chapter)];
+    const int total = static_cast<int>(chapter.levels.size());
+    int done = 0;
+    for (int l = 0; l < total; ++l)
+        if (settings->IsLevelCompleted({at.chapter, l})) ++done;
+    diagram.ShowChapter(chapter.chapterName, done, total);
 }
 
 void LPLevelCompleted::SetLevelInfo() {
@@ -157,7 +196,23 @@ void LPLevelCompleted::RecordCompletion() {
         if (streak) streak->setText(StreakLine(finish));
         return;
     }
-    if (LPGameSettings::instance) LPGameSettings::instance->AddCompletedLevel();
+    LPGameSettings* settings = LPGameSettings::instance;
+    if (!settings) return;
+    // The chapter's reward comes with the first completion of its last level, and is saved
+    // with it: a replay of that level finds it completed and pays nothing.
+    const bool chapterEnd =
+        LPGameManager::instance &&
+        LPChapterCelebration::IsChapterEnd(LPGameManager::instance->selectedLevel) &&
+        !settings->IsLevelCompleted();
+    settings->AddCompletedLevel();
+    if (chapterEnd && chapterReward > 0) {
+        settings->addCoins(chapterReward);
+        _rewardPaid = chapterReward;
+        // The counter gets the coins when they land, flown there by the celebration.
+        if (View* counter = runtime().find("Coins Label"))
+            if (auto* label = counter->getComponent<LPCoinLabel>())
+                label->setInFlight(label->inFlight() + chapterReward);
+    }
 }
 
 std::string LPLevelCompleted::StreakLine(const DailyFinish& finish) {
@@ -200,11 +255,19 @@ void LPLevelCompleted::OnNext() {
         }
         if (celebration && manager && LPChapterCelebration::IsChapterEnd(manager->selectedLevel)) {
             const auto chapter = static_cast<std::size_t>(manager->selectedLevel.chapter);
-            celebration->Show(manager->chapters[chapter].chapterName, moveOn);
+            celebration->Show(manager->chapters[chapter].chapterName, _rewardPaid, moveOn);
         } else {
             moveOn();
         }
     });
+}
+
+void LPLevelCompleted::OnMenu() {
+    if (_nextPressed || !_enable) return;
+    _nextPressed = true;
+    // Nothing to lose: the completion and any reward were saved when the level ended.
+    Runtime& rt = runtime();
+    Disappear([&rt] { rt.loadScene("Menu"); });
 }
 
 Vec3 LPLevelCompleted::GetWorldPositionOnPlane(Vec3 position, float z) const {

@@ -1,8 +1,9 @@
 #pragma once
-// The level-complete overlay: records the completion, shows the level that was completed and
-// a ring that counts up to the share of the game done so far, offers a full-screen ad on
-// every n-th completion, and leads on to the next level (or to the menu when the chapter
-// changes). It lives hidden in the gameplay scene and is shown once per level.
+// The level-complete overlay: records the completion, shows the level that was completed, a
+// ring that fills for the chapter ("Morning Dew · 6 / 25") around the share of the whole game
+// done so far, offers a full-screen ad on every n-th completion, and leads on to the next
+// level (or to the menu when the chapter changes). It lives hidden in the gameplay scene and
+// is shown once per level.
 
 #include <functional>
 #include <string>
@@ -19,21 +20,32 @@ class Image;
 class LPChapterCelebration;
 class Text;
 
-// The completion ring: a radially filled image and its percentage label.
+// The completion ring: a radially filled image for the chapter, the game's share as a
+// percentage inside it, and the chapter's count above.
 class LPDiagramma : public Component {
   public:
     // Scene data.
     Image* progress = nullptr;
     Text* label = nullptr;
+    Text* chapter = nullptr;  // "Morning Dew · 6 / 25" (may be missing)
 
     float value() const { return _value; }
-    // Clamped to 0..1; the label shows it as a percentage with two decimals ("37.50%").
+    // Clamped to 0..1; the label shows it as a percentage with two decimals ("37.50%"). The
+    // ring follows it until a chapter is shown.
     void setValue(float v);
     // Counts from the shown value to `v` over `duration` seconds.
     Tween SetValue(float v, float duration);
 
+    // The chapter's part: the ring fills to done / total as the share counts.
+    void ShowChapter(const std::string& name, int done, int total);
+    float chapterValue() const { return _chapterValue; }
+
   private:
     float _value = 0.0f;
+    float _chapterValue = 0.0f;
+    float _chapterTarget = -1.0f;  // < 0: no chapter shown, the ring follows the share
+    float _countFrom = 0.0f;
+    float _countTo = 0.0f;
 };
 
 class LPLevelCompleted : public Component {
@@ -47,6 +59,8 @@ class LPLevelCompleted : public Component {
     LPChapterCelebration* celebration = nullptr;
     // The daily puzzle's streak and reward, under the level text (may be missing).
     Text* streak = nullptr;
+    // Coins for finishing a chapter's last level for the first time.
+    int chapterReward = 50;
 
     // Shows the overlay and records the completion, unless RecordCompletion already did.
     void Appear();
@@ -56,6 +70,10 @@ class LPLevelCompleted : public Component {
     void Disappear(std::function<void()> callback);
     // Bound to the next button. Only the first press of a completion counts.
     void OnNext();
+    // Escape (and a phone's back): to the menu, as from a level. Shares OnNext's guard.
+    void OnMenu();
+    // The chapter reward this completion paid (0: none).
+    int rewardPaid() const { return _rewardPaid; }
 
     bool enable() const { return _enable; }
     void setEnable(bool value);
@@ -86,9 +104,11 @@ class LPLevelCompleted : public Component {
     Tween Scale(View& obj, float from, float to, float duration);
     void DiagrammaAction(View* obj, bool appear);
     void SetLevelInfo();
+    void ShowChapterOn(LPDiagramma& diagram);
     void ShowAd();
 
     bool _recorded = false;  // by RecordCompletion, for the next Appear
+    int _rewardPaid = 0;
     Vec3 _startNext{0.0f};
     Vec3 _startCompleted{0.0f};
     Vec3 _endNext{0.0f};

@@ -4,6 +4,8 @@
 
 #include "ads/ad_manager.h"
 #include "platform/device.h"
+#include "platform/input.h"
+#include "platform/keyboard.h"
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/ui.h"
@@ -72,11 +74,12 @@ void LPPopup::Disappear() {
 
 void LPPopupSettings::awake() {
     if (auto* popup = view().getComponent<LPPopup>())
-        _appeared = popup->appeared.subscribe([this] { RefreshInstall(); });
-    RefreshInstall();
+        _appeared = popup->appeared.subscribe([this] { Refresh(); });
+    Refresh();
     // Once per scene load, from the stored flags; the value-change bindings may fire and write
     // the same values back, which saves nothing.
     if (!LPGameSettings::instance) return;
+    if (address) address->setText(LPGameSettings::instance->supportEmail);
     if (sound) sound->setIsOn(LPGameSettings::instance->sound());
     if (music) music->setIsOn(LPGameSettings::instance->music());
 }
@@ -87,7 +90,8 @@ DeviceFeedback* device(Runtime& rt) {
 }
 }  // namespace
 
-void LPPopupSettings::RefreshInstall() {
+void LPPopupSettings::Refresh() {
+    if (keyHelp) keyHelp->setActive(runtime().input().keyboard().used());
     if (!install) return;
     DeviceFeedback* d = device(runtime());
     install->view().setActive(d && d->canInstall());

@@ -63,6 +63,8 @@ class LPPopupSettings : public Component {
     Toggle* sound = nullptr;    // scene data
     Toggle* music = nullptr;    // scene data
     Button* install = nullptr;  // scene data: shown while the device offers to install
+    Text* address = nullptr;    // scene data: shows the support address (may be missing)
+    View* keyHelp = nullptr;    // scene data: the keyboard's shortcuts, shown once keys were used
 
     static constexpr const char* kSupportSubject = "Lumo Path Demo v1";
 
@@ -83,8 +85,9 @@ class LPPopupSettings : public Component {
     void awake() override;
 
   private:
-    // Shows the install offer while the device has one.
-    void RefreshInstall();
+    // Shows what depends on the moment: the install offer while the device has one, the
+    // keyboard's shortcuts once keys were used.
+    void Refresh();
     void SendEmail(std::string_view email, std::string_view subject, std::string_view body);
     Connection _appeared;  // the popup's own event: ends with it
 };

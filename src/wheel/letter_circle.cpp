@@ -57,6 +57,15 @@ bool LPLetterCircle::active() const {
 
 void LPLetterCircle::setActive(bool value) {
     if (Toggle* t = toggle()) t->setIsOn(value);
+    Text* t = label();
+    if (!t || !activeTextColor) return;
+    if (value && !_restText) _restText = t->color();
+    if (value) {
+        t->setColor(*activeTextColor);
+    } else if (_restText) {
+        t->setColor(*_restText);
+        _restText.reset();
+    }
 }
 
 std::string LPLetterCircle::letter() const {

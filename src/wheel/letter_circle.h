@@ -3,6 +3,7 @@
 // signals the letter board needs (this letter was picked or the finger let go; the finger is
 // at a world position), shows its letter and whether it is selected, and plays its note.
 
+#include <optional>
 #include <string>
 
 #include "platform/event.h"
@@ -28,6 +29,10 @@ class LPLetterCircle : public Component,
     Event<LPLetterCircle*> SelectedLetterEvent;
     // The finger's world position (in the plane z = 90) while it drags.
     Event<Vec3> DragEvent;
+
+    // Scene data: the letter's colour while selected (none: it keeps its own). The selected
+    // look turns the disc and the letter around, so a chosen letter stands out in any theme.
+    std::optional<Color> activeTextColor;
 
     // The selected look; writing it raises nothing of this class.
     bool active() const;
@@ -76,6 +81,7 @@ class LPLetterCircle : public Component,
     // comes, and stale flags would let a later hover pick letters.
     static LPLetterCircle* _pressOwner;
     mutable AudioSource* _audioSource = nullptr;
+    std::optional<Color> _restText;  // the letter's own colour while the selected one shows
 };
 
 }  // namespace lp

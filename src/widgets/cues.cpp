@@ -5,6 +5,7 @@
 
 #include "platform/runtime.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
 
 namespace lp {
 
@@ -26,17 +27,26 @@ void LPWordCue::awake() {
     if (echo) _rest = echo->view().localPosition();
 }
 
-void LPWordCue::Wrong(const std::string& word) {
+void LPWordCue::Wrong(const std::string& word, const Text* beside) {
     if (!echo) return;
     Clear();
     View& v = echo->view();
     echo->setText(word);
     echo->setColor(tint);
+    Vec3 at = _rest;
+    if (beside && !beside->text().empty()) {
+        // Half the word in progress, a gap, and half the echo: the two never meet.
+        const TextMeasurer& measure = textMeasurerOf(runtime());
+        const float words = measure.measure(*beside, 0.0f).x;
+        const float own = measure.measure(*echo, 0.0f).x;
+        at.x += 0.5f * (words + own) + amplitude + 0.25f * echo->fontSize();
+    }
+    _at = at;
     _tween = runtime()
                  .tweens()
                  .value(v, 0.0f, 1.0f, seconds,
                         [this, &v](float u) {
-                            v.setLocalPosition(_rest + Vec3(amplitude * shake(u), 0.0f, 0.0f));
+                            v.setLocalPosition(_at + Vec3(amplitude * shake(u), 0.0f, 0.0f));
                             // Readable through the shake, gone by its end.
                             const float fade = u < 0.6f ? 1.0f : (1.0f - u) / 0.4f;
                             echo->setColor(tint.withAlpha(tint.a * fade));

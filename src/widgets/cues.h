@@ -25,8 +25,10 @@ class LPWordCue : public Component {
     float seconds = 0.45f;
     float amplitude = 36.0f;  // local units of the sideways shake
 
-    // Shows `word` as rejected. A cue already running starts over with the new word.
-    void Wrong(const std::string& word);
+    // Shows `word` as rejected. A cue already running starts over with the new word. With
+    // `beside` (a label whose text is still being spelled) the echo stands after that text
+    // instead of over it.
+    void Wrong(const std::string& word, const Text* beside = nullptr);
     // Ends the cue at once (a new word is being spelled).
     void Clear();
     bool showing() const { return _tween.alive(); }
@@ -38,6 +40,7 @@ class LPWordCue : public Component {
     void reset();
     Tween _tween;
     Vec3 _rest{0.0f};
+    Vec3 _at{0.0f};  // where the running cue shakes about
 };
 
 // The coin counter's refusal: a short shake and a flash of its plate in the tint.

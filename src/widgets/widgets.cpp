@@ -1,5 +1,7 @@
 #include "widgets/widgets.h"
 
+#include <algorithm>
+
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
 #include "platform/ui.h"
@@ -43,8 +45,13 @@ void LPCoinLabel::setCoins(std::int64_t value) {
     if (LPGameSettings::instance) LPGameSettings::instance->setCoins(total);
 }
 
+void LPCoinLabel::setInFlight(int amount) {
+    _inFlight = std::max(amount, 0);
+    show(_coins);
+}
+
 void LPCoinLabel::show(int value) {
-    if (text) text->setText(CoinText(value));
+    if (text) text->setText(CoinText(std::max(value - _inFlight, 0)));
 }
 
 void LPDynamicColor::awake() {

@@ -31,6 +31,10 @@ class LPCoinLabel : public Component {
     int coins() const { return _coins; }
     // Shows and stores the total, within the range the settings keep.
     void setCoins(std::int64_t value);
+    // Coins already stored but still on their way here (a reward flying in): the counter
+    // shows the total without them until they land.
+    int inFlight() const { return _inFlight; }
+    void setInFlight(int amount);
 
   protected:
     void awake() override;
@@ -41,6 +45,7 @@ class LPCoinLabel : public Component {
     void show(int value);
     Text* text = nullptr;
     int _coins = 0;
+    int _inFlight = 0;
     Connection _coinsChanged;  // while enabled
 };
 

@@ -9,6 +9,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
 #include "screens/level_completed.h"
 #include "screens/popups.h"
 #include "wheel/letter_circle.h"
@@ -93,6 +94,17 @@ TEST_F(KeyboardPlay, ALetterWithNoFreeButtonGivesTheWrongWordCueAndChangesNothin
         EXPECT_EQ(cue->echo->text(), keys.substr(keys.size() - 1)) << keys;
         EXPECT_EQ(selected(), before) << keys;
         EXPECT_EQ(g.label(), text) << keys;
+        // Over the label when nothing is spelled; after the word in progress otherwise, so
+        // the two never overlap ("BB" and "B", not "BBB" drawn on top of each other).
+        const TextMeasurer& measure = textMeasurerOf(g.rt());
+        const float echoX = cue->echo->view().localPosition().x;
+        const float echoHalf = 0.5f * measure.measure(*cue->echo, 0).x;
+        if (text.empty()) {
+            EXPECT_NEAR(echoX, 0.0f, cue->amplitude + 1.0f) << keys;
+        } else {
+            const float wordHalf = 0.5f * measure.measure(*g.play().word, 0).x;
+            EXPECT_GT(echoX - cue->amplitude - echoHalf, wordHalf) << keys;
+        }
         g.game().run(1.0);
         if (!selected().empty()) key("Escape");
     }
@@ -133,6 +145,59 @@ TEST_F(KeyboardPlay, ShortcutKeysShuffleAndHint) {
     key("F5");
     EXPECT_TRUE(g.board().shuffling());
     EXPECT_EQ(g.count("shuffle"), 1);
+}
+
+// A shuffle under a word being spelled would leave its line joining letters that are not
+// the selected ones: F5 waits, typed or dragged.
+TEST_F(KeyboardPlay, TheShuffleKeyIsIgnoredWhileAWordIsBeingSpelled) {
+    auto places = [&] {
+        std::vector<Vec3> out;
+        for (LPLetterCircle* l : g.board().letters()) out.push_back(l->view().localPosition());
+        return out;
+    };
+    const auto before = places();
+    type("ba");
+    key("F5");
+    g.game().run(0.6);
+    EXPECT_FALSE(g.board().shuffling());
+    EXPECT_EQ(places(), before);
+    EXPECT_EQ(g.label(), "BA") << "the word goes on";
+    key("Escape");
+
+    const auto buttons = g.buttonsFor("AB");
+    g.game().press(g.game().canvasCenter(buttons[0]->view()));
+    g.game().move(g.game().canvasCenter(buttons[1]->view()));
+    key("F5");
+    g.game().run(0.6);
+    EXPECT_EQ(places(), before);
+    g.game().release(g.game().canvasCenter(buttons[1]->view()));
+    EXPECT_EQ(g.count("shuffle"), 0);
+
+    key("F5");  // with nothing spelled it shuffles again
+    EXPECT_TRUE(g.board().shuffling());
+}
+
+// The settings show the support address (for copying where no mail program takes the
+// link), and the keys' help only once a keyboard was used: a phone has none.
+TEST(SettingsPopup, ShowsTheSupportAddressAndTheKeysOnlyAfterAKeyboardWasUsed) {
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.1);
+    View& popup = g.named("Settings");
+    const View* keys = popup.findPath("Board/Keys");
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(popup.findPath("Board/SupportAddress")->getComponent<Text>()->text(),
+              g.settings().supportEmail);
+    EXPECT_FALSE(g.settings().supportEmail.empty());
+
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(0.6);
+    EXPECT_FALSE(keys->activeInHierarchy()) << "touch only so far";
+    g.rt().input().keyboard().keyDown({"Escape"});  // closes it: a keyboard is there
+    g.game().run(0.6);
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(0.6);
+    EXPECT_TRUE(keys->activeInHierarchy());
 }
 
 TEST_F(KeyboardPlay, TabWalksTheScreensButtonsAndEscapeOpensAndClosesTheSettings) {
@@ -191,13 +256,35 @@ TEST_F(KeyboardPlay, KeysWaitForTheEntranceAndTheOverlayTakesThemAfterTheLastWor
     ASSERT_TRUE(g.play().levelCompleted->enable());
     key("Tab");
     EXPECT_EQ(focusedName(), "Next");
-    key("Escape");  // never leaves the overlay or the game by accident
-    g.game().run(0.5);
-    EXPECT_FALSE(settings().enable());
-    EXPECT_EQ(g.menuLoads, 0);
     key("Return");
     g.game().run(1.5);
     EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 1}));
+}
+
+// The completed screen is no trap: Escape leads to the menu as from a level, the gear opens
+// the settings there, and the completion is kept either way.
+TEST_F(KeyboardPlay, EscapeOnTheCompletedScreenLeadsToTheMenuAndTheGearStillWorks) {
+    type("bab");
+    key("Return");
+    type("ab");
+    key("Return");
+    g.game().run(6.0);
+    ASSERT_TRUE(g.play().levelCompleted->enable());
+
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(0.6);
+    EXPECT_TRUE(settings().enable()) << "the gear draws over the completed screen";
+    key("Escape");  // closes the popup on top first
+    g.game().run(0.6);
+    EXPECT_FALSE(settings().enable());
+    EXPECT_EQ(g.menuLoads, 0);
+
+    key("Escape");
+    key("Escape");  // a second press while it leaves changes nothing
+    g.game().run(1.1);
+    EXPECT_EQ(g.menuLoads, 1);
+    EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{0, 0}));
+    EXPECT_TRUE(g.saved().completedLevels.Contains({0, 0}));
 }
 
 }  // namespace

@@ -122,7 +122,7 @@ TEST_F(LayoutTest, TextFittersMeasureThroughTheirRuntimesMeasurer) {
     // None given: the estimate.
     EXPECT_NE(dynamic_cast<const EstimatingTextMeasurer*>(&textMeasurerOf(rt)), nullptr);
     const Vec2 est = estimate.measure(text, 0);
-    EXPECT_FLOAT_EQ(est.x, 100 * (1.0f + 2 * 0.55f));  // the icon is one em, digits narrower
+    EXPECT_FLOAT_EQ(est.x, 100 * (1.12f + 2 * 0.55f));  // the icon and its gap, digits narrower
     EXPECT_FLOAT_EQ(est.y, 120.0f);
     text.setText("ab\ncd\u00e9");  // a line break and a two-byte letter
     EXPECT_FLOAT_EQ(estimate.measure(text, 0).x, 100 * 3 * 0.55f);

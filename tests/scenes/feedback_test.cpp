@@ -7,6 +7,7 @@
 #include "gameplay/gameplay_rig.h"
 #include "gameplay/tutorial_hand.h"
 #include "platform/drawing.h"
+#include "platform/frame_loop.h"
 #include "screens/chapter_celebration.h"
 #include "widgets/cues.h"
 
@@ -165,12 +166,56 @@ TEST(Feedback, TheHandTeachesTheFirstLevelUntilTheFirstWord) {
     g.game().release(g.game().canvasCenter(ne[1]->view()));
     EXPECT_TRUE(showsWithinARound());
 
-    // The first word found: gone for good.
+    // A swipe that starts between the letters picks none, but it is the player trying too.
+    while (!hand(g)->showing()) g.game().frame();
+    g.game().press(g.game().canvasCenter(g.named("BoardImage")));
+    g.game().run(0.1);
+    EXPECT_FALSE(hand(g)->showing());
+    g.game().release(g.game().canvasCenter(g.named("BoardImage")));
+    EXPECT_TRUE(showsWithinARound());
+
+    // The first word found: gone for good (it was hidden from the first letter on).
     g.spell("ANT");
-    g.game().frame();
+    g.game().run(0.3);
     EXPECT_EQ(hand(g), nullptr);
     g.game().run(3.0);
     EXPECT_EQ(hand(g), nullptr);
+}
+
+// While the hand shows, the real frame loop draws as often as the hand moves, not at the
+// display's rate, and not at all through its rest.
+TEST(Feedback, TheHandDrawsOnlyAsOftenAsItMoves) {
+    struct Host final : LoopHost {
+        double t = 10.0;
+        int draws = 0;
+        double now() override { return t; }
+        void waitForEvent(double seconds) override { t += seconds; }
+        void sleep(double seconds) override { t += seconds; }
+        bool pumpEvents() override { return true; }
+        void draw() override { ++draws; }
+    };
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.5);  // the entrance is over; the hand is at work
+    LPTutorialHand& h = *hand(g);
+    const double seconds = 3.0 * h.period();
+    Host host;
+    FrameLoopOptions options;
+    options.maxSeconds = seconds;
+    const LoopStats stats = runFrameLoop(g.rt(), host, options);
+    const double moving = seconds * (1.0 - h.restSeconds / h.period());
+    EXPECT_LE(stats.draws, static_cast<long>(moving * h.framesPerSecond * 1.1) + 5);
+    EXPECT_GE(stats.draws, static_cast<long>(moving * h.framesPerSecond * 0.8));
+    EXPECT_LT(stats.draws, static_cast<long>(seconds * 60.0 * 0.6)) << "not at 60 per second";
+    EXPECT_GT(stats.sleeps, 0);
+
+    // Under the settings it waits unseen, and the loop all but sleeps.
+    g.game().tap(g.named("SettingsButton"));
+    g.game().run(1.0);
+    EXPECT_FALSE(h.showing());
+    Host again;
+    options.maxSeconds = 2.0;
+    EXPECT_LE(runFrameLoop(g.rt(), again, options).draws, 3);
 }
 
 TEST(Feedback, NoHandOnAnyOtherLevelNorOnTheFirstOnceCompleted) {

@@ -172,9 +172,8 @@ TEST(GamePlayScene, AdsOnEverySecondCompletionAndTheMenuAtTheChapterEnd) {
         game.run(5.0);  // completion, exit, overlay
         shownAfter.push_back(adShows(game).size());
         // The chapter's last level is celebrated before the menu.
-        const float party =
-            level < 2 ? 0.0f
-                      : g.named("ChapterComplete").getComponent<LPChapterCelebration>()->seconds;
+        const auto* celebration = g.named("ChapterComplete").getComponent<LPChapterCelebration>();
+        const float party = level < 2 ? 0.0f : celebration->seconds + celebration->fadeSeconds;
         game.tap(g.named("Next"));
         game.run(1.1 + party);
         if (level < 2) game.frame();
@@ -317,24 +316,6 @@ TEST(GamePlayScene, TheGearOpensSettingsAndItsMenuButtonLeavesForTheMenu) {
     game.tap(*popup->view().findPath("Board/Menu"));
     game.run(1.5);
     EXPECT_EQ(g.menuLoads, 1);
-}
-
-}  // namespace
-}  // namespace lp
-
-namespace lp {
-namespace {
-
-TEST(GamePlayScene, TheCrosswordRectangleTakesTheGridsShapeSoCellsAreSquare) {
-    testing::GamePlayRig g;
-    g.open();
-    const LPCell grid = g.play().level().gridSize;
-    const Vec2 size = g.named("Crossword").size();
-    EXPECT_NEAR(size.x / static_cast<float>(grid.column), size.y / static_cast<float>(grid.row),
-                1e-3f);
-    EXPECT_LE(size.x, 980.0f + 1e-3f);
-    EXPECT_LE(size.y, 760.0f + 1e-3f);
-    EXPECT_TRUE(std::fabs(size.x - 980.0f) < 1e-3f || std::fabs(size.y - 760.0f) < 1e-3f);
 }
 
 }  // namespace

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "crossword/cube.h"
 #include "gameplay/gameplay_rig.h"
@@ -14,6 +16,7 @@
 #include "screens/level_select.h"
 #include "screens/level_title.h"
 #include "screens/menu_fixture.h"
+#include "wheel/letter_circle.h"
 
 namespace lp {
 namespace {
@@ -50,6 +53,31 @@ Rect CanvasRect(HeadlessRuntime& game, const View& v) {
     return {c.x - v.size().x * 0.5f, c.y - v.size().y * 0.5f, v.size().x, v.size().y};
 }
 
+// The same with the view's scale on the canvas (a shrunk praise word takes less room).
+Rect ScaledCanvasRect(HeadlessRuntime& game, const View& v) {
+    const Vec2 c = game.canvasCenter(v);
+    Vec3 scale{1.0f};
+    for (const View* p = &v; p && p->parent(); p = p->parent()) scale *= p->localScale();
+    const Vec2 size{v.size().x * scale.x, v.size().y * scale.y};
+    return {c.x - size.x * 0.5f, c.y - size.y * 0.5f, size.x, size.y};
+}
+
+// Each chapter's board with the most rows: the thinnest band left for the praise word.
+std::vector<LPSelectedLevel> TallestBoards(const GameContent& content) {
+    std::vector<LPSelectedLevel> out;
+    for (std::size_t c = 0; c < content.chapters.size(); ++c) {
+        LPSelectedLevel tallest{static_cast<std::int32_t>(c), 0};
+        int rows = 0;
+        for (std::size_t l = 0; l < content.chapters[c].levels.size(); ++l)
+            if (content.chapters[c].levels[l].gridSize.row > rows) {
+                rows = content.chapters[c].levels[l].gridSize.row;
+                tallest.level = static_cast<std::int32_t>(l);
+            }
+        out.push_back(tallest);
+    }
+    return out;
+}
+
 bool Overlap(const Rect& a, const Rect& b) {
     return a.x < b.x + b.width && b.x < a.x + a.width && a.y < b.y + b.height &&
            b.y < a.y + a.height;
@@ -83,13 +111,18 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
         ExpectReadable("found tile letter", TextColor(dropped), tile);
 
         // Wheel letters, plain and chosen; the chosen ring on the wheel's board.
-        const View& letter = g.board().letters().front()->view();
+        LPLetterCircle& circle = *g.board().letters().front();
+        const View& letter = circle.view();
         const Color disc = ImageColor(*letter.findChild("background"));
         const Color text = TextColor(*letter.findChild("Text"));
         const View& on = *letter.findChild("On");
         ExpectReadable("wheel letter", text, disc);
-        ExpectReadable("chosen wheel letter", text, ImageColor(on));
-        EXPECT_GT(ContrastRatio(text, ImageColor(on)), ContrastRatio(text, disc));
+        circle.setActive(true);
+        ExpectReadable("chosen wheel letter", TextColor(*letter.findChild("Text")), ImageColor(on));
+        // Chosen and plain tell apart at a glance, as marks do.
+        ExpectReadable("chosen disc against the plain one", ImageColor(on), disc, 3.0f);
+        circle.setActive(false);
+        EXPECT_EQ(TextColor(*letter.findChild("Text")), text);
         const Color board = Over(ImageColor(g.named("BoardImage")), background);
         ExpectReadable("chosen letter's ring", ImageColor(*on.findChild("Ring")), board, 3.0f);
 
@@ -127,6 +160,41 @@ TEST(ThemeContrast, EveryGameplayTextAndIconIsReadableInEveryShippedChapter) {
             ExpectReadable(std::string("place: ") + part,
                            TextColor(*g.named("LevelTitle").findChild(part)), background);
     }
+}
+
+// CIE76 distance of two colours, for telling themes apart as the eye does.
+float LabDistance(Color a, Color b) {
+    auto lab = [](Color c) {
+        auto lin = [](float v) {
+            return v <= 0.04045f ? v / 12.92f : std::pow((v + 0.055f) / 1.055f, 2.4f);
+        };
+        const float r = lin(c.r), g = lin(c.g), bl = lin(c.b);
+        const float x = (0.4124f * r + 0.3576f * g + 0.1805f * bl) / 0.95047f;
+        const float y = 0.2126f * r + 0.7152f * g + 0.0722f * bl;
+        const float z = (0.0193f * r + 0.1192f * g + 0.9505f * bl) / 1.08883f;
+        auto f = [](float t) { return t > 0.008856f ? std::cbrt(t) : 7.787f * t + 16.0f / 116.0f; };
+        return Vec3{116.0f * f(y) - 16.0f, 500.0f * (f(x) - f(y)), 200.0f * (f(y) - f(z))};
+    };
+    return glm::length(lab(a) - lab(b));
+}
+
+// Every chapter looks like itself: neighbours and any two of the same ten differ clearly in
+// at least one of the colours that fill the screen.
+TEST(ThemeContrast, NoTwoNearbyChaptersLookAlike) {
+    const auto content = Shipped();
+    auto distance = [](const LPChapterTheme& a, const LPChapterTheme& b) {
+        return std::max({LabDistance(a.backgroundColor, b.backgroundColor),
+                         LabDistance(a.buttonColor, b.buttonColor),
+                         LabDistance(a.style.tile, b.style.tile),
+                         LabDistance(a.style.wheelLetter, b.style.wheelLetter)});
+    };
+    const auto& chapters = content->chapters;
+    for (std::size_t a = 0; a < chapters.size(); ++a)
+        for (std::size_t b = a + 1; b < chapters.size(); ++b) {
+            if (b != a + 1 && a / 10 != b / 10) continue;
+            EXPECT_GE(distance(chapters[a].chapterTheme, chapters[b].chapterTheme), 25.0f)
+                << chapters[a].chapterName << " and " << chapters[b].chapterName;
+        }
 }
 
 TEST(ThemeContrast, LevelNumbersAndLocksAreReadableOnEveryChaptersButtons) {
@@ -217,6 +285,78 @@ TEST(GamePlayPlace, ThePraiseWordIsDrawnAboveTheTilesOnItsPlate) {
     ASSERT_NE(plate, parts.end());
     ASSERT_NE(word, parts.end());
     EXPECT_LT(plate, word);
+}
+
+// The praise word pops where no tile is: in the free band above or below the grid, on every
+// chapter's tallest board and on the first level's small one, readable still.
+TEST(GamePlayPlace, ThePraiseWordCoversNoTileOnEveryChaptersBoards) {
+    const auto content = Shipped();
+    std::vector<LPSelectedLevel> levels = TallestBoards(*content);
+    levels.push_back({0, 0});
+    for (LPSelectedLevel level : levels) {
+        SCOPED_TRACE(std::to_string(level.chapter + 1) + "-" + std::to_string(level.level + 1));
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = level;
+        g.open();
+        g.game().run(1.1);
+        g.solve();
+        const View& praise = g.named("Compliment");
+        // At its largest, half-way through its pop.
+        for (int i = 0; i < 240 && praise.localScale().x < 0.999f; ++i) g.game().frame();
+        ASSERT_GT(praise.localScale().x, 0.999f);
+        const Rect plate = ScaledCanvasRect(g.game(), praise);
+        EXPECT_GE(plate.height, 0.4f * praise.size().y) << "shrunk past reading";
+        EXPECT_GE(plate.y, 0.0f);
+        EXPECT_LE(plate.y + plate.height, kCanvasHeight);
+        int covered = 0;
+        g.crossword().EnumurateGrid([&](LPCell cell, bool&) {
+            if (const LPCube* cube = g.crossword().CubeForCell(cell))
+                covered += Overlap(plate, CanvasRect(g.game(), cube->view())) ? 1 : 0;
+        });
+        EXPECT_EQ(covered, 0);
+        for (const char* name : {"Coins Label", "SettingsButton"})
+            EXPECT_FALSE(Overlap(plate, CanvasRect(g.game(), g.named(name)))) << name;
+    }
+}
+
+// Small boards keep sane tiles; big ones use the width and the height between the top row
+// and the spelled word, with square cells.
+TEST(GamePlayPlace, BoardsFillTheFreeAreaUpToASaneTileSize) {
+    const auto content = Shipped();
+    struct Case {
+        LPSelectedLevel level;
+        float minTile, maxTile;  // canvas units
+    };
+    const Case cases[] = {
+        {{0, 0}, 120.0f, 180.0f},   // 4 x 3: capped, no longer as wide as the screen
+        {{39, 24}, 76.0f, 100.0f},  // 8 x 9: was 72 (36 px in a 540 px window)
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.level.chapter + 1) + "-" + std::to_string(c.level.level + 1));
+        GamePlayRig g(content);
+        g.start->pending = true;
+        g.start->level = c.level;
+        g.open();
+        g.game().run(1.5);
+        const LPCell grid = g.play().level().gridSize;
+        const View& board = g.named("Crossword");
+        EXPECT_NEAR(board.size().x / static_cast<float>(grid.column),
+                    board.size().y / static_cast<float>(grid.row), 1e-3f);
+        const Rect area = CanvasRect(g.game(), board);
+        EXPECT_GE(area.x, 0.0f);
+        EXPECT_LE(area.x + area.width, kCanvasWidth);
+        for (const char* name : {"Coins Label", "SettingsButton", "LevelTitle", "Word"})
+            EXPECT_FALSE(Overlap(area, CanvasRect(g.game(), g.named(name)))) << name;
+        LPCube* cube = nullptr;
+        g.crossword().EnumurateGrid([&](LPCell cell, bool& stop) {
+            cube = g.crossword().CubeForCell(cell);
+            stop = cube != nullptr;
+        });
+        ASSERT_NE(cube, nullptr);
+        EXPECT_GE(cube->view().size().x, c.minTile);
+        EXPECT_LE(cube->view().size().x, c.maxTile);
+    }
 }
 
 TEST(GamePlayPlace, ChapterAndLevelShowClearOfTheGridTheCoinsAndTheGear) {

@@ -17,6 +17,7 @@
 #include "scenes/level_complete_overlay.h"
 #include "screens/chapter_celebration.h"
 #include "support/game_fixture.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 namespace {
@@ -137,9 +138,16 @@ TEST_F(LevelCompletedTest, AppearTimeline) {
     EXPECT_NE(percent(), "0.00%");                     // counting from 0.5 s
     EXPECT_NE(percent(), "50.00%");
 
+    EXPECT_GT(fill(), 0.0f);  // the chapter's ring fills with the count
+    EXPECT_LT(fill(), 2.0f / 3.0f);
+
     f.game().run(0.4);  // 1.0 s: the count is done
     EXPECT_EQ(percent(), "50.00%");
-    EXPECT_NEAR(fill(), 0.5f, 1e-5f);
+    // The ring is the chapter's: 2 of its 3 levels, beside the game's 2 of 4.
+    EXPECT_NEAR(fill(), 2.0f / 3.0f, 1e-5f);
+    const std::string chapter = manager().chapters[0].chapterName;
+    EXPECT_EQ(part("Diagramma").findChild("Chapter")->getComponent<Text>()->text(),
+              chapter + "  \u00b7  2 / 3");
 
     f.game().run(0.2);  // 1.2 s: everything rests
     for (const char* name : {"Completed", "Next", "Title"}) {
@@ -262,6 +270,8 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
             EXPECT_TRUE(celebration->showing());
             EXPECT_TRUE(seen.empty());
             g.game().run(celebration->seconds);
+            EXPECT_TRUE(seen.empty()) << "the fade plays before the scene changes";
+            g.game().run(celebration->fadeSeconds + 0.02);
         }
         const std::vector<std::string> want =
             c.scene ? std::vector<std::string>{c.scene} : std::vector<std::string>{};
@@ -273,14 +283,19 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
     }
 }
 
-TEST_F(LevelCompletedTest, DisappearSendsThePartsAwayAndEmptiesTheRing) {
+TEST_F(LevelCompletedTest, DisappearSendsThePartsAwayAndNeverCountsDown) {
     overlay->Appear();
     f.game().run(1.5);
+    const std::string shown = percent();
+    const float filled = fill();
     int called = 0;
     overlay->Disappear([&] { ++called; });
-    f.game().run(0.6);
+    for (int i = 0; i < 6; ++i) {
+        f.game().run(0.1);
+        EXPECT_EQ(percent(), shown) << "leaving must not look like progress lost";
+        EXPECT_EQ(fill(), filled);
+    }
     EXPECT_NEAR(part("Diagramma").localScale().x, 1.0f - ease(Ease::easeInOutSine, 0.2f), 1e-3f);
-    EXPECT_EQ(percent(), "0.00%");
     EXPECT_EQ(called, 0);
     f.game().run(0.45);
     EXPECT_EQ(called, 1);
@@ -308,6 +323,58 @@ TEST(LPDiagrammaValue, ShowsTwoDecimalsAndClamps) {
         EXPECT_FLOAT_EQ(d.value(), c.stored) << c.v;
         EXPECT_FLOAT_EQ(d.progress->fillAmount(), c.stored) << c.v;
     }
+}
+
+// A chapter's reward: paid with the first completion of its last level, in the saved coins
+// at once, shown on the celebration's card and counted on the counter when its coin lands;
+// a replay of that level, or any other level, pays nothing.
+TEST(ChapterReward, PaidOnceWithTheLastLevelAndFlownToTheCounter) {
+    testing::GameFixture g;
+    g.rt().registerScene("Menu", [](Runtime&) {});
+    View& canvas = g.rt().createCanvas("GamePlayCanvas");
+    LPLevelCompleted& o = BuildLevelCompleteOverlay(canvas, 70);
+    View& counter = canvas.createChild("Coins Label");
+    Text& shown = counter.addComponent<Text>();
+    auto& label = counter.addComponent<LPCoinLabel>();
+    g.game().frame();
+    LPGameSettings& settings = *LPGameSettings::instance;
+    auto savedCoins = [&] {
+        DecodeResult saved = DecodeGameData(g.game().files().read(LPGameSettings::kFileName).bytes);
+        return saved.data ? saved.data->coins : -1;
+    };
+    const int before = settings.coins();
+
+    struct Case {
+        LPSelectedLevel level;
+        int pays;
+    };
+    // The sample's first chapter has three levels; the last one twice (a replay).
+    for (const Case& c : {Case{{0, 0}, 0}, Case{{0, 2}, 70}, Case{{0, 2}, 0}}) {
+        SCOPED_TRACE(std::to_string(c.level.level + 1) + " pays " + std::to_string(c.pays));
+        LPLevelCompleted& overlay =
+            c.level == LPSelectedLevel{0, 2} && c.pays ? o : BuildLevelCompleteOverlay(canvas, 70);
+        LPGameManager::instance->selectedLevel = c.level;
+        const int had = settings.coins();
+        overlay.RecordCompletion();  // the moment the last word is found
+        EXPECT_EQ(overlay.rewardPaid(), c.pays);
+        EXPECT_EQ(settings.coins(), had + c.pays);
+        EXPECT_EQ(savedCoins(), had + c.pays) << "in the save before anything is shown";
+    }
+    EXPECT_EQ(settings.coins(), before + 70);
+    EXPECT_EQ(shown.text(), CoinText(before)) << "the reward is still on its way";
+
+    LPGameManager::instance->selectedLevel = {0, 2};
+    o.Appear();
+    g.game().run(1.3);
+    g.game().tap(*o.view().findChild("Next"));
+    g.game().run(1.1);
+    ASSERT_TRUE(o.celebration->showing());
+    EXPECT_EQ(o.celebration->reward->text(), "+70");
+    EXPECT_TRUE(o.celebration->coin->activeInHierarchy());
+    g.game().run(o.celebration->coinDelay + 1.0);
+    EXPECT_EQ(label.inFlight(), 0);
+    EXPECT_EQ(shown.text(), CoinText(before + 70));
+    EXPECT_EQ(settings.coins(), before + 70) << "landing adds nothing more";
 }
 
 // The whole road with the desktop ad layer: the ad covers the overlay, pays, and hands the

@@ -193,6 +193,10 @@ TEST(Soak, AHundredLevelsInOneProcess) {
         const LPSelectedLevel at = LPGameManager::instance->selectedLevel;
         played.push_back(at);
         coinsWon += coinTiles(LPGameManager::instance->LevelData());
+        // A chapter's last level, finished the first time, pays the chapter's reward too.
+        if (at.level + 1 ==
+            static_cast<int>(content->chapters[static_cast<std::size_t>(at.chapter)].levels.size()))
+            coinsWon += content->config.chapterReward;
         p.solve();
         if (::testing::Test::HasFatalFailure()) return;
         p.next();

@@ -5,9 +5,12 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <optional>
 #include <set>
+
+#include <nlohmann/json.hpp>
 
 #include "layout.h"
 #include "themes.h"
@@ -322,6 +325,53 @@ PoolResult generatePool(const GenerateOptions& options, const Dictionary& dict,
         result.stats.push_back(s);
     }
     return result;
+}
+
+bool rewriteThemes(const std::string& dir, int& changed, std::string& error) {
+    namespace fs = std::filesystem;
+    changed = 0;
+    auto slurp = [&](const fs::path& path, std::string& text) {
+        std::ifstream f(path, std::ios::binary);
+        if (!f) {
+            error = "cannot read " + path.string();
+            return false;
+        }
+        text.assign(std::istreambuf_iterator<char>(f), {});
+        return true;
+    };
+    std::string index;
+    if (!slurp(fs::path(dir) / "index.json", index)) return false;
+    std::vector<std::string> files;
+    try {
+        const nlohmann::json listed = nlohmann::json::parse(index);
+        for (const auto& f : listed.at("chapters")) files.push_back(f);
+    } catch (const std::exception& e) {
+        error = (fs::path(dir) / "index.json").string() + ": " + e.what();
+        return false;
+    }
+    for (std::size_t i = 0; i < files.size(); ++i) {
+        const fs::path path = fs::path(dir) / files[i];
+        std::string text;
+        if (!slurp(path, text)) return false;
+        // The theme is a flat object: its member runs from the key to the first closing brace.
+        const std::size_t from = text.find("\"theme\"");
+        const std::size_t to = from == std::string::npos ? from : text.find('}', from);
+        if (to == std::string::npos) {
+            error = path.string() + ": no \"theme\" object";
+            return false;
+        }
+        const std::string theme = writeThemeJson(chapterTheme(static_cast<int>(i)));
+        if (text.compare(from, to + 1 - from, theme) == 0) continue;
+        text.replace(from, to + 1 - from, theme);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        out << text;
+        if (!out) {
+            error = "cannot write " + path.string();
+            return false;
+        }
+        ++changed;
+    }
+    return true;
 }
 
 bool writeLevelFiles(const std::vector<LPChapterData>& chapters, const std::string& dir,

@@ -53,6 +53,12 @@ PoolResult generatePool(const GenerateOptions& options, const Dictionary& dict,
                         const std::vector<std::string>& usedBases);
 
 // Writes index.json and chapter-NN.json into `dir` (created if missing).
+// Gives every chapter file listed in dir/index.json the generated theme of its place
+// (chapterTheme), changing nothing else in the files: the theme member is replaced where it
+// stands. Files already holding their theme are left untouched. `changed` counts the files
+// written.
+bool rewriteThemes(const std::string& dir, int& changed, std::string& error);
+
 bool writeLevelFiles(const std::vector<LPChapterData>& chapters, const std::string& dir,
                      std::string& error);
 

@@ -92,18 +92,22 @@ std::string bonusLine(const std::vector<std::u16string>& words) {
     return o + "]";
 }
 
+std::string writeThemeJson(const Theme& theme) {
+    std::string o = "\"theme\": {\n";
+    for (std::size_t i = 0; i < kThemeKeys.size(); ++i) {
+        o += "    " + quoted(kThemeKeys[i]) + ": " + quoted(formatColor(theme.colors[i]));
+        o += i + 1 < kThemeKeys.size() ? ",\n" : "\n";
+    }
+    return o + "  }";
+}
+
 // Hand-written layout: one line per board row group and per word keeps the files small and
 // easy to diff, while staying plain JSON.
 std::string writeChapterJson(const LPChapterData& chapter) {
     const Theme theme = fromChapterTheme(chapter.chapterTheme);
     std::string o = "{\n";
     o += "  \"name\": " + quoted(chapter.chapterName) + ",\n";
-    o += "  \"theme\": {\n";
-    for (std::size_t i = 0; i < kThemeKeys.size(); ++i) {
-        o += "    " + quoted(kThemeKeys[i]) + ": " + quoted(formatColor(theme.colors[i]));
-        o += i + 1 < kThemeKeys.size() ? ",\n" : "\n";
-    }
-    o += "  },\n";
+    o += "  " + writeThemeJson(theme) + ",\n";
     const LPChapterStyle& style = chapter.chapterTheme.style;
     o += "  \"templates\": {\"tile\": " + quoted(style.tileTemplate) +
          ", \"letter\": " + quoted(style.letterTemplate) + "},\n";

@@ -52,6 +52,8 @@ std::string formatSummary(const std::vector<std::string>& chapterNames,
 std::string bonusLine(const std::vector<std::u16string>& words);
 
 std::string writeChapterJson(const LPChapterData& chapter);
+// The chapter file's theme member, from its key to its closing brace, as the files have it.
+std::string writeThemeJson(const Theme& theme);
 std::string writeIndexJson(const std::vector<std::string>& files);
 
 }  // namespace lp::levels

@@ -186,6 +186,11 @@ int main(int argc, char** argv) {
     bonus->add_flag("--check", check,
                     "Write nothing; exit 1 when a file's bonus lines are not what the lists make");
 
+    std::string themeDir = out;
+    auto* thm = app.add_subcommand(
+        "themes", "Give every chapter file its generated theme, changing nothing else");
+    thm->add_option("dir", themeDir, "Folder with index.json")->capture_default_str();
+
     std::string dir;
     std::string meaningsFile;
     auto* val = app.add_subcommand("validate", "Check every file of a level folder");
@@ -239,6 +244,18 @@ int main(int argc, char** argv) {
     if (meaningsFile.empty()) meaningsFile = dir + "/../meanings/meanings.tsv";
     std::vector<std::string> notes;
     lp::levels::validateExtras(dir, meaningsFile, result.problems, notes);
+
+    if (*thm) {
+        std::string error;
+        int changed = 0;
+        if (!lp::levels::rewriteThemes(themeDir, changed, error)) {
+            std::cerr << "lumopath-levels: " << error << "\n";
+            return 1;
+        }
+        std::cout << changed << " chapter files given their theme in " << themeDir << "\n";
+        return 0;
+    }
+
     for (const auto& p : result.problems) std::cout << p.describe() << "\n";
     for (const auto& n : notes) std::cout << n << "\n";
     const std::size_t total = result.problems.size();

@@ -52,53 +52,50 @@ const std::vector<Theme>& themes() {
 
 namespace {
 
-struct Named {
-    const char* name;
-    int theme;  // index into themes(), picked to suit the name; neighbours never share one
+constexpr const char* kChapters[] = {
+    "Morning Dew",   "First Light",   "Quiet Meadow",    "Pebble Creek",   "Willow Bend",
+    "Honey Hill",    "Amber Fields",  "Harbor Lights",   "Maple Lane",     "Misty Hollow",
+    "Coral Bay",     "Silver Birch",  "Lantern Walk",    "Juniper Ridge",  "Cloud Garden",
+    "Saffron Road",  "Tide Pools",    "Copper Canyon",   "Starling Woods", "Moonlit Pier",
+    "Velvet Dusk",   "Cedar Grove",   "Sunflower Row",   "Glacier Point",  "Ember Glow",
+    "Orchid House",  "Sapphire Lake", "Autumn Trail",    "Paper Kites",    "Northern Sky",
+    "Wild Thyme",    "Marble Steps",  "Lighthouse Cove", "Golden Hour",    "Rain Garden",
+    "Aurora Bridge", "Evening Tide",  "Crystal Cave",    "Starlit Summit", "Path of Light",
 };
 
-constexpr Named kChapters[] = {
-    {"Morning Dew", 0},      // Mint
-    {"First Light", 1},      // Sunrise
-    {"Quiet Meadow", 10},    // Lemon
-    {"Pebble Creek", 11},    // Slate
-    {"Willow Bend", 4},      // Forest
-    {"Honey Hill", 6},       // Desert
-    {"Amber Fields", 9},     // Ember
-    {"Harbor Lights", 3},    // Ocean Night
-    {"Maple Lane", 1},       // Sunrise
-    {"Misty Hollow", 2},     // Lavender
-    {"Coral Bay", 5},        // Rose
-    {"Silver Birch", 11},    // Slate
-    {"Lantern Walk", 7},     // Plum
-    {"Juniper Ridge", 4},    // Forest
-    {"Cloud Garden", 8},     // Sky
-    {"Saffron Road", 6},     // Desert
-    {"Tide Pools", 0},       // Mint
-    {"Copper Canyon", 9},    // Ember
-    {"Starling Woods", 4},   // Forest
-    {"Moonlit Pier", 3},     // Ocean Night
-    {"Velvet Dusk", 7},      // Plum
-    {"Cedar Grove", 4},      // Forest
-    {"Sunflower Row", 10},   // Lemon
-    {"Glacier Point", 8},    // Sky
-    {"Ember Glow", 9},       // Ember
-    {"Orchid House", 2},     // Lavender
-    {"Sapphire Lake", 3},    // Ocean Night
-    {"Autumn Trail", 1},     // Sunrise
-    {"Paper Kites", 8},      // Sky
-    {"Northern Sky", 7},     // Plum
-    {"Wild Thyme", 0},       // Mint
-    {"Marble Steps", 11},    // Slate
-    {"Lighthouse Cove", 3},  // Ocean Night
-    {"Golden Hour", 6},      // Desert
-    {"Rain Garden", 0},      // Mint
-    {"Aurora Bridge", 7},    // Plum
-    {"Evening Tide", 5},     // Rose
-    {"Crystal Cave", 2},     // Lavender
-    {"Starlit Summit", 3},   // Ocean Night
-    {"Path of Light", 10},   // Lemon
-};
+constexpr Rgba kWhite{0xFF, 0xFF, 0xFF, 0xFF};
+
+Rgba hsl(double h, double s, double l, std::uint8_t alpha = 0xFF) {
+    h = std::fmod(std::fmod(h, 360.0) + 360.0, 360.0) / 60.0;
+    const double c = (1.0 - std::fabs(2.0 * l - 1.0)) * s;
+    const double x = c * (1.0 - std::fabs(std::fmod(h, 2.0) - 1.0));
+    double r = 0, g = 0, b = 0;
+    switch (static_cast<int>(h)) {
+        case 0:
+            r = c, g = x;
+            break;
+        case 1:
+            r = x, g = c;
+            break;
+        case 2:
+            g = c, b = x;
+            break;
+        case 3:
+            g = x, b = c;
+            break;
+        case 4:
+            r = x, b = c;
+            break;
+        default:
+            r = c, b = x;
+            break;
+    }
+    const double m = l - c / 2.0;
+    auto byte = [](double v) {
+        return static_cast<std::uint8_t>(std::clamp(std::lround(v * 255.0), 0L, 255L));
+    };
+    return {byte(r + m), byte(g + m), byte(b + m), alpha};
+}
 
 }  // namespace
 
@@ -107,20 +104,78 @@ int chapterNameCount() {
 }
 
 std::string chapterName(int idx) {
-    if (idx >= 0 && idx < chapterNameCount()) return kChapters[idx].name;
+    if (idx >= 0 && idx < chapterNameCount()) return kChapters[idx];
     return "Chapter " + std::to_string(idx + 1);
 }
 
-const Theme& chapterTheme(int idx) {
-    const auto& all = themes();
-    if (idx >= 0 && idx < chapterNameCount())
-        return all[static_cast<std::size_t>(kChapters[idx].theme)];
-    return all[static_cast<std::size_t>(std::max(idx, 0)) % all.size()];
+Theme chapterTheme(int idx) {
+    idx = std::max(idx, 0);
+    // In a ten: light and dark by turns; the five of each kind a fifth of the wheel apart,
+    // the dark ones half-way between the light ones. Each ten is turned by 23 degrees, so
+    // the same place in the next ten is a neighbouring hue, not the same one. The first
+    // chapter starts on mint.
+    const int k = idx % 10, ten = idx / 10;
+    const bool dark = k % 2 == 1;
+    const double hue = 160.0 + 72.0 * (k / 2) + 23.0 * ten + (dark ? 36.0 : 0.0);
+    Theme t;
+    t.name = chapterName(idx);
+    // The deep colours start at these lightnesses and darken (the light ones lighten) until
+    // every pair reads; a yellow needs more of that than a blue.
+    for (double step = 0.0; step <= 0.2; step += 0.01) {
+        if (!dark) {
+            const double deep = 0.30 - step;
+            t.colors = {hsl(hue, 0.55, 0.92),
+                        hsl(hue, 0.60, deep + 0.03),
+                        Rgba{0xFF, 0xFF, 0xFF, 0xD9},
+                        hsl(hue, 0.60, deep),
+                        kWhite,
+                        hsl(hue, 0.60, deep),
+                        kWhite};
+        } else {
+            t.colors = {hsl(hue, 0.40, 0.14 - step * 0.3),       hsl(hue, 0.50, 0.38 - step),
+                        hsl(hue, 0.35, 0.22 - step * 0.3, 0xD9), hsl(hue, 0.45, 0.96),
+                        hsl(hue, 0.40, 0.14 - step * 0.3),       hsl(hue, 0.60, 0.72 + step * 0.5),
+                        hsl(hue, 0.40, 0.10 - step * 0.3)};
+        }
+        bool readable = true;
+        for (const InkPair& pair : inkPairs(t)) {
+            double best = contrastRatio(pair.ink, pair.back);
+            if (pair.altInk) best = std::max(best, contrastRatio(*pair.altInk, pair.back));
+            readable = readable && best >= pair.minimum;
+        }
+        if (readable) break;
+    }
+    return t;
 }
 
 namespace {
 
-constexpr Rgba kWhite{0xFF, 0xFF, 0xFF, 0xFF};
+// CIE L*a*b* of an sRGB colour (D65).
+std::array<double, 3> lab(Rgba c) {
+    auto lin = [](std::uint8_t v) {
+        const double x = v / 255.0;
+        return x <= 0.04045 ? x / 12.92 : std::pow((x + 0.055) / 1.055, 2.4);
+    };
+    const double r = lin(c.r), g = lin(c.g), b = lin(c.b);
+    const double x = (0.4124 * r + 0.3576 * g + 0.1805 * b) / 0.95047;
+    const double y = 0.2126 * r + 0.7152 * g + 0.0722 * b;
+    const double z = (0.0193 * r + 0.1192 * g + 0.9505 * b) / 1.08883;
+    auto f = [](double t) { return t > 0.008856 ? std::cbrt(t) : 7.787 * t + 16.0 / 116.0; };
+    return {116.0 * f(y) - 16.0, 500.0 * (f(x) - f(y)), 200.0 * (f(y) - f(z))};
+}
+
+}  // namespace
+
+double themeDistance(const Theme& a, const Theme& b) {
+    double most = 0.0;
+    for (std::size_t i : {0u, 1u, 3u, 5u}) {
+        const auto p = lab(a.colors[i]), q = lab(b.colors[i]);
+        most = std::max(most, std::hypot(p[0] - q[0], p[1] - q[1], p[2] - q[2]));
+    }
+    return most;
+}
+
+namespace {
 
 std::uint8_t channel(double v) {
     return static_cast<std::uint8_t>(std::clamp(std::lround(v), 0L, 255L));
@@ -139,9 +194,9 @@ Rgba over(Rgba top, Rgba under) {
 }  // namespace
 
 Rgba selectedWheelLetter(const Theme& t) {
-    const bool lightText = relativeLuminance(t.wheelText()) > relativeLuminance(t.wheelLetter());
-    return lightText ? mix(t.wheelLetter(), {0, 0, 0, 0xFF}, 0.3)
-                     : mix(t.wheelLetter(), kWhite, 0.5);
+    Rgba disc = t.wheelText();
+    disc.a = 0xFF;
+    return disc;
 }
 
 std::vector<InkPair> inkPairs(const Theme& t) {
@@ -150,8 +205,10 @@ std::vector<InkPair> inkPairs(const Theme& t) {
     return {
         {"tileLetter on tile (tile letters, level numbers and locks)", t.tileLetter(), t.tile()},
         {"wheelText on wheelLetter (wheel letters)", t.wheelText(), t.wheelLetter()},
-        {"wheelText on the selected wheelLetter (chosen wheel letters)", t.wheelText(),
+        {"wheelLetter on the selected disc (chosen wheel letters)", t.wheelLetter(),
          selectedWheelLetter(t)},
+        {"the selected disc against the plain one (a chosen letter stands out)",
+         selectedWheelLetter(t), t.wheelLetter(), 3.0},
         {"wheelLetter on letterBoard (the chosen letters' ring)", t.wheelLetter(), board, 3.0},
         {"white on button (shuffle, hint and gear icons, hint price, coin counter, the "
          "level-complete banner and next button)",

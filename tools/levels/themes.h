@@ -9,12 +9,21 @@
 
 namespace lp::levels {
 
+// The hand-made palette the tests measure against (every theme passes every pair).
 const std::vector<Theme>& themes();
 // Name of chapter `idx` (zero-based); distinct for the first chapterNameCount() chapters.
 std::string chapterName(int idx);
 int chapterNameCount();
-// Theme of chapter `idx`: chosen per named chapter, then cycling through themes().
-const Theme& chapterTheme(int idx);
+// Theme of chapter `idx`, generated for that chapter alone: the chapters of one ten alternate
+// light and dark and spread their hues around the colour wheel, each ten turned a little
+// from the last, and every theme passes every pair of inkPairs().
+Theme chapterTheme(int idx);
+
+// How different two themes look: the largest CIE76 colour difference among the colours that
+// fill the screen (background, buttons, tiles, wheel letters). Below kMinThemeDistance two
+// chapters would be taken for one.
+double themeDistance(const Theme& a, const Theme& b);
+constexpr double kMinThemeDistance = 25.0;
 
 // One thing the game draws on a theme colour: its colour, the colour behind it, and the
 // contrast it needs (4.5:1 for text and icons, 3:1 for marks such as the selection ring).
@@ -32,8 +41,8 @@ struct InkPair {
 // the way the game's scene code does.
 std::vector<InkPair> inkPairs(const Theme& theme);
 
-// The selected wheel letter's disc: the letter's colour pushed away from its text colour,
-// darker under light text, lighter under dark text.
+// The selected wheel letter's disc: the letter and its disc turned around, so the disc takes
+// the text colour and the letter the disc's.
 Rgba selectedWheelLetter(const Theme& theme);
 
 // The coin icon's two colours: its gold face and its dark rim.

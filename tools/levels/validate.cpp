@@ -84,6 +84,7 @@ FolderResult validateFolder(const std::string& dir) {
     Report r;
     std::map<std::u16string, std::pair<int, int>> longestWords;
     std::set<std::string> themeSet;
+    std::vector<Theme> chapterThemes;
     std::map<std::string, int> names;
     for (const CheckedChapter& c : chapters) {
         r.file = c.file;
@@ -94,6 +95,7 @@ FolderResult validateFolder(const std::string& dir) {
 
         const Theme theme = fromChapterTheme(c.data.chapterTheme);
         checkTheme(theme, r);
+        chapterThemes.push_back(theme);
         std::string key;
         for (Rgba col : theme.colors) key += formatColor(col);
         themeSet.insert(key);
@@ -127,6 +129,19 @@ FolderResult validateFolder(const std::string& dir) {
     if (themeSet.size() < wantThemes)
         r.add("only " + std::to_string(themeSet.size()) + " distinct colour themes; " +
               std::to_string(wantThemes) + " wanted");
+    // Neighbours, and any two of the same ten, must not be taken for one another.
+    for (std::size_t a = 0; a < chapterThemes.size(); ++a)
+        for (std::size_t b = a + 1; b < chapterThemes.size(); ++b) {
+            if (b != a + 1 && a / 10 != b / 10) continue;
+            const double d = themeDistance(chapterThemes[a], chapterThemes[b]);
+            if (d >= kMinThemeDistance) continue;
+            char text[160];
+            std::snprintf(text, sizeof text,
+                          "chapters %zu and %zu look alike (colour distance %.1f, at least %.0f "
+                          "wanted)",
+                          a + 1, b + 1, d, kMinThemeDistance);
+            r.add(text);
+        }
     result.problems.insert(result.problems.end(), r.problems.begin(), r.problems.end());
     // Problems of one chapter together, in index order.
     std::stable_sort(result.problems.begin(), result.problems.end(),

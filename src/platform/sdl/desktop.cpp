@@ -11,6 +11,7 @@
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/runtime.h"
+#include "platform/sdl/x11_size.h"
 #include "platform/services.h"
 
 namespace lp {
@@ -66,6 +67,13 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     d->imagesDir_ = config.assetsDir / "images";
     d->iconPath_ = icon;
     d->makeDrawing();
+    if (config.window.fullscreen) {
+        // F11 brings the window asked for, wherever SDL puts a window that starts fullscreen.
+        d->restoreW_ = config.window.width;
+        d->restoreH_ = config.window.height;
+        d->restoreCentred_ = true;
+        d->coverDisplayIfTheSwitchFailed();
+    }
     return d;
 }
 
@@ -120,13 +128,84 @@ void Desktop::syncSize() {
     runtime_->requestRedraw();
 }
 
+bool Desktop::fullscreen() const {
+    SDL_Window* w = window_->window();
+    return w && (covering_ || (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0);
+}
+
 void Desktop::toggleFullscreen() {
     SDL_Window* w = window_->window();
     if (!w) return;  // offscreen
-    const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
-    if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
-        std::fprintf(stderr, "lumopath: cannot switch fullscreen: %s\n", SDL_GetError());
+    if (covering_) {
+        leaveCoveredDisplay();
+    } else {
+        const bool full = (SDL_GetWindowFlags(w) & SDL_WINDOW_FULLSCREEN_DESKTOP) != 0;
+        if (!full) {
+            SDL_GetWindowPosition(w, &restoreX_, &restoreY_);
+            SDL_GetWindowSize(w, &restoreW_, &restoreH_);
+            restoreCentred_ = false;
+        }
+        if (SDL_SetWindowFullscreen(w, full ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) != 0)
+            std::fprintf(stderr, "lumopath: cannot switch fullscreen: %s\n", SDL_GetError());
+        else if (!full)
+            coverDisplayIfTheSwitchFailed();
+        else
+            restoreIfTheSwitchFailed();
+    }
     syncSize();
+}
+
+void Desktop::coverDisplayIfTheSwitchFailed() {
+    SDL_Window* w = window_->window();
+    if (!w || !X11WindowSize(w)) return;  // only the X server can tell SDL is wrong
+    SDL_Rect display;
+    if (SDL_GetDisplayBounds(std::max(SDL_GetWindowDisplayIndex(w), 0), &display) != 0) return;
+    const Vec2 whole{static_cast<float>(display.w), static_cast<float>(display.h)};
+    // A window manager takes a moment to carry the switch out.
+    for (int i = 0; i < 40; ++i) {
+        SDL_PumpEvents();  // what arrives stays queued for the loop
+        if (X11WindowSize(w) == whole) return;
+        SDL_Delay(10);
+    }
+    SDL_SetWindowFullscreen(w, 0);
+    covering_ = true;
+    SDL_SetWindowBordered(w, SDL_FALSE);
+    SDL_SetWindowPosition(w, display.x, display.y);
+    SDL_SetWindowSize(w, display.w, display.h);
+}
+
+void Desktop::restoreIfTheSwitchFailed() {
+    SDL_Window* w = window_->window();
+    if (!w || !X11WindowSize(w)) return;
+    int width = restoreW_, height = restoreH_;
+    if (width <= 0 || height <= 0) SDL_GetWindowSize(w, &width, &height);
+    const Vec2 windowed{static_cast<float>(width), static_cast<float>(height)};
+    for (int i = 0; i < 40; ++i) {
+        SDL_PumpEvents();
+        if (X11WindowSize(w) == windowed) return;
+        SDL_Delay(10);
+    }
+    // Nobody put the window back, and SDL already believes it is back: tell the X server.
+    X11ResizeWindow(w, width, height);
+    if (restoreW_ > 0) SDL_SetWindowPosition(w, restoreX_, restoreY_);
+}
+
+void Desktop::leaveCoveredDisplay() {
+    SDL_Window* w = window_->window();
+    covering_ = false;
+    if (!w) return;
+    SDL_SetWindowBordered(w, SDL_TRUE);
+    if (restoreW_ > 0) SDL_SetWindowSize(w, restoreW_, restoreH_);
+    placeRestored();
+}
+
+void Desktop::placeRestored() {
+    SDL_Window* w = window_->window();
+    if (!w || restoreW_ <= 0) return;
+    if (restoreCentred_)
+        SDL_SetWindowPosition(w, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
+    else
+        SDL_SetWindowPosition(w, restoreX_, restoreY_);
 }
 
 void Desktop::draw() {

@@ -54,8 +54,12 @@ class Desktop {
     void attach(Runtime& runtime);
     SdlInput* input() { return input_.get(); }
 
-    // Between a window and the whole screen (F11); nothing offscreen.
+    // Between a window and the whole screen (F11); nothing offscreen. Where no window manager
+    // carries the switch out (SDL would then lay out for the display while the window keeps
+    // its size), a borderless window the size of the display stands in, and F11 again puts
+    // the window back as it was.
     void toggleFullscreen();
+    bool fullscreen() const;
     // Follows a change of the window's size (camera, letterbox, input mapping).
     void syncSize();
     // Clears to the camera's colour and draws the runtime's tree (no present).
@@ -72,6 +76,10 @@ class Desktop {
 
     std::filesystem::path imagesDir_;
     std::string iconPath_;
+    void coverDisplayIfTheSwitchFailed();
+    void restoreIfTheSwitchFailed();
+    void leaveCoveredDisplay();
+    void placeRestored();
 
     std::unique_ptr<SdlWindow> window_;
     std::unique_ptr<ImageLibrary> images_;
@@ -82,6 +90,10 @@ class Desktop {
     std::unique_ptr<FontTextMeasurer> measurer_;
     std::unique_ptr<SdlInput> input_;
     Runtime* runtime_ = nullptr;
+    // The stand-in for fullscreen is on, and where the window was before it.
+    bool covering_ = false;
+    int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;
+    bool restoreCentred_ = false;  // started fullscreen: no place of its own to go back to
 };
 
 // A headless run: fixed steps of virtual time from 0 to `seconds`, pointer records fed at

@@ -17,6 +17,9 @@ namespace lp {
 namespace {
 
 constexpr std::string_view kCoinTag = "<sprite=0>";
+// The coin's advance in line heights: the icon and a small gap, so the number after it never
+// touches it.
+constexpr float kCoinAdvance = 1.12f;
 
 // Straight-alpha "over": lines and icons of a block may overlap by a few pixels (descenders
 // reach into the next line), so a plain copy would cut glyphs.
@@ -143,7 +146,7 @@ void TextRenderer::clearCache() {
 
 float TextRenderer::lineWidth(TTF_Font* font, const Line& line) {
     float w = 0;
-    const float coin = static_cast<float>(TTF_FontHeight(font));
+    const float coin = static_cast<float>(TTF_FontHeight(font)) * kCoinAdvance;
     for (const Run& run : line) {
         if (run.coin) {
             w += coin;
@@ -295,7 +298,7 @@ TextRenderer::Block* TextRenderer::block(const std::string& text, const TextStyl
                 if (coin)
                     compositeOver(surface, coin, static_cast<int>(std::lround(x)),
                                   y + (height - coin->h) / 2);
-                x += static_cast<float>(height);
+                x += static_cast<float>(height) * kCoinAdvance;
                 continue;
             }
             if (run.text.empty()) continue;

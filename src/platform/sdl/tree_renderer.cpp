@@ -92,6 +92,38 @@ float textReach(const Text& text) {
     return text.fontSize() * static_cast<float>(text.text().size() + 1);
 }
 
+// The view's rectangle grown to cover the whole output along the axes the fill asks for;
+// `transform` maps the view's local space (y down) to canvas units.
+Rect grownToWindow(const Rect& rect, const Affine2& transform, const Letterbox& box,
+                   const WindowFill& fill) {
+    const float det = transform.determinant();
+    if (std::fabs(det) < 1e-12f) return rect;
+    auto toLocal = [&](Vec2 output) {
+        const Vec2 q = box.outputToCanvas(output) - transform.t;
+        return Vec2{(q.x * transform.y.y - q.y * transform.y.x) / det,
+                    (transform.x.x * q.y - transform.x.y * q.x) / det};
+    };
+    Vec2 lo{1e30f, 1e30f}, hi{-1e30f, -1e30f};
+    for (Vec2 corner : {Vec2{0, 0}, Vec2{box.output.x, 0}, Vec2{0, box.output.y}, box.output}) {
+        const Vec2 p = toLocal(corner);
+        lo = glm::min(lo, p);
+        hi = glm::max(hi, p);
+    }
+    // In the local box (y down) the rectangle spans x .. x + w and -(y + h) .. -y.
+    Rect out = rect;
+    if (fill.horizontal()) {
+        const float x0 = std::min(rect.x, lo.x), x1 = std::max(rect.x + rect.width, hi.x);
+        out.x = x0;
+        out.width = x1 - x0;
+    }
+    if (fill.vertical()) {
+        const float y0 = std::min(-(rect.y + rect.height), lo.y), y1 = std::max(-rect.y, hi.y);
+        out.y = -y1;
+        out.height = y1 - y0;
+    }
+    return out;
+}
+
 bool overlaps(Vec2 lo, Vec2 hi, const Rect& r) {
     return hi.x > r.x && lo.x < r.x + r.width && hi.y > r.y && lo.y < r.y + r.height;
 }
@@ -273,7 +305,15 @@ void TreeRenderer::drawVisit(const DrawVisit& d) {
     // A view shrunk to nothing (a hidden popup at scale 0) draws nothing, not even the
     // anti-aliased rim of its shape; its children may still draw, so only skip its own.
     const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
-    const Rect rect = d.view->localRect();
+    const WindowFill* fill = d.view->getComponent<WindowFill>();
+    if (fill && (!fill->isActiveAndEnabled() || inLayer_)) fill = nullptr;
+    const Rect rect = fill ? grownToWindow(d.view->localRect(), transform, painter_.letterbox(), *fill)
+                           : d.view->localRect();
+    if (fill) {
+        // Past the canvas' clip for its own images, back inside for everything after.
+        painter_.submit();
+        SDL_RenderSetClipRect(painter_.renderer(), nullptr);
+    }
     painter_.setTransform(transform);
     painter_.setOpacity(d.opacity);
     // The view's rectangle in output pixels, to skip what lies outside the viewport or the
@@ -289,7 +329,8 @@ void TreeRenderer::drawVisit(const DrawVisit& d) {
             hi = glm::max(hi, p);
         }
     }
-    const Rect area = visibleArea();
+    const Rect area = fill ? Rect{0, 0, painter_.letterbox().output.x, painter_.letterbox().output.y}
+                           : visibleArea();
     constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
     const bool shapeShows = overlaps(lo - kRim, hi + kRim, area);
     bool drew = false;
@@ -338,6 +379,7 @@ void TreeRenderer::drawVisit(const DrawVisit& d) {
         }
     }
     if (drew) ++drawn_;
+    if (fill) setClip();
 
     if (auto* mask = d.view->getComponent<RectMask>(); mask && mask->enabled()) {
         // Clip to the bounds of the mask's rectangle in output pixels (masks are upright).

@@ -84,7 +84,9 @@ TEST_F(Text, CoinTagDrawsAnIconTheSizeOfTheLine) {
     style.size = 80;
     const Vec2 plain = text.measure("120", style);
     const Vec2 coin = text.measure("<sprite=0>120", style);
-    EXPECT_NEAR(coin.x - plain.x, plain.y, 2.0f);
+    // The icon is a line high, and a small gap keeps the number from touching it.
+    EXPECT_GE(coin.x - plain.x, plain.y * 1.08f);
+    EXPECT_LE(coin.x - plain.x, plain.y * 1.2f);
     EXPECT_NEAR(coin.y, plain.y, 0.5f);
 
     canvas.window->beginFrame({0, 0, 0});
@@ -96,6 +98,8 @@ TEST_F(Text, CoinTagDrawsAnIconTheSizeOfTheLine) {
     EXPECT_GT(c.r, 0.8f);
     EXPECT_GT(c.g, 0.5f);
     EXPECT_LT(c.b, 0.4f);
+    // Just right of the icon, before the digits: nothing drawn.
+    EXPECT_LT(canvas.at(px, {100 + plain.y * 1.04f, 200}).r, 0.1f);
 }
 
 TEST_F(Text, AlignmentPlacesTheBlockInsideTheBox) {

@@ -236,6 +236,36 @@ TEST(TreeRenderer, NothingDrawsIntoTheLetterboxBars) {
     EXPECT_TRUE(near(r.surface.at(px, {1280, 960}), {0, 0, 0}));  // right bar
 }
 
+// Backgrounds and dimmers reach the window's edges on any window shape; a band that fills
+// only across keeps its height; a child of a filling view keeps the canvas; and a filling
+// view shrunk on one axis still spans the window on the other.
+TEST(TreeRenderer, WindowFillReachesTheEdgesOfAnyWindow) {
+    struct Case {
+        int width, height;
+        Vec2 outside;  // a canvas point in a bar
+    };
+    for (const Case& c : {Case{1600, 900, {-200, 960}}, Case{1600, 900, {1280, 960}},
+                          Case{390, 844, {540, -100}}, Case{390, 844, {540, 2000}}}) {
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        TreeRig r(c.width, c.height);
+        View& dim = imageAt(r.canvas, "Dim", {540, 960, 1080, 1920}, kGreen);
+        dim.addComponent<WindowFill>();
+        imageAt(dim, "Child", {540, 960, 4000, 4000}, kBlue).setLocalPosition({0, 0, 0});
+        const PixelBuffer px = r.draw();
+        EXPECT_TRUE(near(r.surface.at(px, c.outside), kGreen));
+        EXPECT_TRUE(near(r.surface.at(px, {540, 960}), kBlue));  // the child, inside the canvas
+    }
+    TreeRig r(1600, 900);
+    View& band = imageAt(r.canvas, "Band", {540, 500, 1080, 100}, kRed);
+    band.addComponent<WindowFill>(true, false);
+    band.setLocalScale({0.2f, 0.5f, 1.0f});
+    const PixelBuffer px = r.draw();
+    EXPECT_TRUE(near(r.surface.at(px, {-200, 500}), kRed));
+    EXPECT_TRUE(near(r.surface.at(px, {1280, 500}), kRed));
+    EXPECT_TRUE(near(r.surface.at(px, {540, 560}), {0, 0, 0}));  // half its height
+    EXPECT_TRUE(near(r.surface.at(px, {-200, 700}), {0, 0, 0}));
+}
+
 TEST(TreeRenderer, SkipsWhatLiesOutsideTheCanvasOrItsMaskButNotTextReachingIn) {
     TreeRig r(540, 960);
     // A masked list, most of whose rows lie below the mask.

@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <iterator>
 
 #include <nlohmann/json.hpp>
 
@@ -14,6 +15,7 @@
 #include "dictionary.h"
 #include "generate.h"
 #include "layout.h"
+#include "level_file.h"
 #include "themes.h"
 #include "validate.h"
 
@@ -80,14 +82,39 @@ TEST(Themes, EveryPairTheScreensDrawIsMeasured) {
     }
 }
 
-TEST(Themes, TheChosenWheelLetterMovesAwayFromItsTextColour) {
-    for (const Theme& t : themes()) {
+// A chosen wheel letter is turned around: its disc in the text colour, far from the plain
+// disc in every theme, with the letter still readable on it.
+TEST(Themes, TheChosenWheelLetterStandsOutFromThePlainOne) {
+    std::vector<Theme> all = themes();
+    for (int c = 0; c < chapterNameCount(); ++c) all.push_back(chapterTheme(c));
+    for (const Theme& t : all) {
         SCOPED_TRACE(t.name);
         const Rgba chosen = selectedWheelLetter(t);
-        EXPECT_NE(chosen, t.wheelLetter());
-        EXPECT_GT(contrastRatio(t.wheelText(), chosen),
-                  contrastRatio(t.wheelText(), t.wheelLetter()));
+        EXPECT_GE(contrastRatio(chosen, t.wheelLetter()), 3.0);
+        EXPECT_GE(contrastRatio(t.wheelLetter(), chosen), kMinTextContrast);
     }
+}
+
+// Every chapter has a theme of its own: each passes every pair, and no two neighbours or two
+// of the same ten look alike. The measure itself tells a re-tint from a copy.
+TEST(Themes, EveryChapterHasItsOwnReadableTheme) {
+    const int n = chapterNameCount();
+    ASSERT_EQ(n, 40);
+    for (int a = 0; a < n; ++a) {
+        const Theme t = chapterTheme(a);
+        Report r;
+        checkTheme(t, r);
+        EXPECT_TRUE(r.problems.empty()) << t.name << ": " << r.problems.front().message;
+        for (int b = a + 1; b < n; ++b) {
+            if (b != a + 1 && a / 10 != b / 10) continue;
+            EXPECT_GE(themeDistance(t, chapterTheme(b)), kMinThemeDistance)
+                << "chapters " << a + 1 << " and " << b + 1;
+        }
+    }
+    EXPECT_EQ(themeDistance(chapterTheme(3), chapterTheme(3)), 0.0);
+    Theme near = chapterTheme(0);
+    near.colors[3].r = static_cast<std::uint8_t>(near.colors[3].r + 6);  // a touch redder tile
+    EXPECT_LT(themeDistance(chapterTheme(0), near), kMinThemeDistance);
 }
 
 // A level from board rows and words given as (text, column, row, down), as a chapter file
@@ -628,6 +655,36 @@ TEST(ValidateFolder, HostileFilesGetShortReadableLines) {
         ASSERT_FALSE(game);
         EXPECT_EQ(game.error->describe(), tool.problems.front().describe());
     }
+}
+
+// The themes step replaces the theme member where it stands and nothing else (members other
+// tools add survive), writes nothing on a second run, and names a file without a theme.
+TEST(Themes, RewritingTouchesOnlyTheThemeAndRunsAgainCleanly) {
+    const fs::path dir = tempDir("themes");
+    auto chapter = [](const std::string& theme) {
+        return "{\n  \"name\": \"Two\",\n  " + theme +
+               ",\n  \"bonus\": [\"ODD\", \"EVEN\"],\n  \"levels\": [\n    {\"grid\": [1, 1]}\n  "
+               "]\n}\n";
+    };
+    const std::string old = "\"theme\": {\n    \"background\": \"#000000FF\"\n  }";
+    writeFile(dir / "index.json", R"({"chapters": ["one.json", "two.json"]})");
+    writeFile(dir / "one.json", chapter(writeThemeJson(chapterTheme(0))));  // already right
+    writeFile(dir / "two.json", chapter(old));
+    int changed = -1;
+    std::string error;
+    ASSERT_TRUE(rewriteThemes(dir.string(), changed, error)) << error;
+    EXPECT_EQ(changed, 1);
+    auto read = [](const fs::path& p) {
+        std::ifstream f(p);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    EXPECT_EQ(read(dir / "two.json"), chapter(writeThemeJson(chapterTheme(1))));
+    ASSERT_TRUE(rewriteThemes(dir.string(), changed, error)) << error;
+    EXPECT_EQ(changed, 0);
+
+    writeFile(dir / "two.json", "{\"name\": \"Two\", \"levels\": []}");
+    EXPECT_FALSE(rewriteThemes(dir.string(), changed, error));
+    EXPECT_NE(error.find("two.json"), std::string::npos) << error;
 }
 
 }  // namespace
