@@ -3,6 +3,7 @@
 #include "platform/sdl/web_assets.h"
 
 #include <emscripten.h>
+#include <spdlog/spdlog.h>
 
 #include "platform/device.h"
 
