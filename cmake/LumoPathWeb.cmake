@@ -75,11 +75,11 @@ target_link_options(lumopath PRIVATE
   --pre-js ${lp_web}/pre.js
   --js-library ${lp_web}/library_lumopath.js
   --preload-file ${lp_assets_dir}@/assets
-  --exclude-file "*.md"
+  # SHELL: keeps each flag with its value: CMake drops a repeated bare "--exclude-file".
+  "SHELL:--exclude-file *.md"
   # The word meanings stay out of the first download: the game fetches them for its first
   # card (src/platform/sdl/web_assets.cpp), from the copy put beside the page below.
-  # (SHELL: keeps CMake from folding the repeated flag into one.)
-  "SHELL:--exclude-file '*/meanings/*'")
+  "SHELL:--exclude-file */meanings/*")
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
              ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
 

@@ -69,6 +69,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
     // Elsewhere a cancel that is off for a moment (a popup on its way) takes the press.
     if (!scope->cancel->isInteractable()) return scope->view().name() == "Menu" ? 0 : 1;
     if (scope->view().name() == "GamePlayCanvas") {
+        // What the level's Escape takes first (a word half spelled, a meaning card) goes
+        // before the level does.
+        if (scope->onKey && scope->onKey({"Escape"})) {
+            gRuntime->requestRedraw();
+            lp_web_wake();
+            return 1;
+        }
         gRuntime->loadScene("Menu");
     } else {
         keys.keyDown({"Escape"});

@@ -357,12 +357,16 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
         gamePlay.OnHint();
     }));
     // Keys: spelling first, then the shortcuts, pressed as the buttons would be; Escape
-    // opens the settings, as the gear does.
+    // puts a meaning card away, else opens the settings, as the gear does.
     auto& keys = canvas.addComponent<KeyScope>();
     keys.cancel = gearButton;
-    keys.onKey = [&gamePlay, &rt, &shuffle, &hint](const KeyEvent& key) {
+    keys.onKey = [&gamePlay, &rt, &shuffle, &hint, &card](const KeyEvent& key) {
         if (gamePlay.OnKey(key)) return true;
         if (key.repeat || key.ctrl) return false;
+        if (key.is("Escape") && card.showing()) {
+            card.Hide();
+            return true;
+        }
         if (key.is(LPGamePlay::kShuffleKey) || key.is(LPGamePlay::kHintKey)) {
             rt.input().keyboard().press(key.is(LPGamePlay::kShuffleKey) ? shuffle : hint);
             return true;

@@ -11,6 +11,7 @@
 #include "platform/asset_requests.h"
 #include "platform/services.h"
 #include "screens/meaning_card.h"
+#include "screens/popups.h"
 
 namespace lp {
 namespace {
@@ -81,6 +82,23 @@ TEST_F(MeaningCard, ATapOnAFoundWordsTileShowsItsMeaningAndATapOnTheCardPutsItAw
     EXPECT_EQ(effectiveOpacity(g.named("MeaningCard")), 0.0f);
 
     EXPECT_EQ(assets.asked.size(), 1u) << "the file is read once and kept for the run";
+}
+
+TEST_F(MeaningCard, EscapePutsTheCardAwayBeforeItOpensTheSettings) {
+    g.spell("ANT");
+    g.game().run(1.0);
+    tapLetter(u"ANT", 0);
+    ASSERT_TRUE(card().showing());
+    const auto escape = [this] {
+        g.rt().input().keyboard().keyDown({"Escape"});
+        g.game().run(0.6);
+    };
+    auto& settings = *g.named("Settings").getComponent<LPPopup>();
+    escape();
+    EXPECT_FALSE(card().showing());
+    EXPECT_FALSE(settings.enable()) << "the card was the thing on top";
+    escape();
+    EXPECT_TRUE(settings.enable()) << "with no card, Escape opens the settings as before";
 }
 
 TEST_F(MeaningCard, AWordWithoutAMeaningShowsNoneNorHidesTheWordItCrosses) {

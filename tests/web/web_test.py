@@ -724,6 +724,34 @@ class PhoneHabits(unittest.TestCase):
                                         ".getAttribute('aria-live')"), "polite")
 
 
+    def test_meaning_card_fetched_at_the_first_tap_and_put_away_by_back(self):
+        card = "GamePlayCanvas/GamePlay/MeaningCard"
+        with Browser() as b:
+            at = open_level(b, self.site)
+            spell(b, at, "NOW")
+            time.sleep(0.8)
+            self.assertFalse([r for r in self.site.requests if "meanings" in r],
+                             "the meanings stay out of the first download")
+            to_page = canvas_to_page(b)
+            vs = views(b)
+            # A letter of NOW on the board, open now.
+            t = [v for v in find(vs, "GamePlayCanvas/GamePlay/Crossword/Tile/Letter", "N")
+                 if v.get("opacity", 0) > 0.9][0]
+            b.touch("touchStart", *to_page(t["x"] + t["width"] / 2, t["y"] + t["height"] / 2))
+            b.touch("touchEnd")
+            shown = ("Module.lp.dumpTree().views.some(v => v.path == '%s/Word' && v.text =="
+                     " 'NOW' && v.opacity > 0.9)" % card)
+            b.wait_for(shown, what="the card of NOW")
+            self.assertEqual([r for r in self.site.requests if "meanings" in r],
+                             ["/assets/meanings/meanings.tsv"])
+            entries = b.send("Page.getNavigationHistory")
+            b.send("Page.navigateToHistoryEntry",
+                   {"entryId": entries["entries"][entries["currentIndex"] - 1]["id"]})
+            b.wait_for("!(%s)" % shown, what="the card put away by back")
+            time.sleep(0.5)
+            self.assertTrue(find(views(b), "GamePlayCanvas/GamePlay"), "still in the level")
+
+
 def offline_copy_ready(browser):
     browser.wait_for("navigator.serviceWorker.controller !== null", timeout=30,
                      what="the service worker taking the page")
