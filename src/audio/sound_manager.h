@@ -90,7 +90,7 @@ class LPMusicSwitch : public Component {
   private:
     void FadeIn(Sound& entry, float from);
     void FadeOut(const std::string& name);
-    Connection _switchesChanged;  // ends with us
+    Connection _switchesChanged;          // ends with us
     std::string _current;                 // the loop playing or fading in; empty: none
     std::map<std::string, Tween> _fades;  // running fades by entry name
 };

@@ -34,9 +34,9 @@ inline constexpr int kMaxPoolLevels = 1000;  // entries of the daily pool's "lev
 inline constexpr std::size_t kMaxIndexFileBytes = std::size_t{64} << 10;
 inline constexpr std::size_t kMaxChapterFileBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxPoolFileBytes = std::size_t{16} << 20;  // daily.json
-inline constexpr std::size_t kMaxChapterNameLetters = 40;  // characters of "name"
-inline constexpr std::size_t kMaxStyleNameBytes = 32;      // "templates" style names
-inline constexpr std::size_t kMaxFileNameBytes = 128;      // index.json chapter entries
+inline constexpr std::size_t kMaxChapterNameLetters = 40;                // characters of "name"
+inline constexpr std::size_t kMaxStyleNameBytes = 32;                    // "templates" style names
+inline constexpr std::size_t kMaxFileNameBytes = 128;  // index.json chapter entries
 }  // namespace level_limits
 
 // One thing wrong with the level data, located as a player would count.

@@ -45,7 +45,7 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
 const std::vector<std::string>& SoundNames() {
     static const std::vector<std::string> names = [] {
         std::vector<std::string> all{"tap",   "correct", "wrong_1", "wrong_2", "hint",
-                                     "swipe", "shuffle", "coin",    "letter", "bonus"};
+                                     "swipe", "shuffle", "coin",    "letter",  "bonus"};
         all.insert(all.end(), MusicNames().begin(), MusicNames().end());
         return all;
     }();

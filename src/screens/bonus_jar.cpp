@@ -35,11 +35,13 @@ std::string progressText(int jar, int perReward) {
 // ---- LPBonusJarPopup
 
 void LPBonusJarPopup::Show(const std::vector<std::string>& found, int jar, int perReward,
-                           int reward) {
+                           int reward, std::size_t inLevel) {
     if (words) {
         std::string list;
         for (const std::string& w : found) list += (list.empty() ? "" : "   ") + w;
-        words->setText(found.empty() ? std::string(kNoneYet) : list);
+        words->setText(!found.empty() ? list
+                       : inLevel == 0 ? std::string(kNoneHere)
+                                      : std::string(kNoneYet));
         // A long list gets smaller letters so that it stays on the panel.
         const std::size_t n = found.size();
         words->setFontSize(n <= 20   ? fontSize
@@ -67,6 +69,7 @@ void LPBonusJar::awake() {
 
 void LPBonusJar::Load(LPSelectedLevel level, const LPLevelData& data) {
     _level = level;
+    _inLevel = data.bonus.size();
     _jar = 0;
     _found.clear();
     if (const LPGameSettings* settings = LPGameSettings::instance) {
@@ -121,7 +124,7 @@ void LPBonusJar::LevelCompleted() {
 }
 
 void LPBonusJar::OnTap() {
-    if (popup) popup->Show(_found, _jar, bonusWordsPerReward, bonusReward);
+    if (popup) popup->Show(_found, _jar, bonusWordsPerReward, bonusReward, _inLevel);
 }
 
 void LPBonusJar::show(int inJar) {

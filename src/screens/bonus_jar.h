@@ -30,8 +30,11 @@ class LPBonusJarPopup : public Component {
     float fontSize = 50.0f;  // of the words, while they are few
 
     static constexpr const char* kNoneYet = "None yet: spell other words from the wheel";
+    static constexpr const char* kNoneHere = "This wheel spells no other words";
 
-    void Show(const std::vector<std::string>& found, int jar, int perReward, int reward);
+    // `inLevel`: how many bonus words the level has (none: the popup says so).
+    void Show(const std::vector<std::string>& found, int jar, int perReward, int reward,
+              std::size_t inLevel = 1);
 };
 
 class LPBonusJar : public Component {
@@ -76,6 +79,7 @@ class LPBonusJar : public Component {
     View& flightLayer();
 
     LPSelectedLevel _level;
+    std::size_t _inLevel = 0;  // the level's bonus words
     int _jar = 0;
     std::vector<std::string> _found;
     Vec3 _rest{0.0f};

@@ -236,6 +236,23 @@ TEST(ShippedBonusWords, TheWordsPlayersTryCount) {
     }
 }
 
+// A wheel that spells nothing beyond the level's words (the shipped 1-1: NOW, OWN, WON) says so
+// in the jar's popup instead of sending the player to look for words that are not there.
+TEST(ShippedBonusWords, AWheelWithoutBonusWordsSaysSoInThePopup) {
+    std::string error;
+    const auto loaded = LoadGameContent(LP_SOURCE_DIR "/assets", error);
+    ASSERT_TRUE(loaded) << error;
+    GamePlayRig g(std::make_shared<GameContent>(*loaded));
+    g.start->pending = true;
+    g.start->level = {0, 0};
+    g.open();
+    g.game().run(1.1);
+    g.game().tap(*g.rt().find("BonusJar"));
+    g.game().run(0.6);
+    const View& board = *g.rt().find("BonusWords")->findChild("Board");
+    EXPECT_EQ(board.findChild("Words")->getComponent<Text>()->text(), LPBonusJarPopup::kNoneHere);
+}
+
 class BonusWordsOff : public BonusWords {
   protected:
     static std::shared_ptr<GameContent> Off() {

@@ -307,8 +307,9 @@ void TreeRenderer::drawVisit(const DrawVisit& d) {
     const bool collapsed = std::fabs(transform.determinant()) < 1e-12f;
     const WindowFill* fill = d.view->getComponent<WindowFill>();
     if (fill && (!fill->isActiveAndEnabled() || inLayer_)) fill = nullptr;
-    const Rect rect = fill ? grownToWindow(d.view->localRect(), transform, painter_.letterbox(), *fill)
-                           : d.view->localRect();
+    const Rect rect =
+        fill ? grownToWindow(d.view->localRect(), transform, painter_.letterbox(), *fill)
+             : d.view->localRect();
     if (fill) {
         // Past the canvas' clip for its own images, back inside for everything after.
         painter_.submit();
@@ -329,8 +330,9 @@ void TreeRenderer::drawVisit(const DrawVisit& d) {
             hi = glm::max(hi, p);
         }
     }
-    const Rect area = fill ? Rect{0, 0, painter_.letterbox().output.x, painter_.letterbox().output.y}
-                           : visibleArea();
+    const Rect area = fill
+                          ? Rect{0, 0, painter_.letterbox().output.x, painter_.letterbox().output.y}
+                          : visibleArea();
     constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
     const bool shapeShows = overlaps(lo - kRim, hi + kRim, area);
     bool drew = false;
