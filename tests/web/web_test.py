@@ -349,11 +349,11 @@ class WebBuild(unittest.TestCase):
         self.assertEqual(len(aside), 1, names)
         kept = b.evaluate("Array.from(FS.readFile('/data/%s'))" % aside[0])
         self.assertEqual(bytes(kept), garbage)  # set aside as it was, for a look later
-        # A fresh record: level 1-1 open again, the starting coins.
+        # The save before the damaged one comes back: nothing the player earned is lost.
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
                    "'GamePlayCanvas/GamePlay/LetterWheel/LetterBoard/Letter/Text')",
-                   what="a playable level on a fresh record")
-        self.assertNotEqual(find(views(b), "GamePlayCanvas/Coins Label")[0]["text"], self.coins)
+                   what="a playable level on the last good save")
+        self.assertEqual(find(views(b), "GamePlayCanvas/Coins Label")[0]["text"], self.coins)
 
     def test_6_support_opens_a_mail(self):
         b = self.browser
@@ -699,6 +699,7 @@ class PhoneHabits(unittest.TestCase):
               })()""")
             tap("Menu/Gear")
             b.wait_for(shown, what="the install offer")
+            time.sleep(0.7)  # the panel grows in for 0.5 s: tap where the button comes to rest
             tap(install)
             b.wait_for("lpPrompted == 1", what="the browser's install prompt")
             b.wait_for("!(%s) && !Module.lp.installPrompt" % shown, what="the offer gone")
