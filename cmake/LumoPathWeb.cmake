@@ -3,8 +3,6 @@
 # (scripts/web_deps.sh, found through CMAKE_PREFIX_PATH), the browser's OpenAL, and the
 # site around it in ${CMAKE_BINARY_DIR}/site. Tests, tools and benchmarks stay desktop-only.
 
-add_compile_options(-Wall -Wextra -Wpedantic -Werror -Wno-missing-field-initializers)
-
 # The header-only libraries come from the same Debian packages as on the desktop. Only their
 # own folders are put on the include path, never /usr/include, whose C library is not ours.
 set(lp_host_include ${CMAKE_BINARY_DIR}/host-include)
@@ -28,38 +26,20 @@ find_package(SDL2 CONFIG REQUIRED)
 find_package(SDL2_ttf CONFIG REQUIRED)
 # SDL2_image reads PNG with its built-in loader here, yet its package file asks for libpng
 # whenever PNG is on; nothing links it.
-if(NOT TARGET PNG::PNG)
-  add_library(PNG::PNG INTERFACE IMPORTED)
-endif()
+add_library(PNG::PNG INTERFACE IMPORTED)
 find_package(SDL2_image CONFIG REQUIRED)
 
 include(cmake/LumoPath.cmake)
-set(LP_BUILD_SDL OFF)
+set(LP_SDL_LIBRARIES SDL2_ttf::SDL2_ttf-static SDL2_image::SDL2_image-static SDL2::SDL2-static)
 add_subdirectory(src)
 
-# The SDL backend: the same files as on the desktop, plus the browser's own web_* pieces.
-lp_glob(sdl_sources src/platform/sdl)
-add_library(lp_sdl STATIC ${sdl_sources})
+# The browser's additions to the targets src/ defines: the OpenAL extension header the
+# browser's OpenAL lacks, and the program in a folder of its own for the site.
 target_include_directories(lp_sdl PUBLIC ${CMAKE_SOURCE_DIR}/src/platform/sdl/web_include)
-target_link_libraries(lp_sdl PUBLIC lp_platform SDL2_ttf::SDL2_ttf-static
-                      SDL2_image::SDL2_image-static SDL2::SDL2-static)
-
-# The program: the desktop's game set-up with the browser's main instead of the desktop one.
-lp_glob(app_sources src/app)
-list(FILTER app_sources EXCLUDE REGEX "/(main|program)\\.cpp$")  # the desktop run
-add_executable(lumopath ${app_sources})
-# The game's libraries: one for all of it, or the top of one per folder.
-foreach(lib lp_game lp_scenes)
-  if(TARGET ${lib})
-    target_link_libraries(lumopath PRIVATE ${lib})
-  endif()
-endforeach()
-target_link_libraries(lumopath PRIVATE lp_sdl CLI11::CLI11)
 set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/program)
 
 # The assets as on the desktop (src/ copies them), packed into one preloaded data file.
 set(lp_assets_dir ${CMAKE_BINARY_DIR}/assets)
-add_dependencies(lumopath lp_assets)
 
 set(lp_web ${CMAKE_SOURCE_DIR}/web)
 target_link_options(lumopath PRIVATE

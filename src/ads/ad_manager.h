@@ -74,7 +74,7 @@ class LPAdMobManager : public Component {
     std::shared_ptr<InterstitialAd> _interstitial;
     std::shared_ptr<BannerView> _banner;
     bool _live = false;
-    RewardBasedVideoAd* _rewardBasedVideo = nullptr;
+    RewardBasedVideoAd* _rewardBasedVideo = nullptr;  // the SDK's own; the SDK outlives the runtime
     // Our handlers on the SDK's ads; they end with us (the shared video outlives us).
     Connections _connections;
     Callback _rewardVideoCallback;

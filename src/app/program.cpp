@@ -1,41 +1,24 @@
-// A desktop program's run: flags, services, the runtime, its scenes, then a frame loop (a window
-// in real time, or headless on the virtual clock for screenshots and replays).
+// A desktop program's run: the flags and input files, the common start on the desktop's pieces,
+// then a frame loop (a window in real time, or headless on the virtual clock for screenshots
+// and replays).
 
 #include <sys/resource.h>
 
-#include <cstdio>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
-#include <future>
 #include <memory>
-#include <random>
 
 #include <SDL.h>
 #include <spdlog/spdlog.h>
 #include <nlohmann/json.hpp>
 
-#include "app/app_options.h"
 #include "app/program.h"
-#include "platform/ads_sdk.h"
-#include "platform/asset_requests.h"
-#include "platform/audio.h"
-#include "platform/device.h"
-#include "platform/local_ads_sdk.h"
-#include "platform/runtime.h"
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/openal_device.h"
 #include "platform/sdl/sdl_services.h"
-#include "platform/services.h"
 #include "platform/tree_dump.h"
-#include "scenes/ads_layer.h"
 #include "scenes/game_content.h"
 
 namespace {
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "lumopath: %s\n", message.c_str());
-    return 1;
-}
 
 // Timings of a window run for the measuring scripts, as JSON lines. The times are the
 // system's monotonic clock, so a launcher can subtract the moment it started the program.
@@ -93,177 +76,169 @@ struct ScratchDir {
 
 namespace lp {
 
+namespace {
+
+// What the command line asks of a run, with its input files opened.
+struct RunRequest {
+    AppOptions options;
+    std::vector<PointerRecord> replay;
+    PointerLogWriter record;
+};
+
+// The flags, the trace and the input files: a bad replay is reported before any window
+// opens. Empty with `exitCode` set when the run ends here (--help, or an error).
+std::unique_ptr<RunRequest> parseRun(int argc, char** argv, Trace& trace, int& exitCode) {
+    const auto parsed = ParseAppOptions(argc, argv, exitCode);
+    if (!parsed) return nullptr;
+    auto run = std::make_unique<RunRequest>();
+    run->options = *parsed;
+    AppOptions& options = run->options;
+    if (options.assetsDir.empty()) options.assetsDir = defaultAssetsDir().string();
+    if (!options.trace.empty() && !trace.open(options.trace)) {
+        exitCode = ReportFailure("cannot write the trace '" + options.trace + "'");
+        return nullptr;
+    }
+    trace.mark("exec");
+    std::string error;
+    if (!options.replay.empty()) {
+        auto loaded = loadPointerLog(options.replay, error);
+        if (!loaded) {
+            exitCode = ReportFailure(error);
+            return nullptr;
+        }
+        run->replay = std::move(*loaded);
+    }
+    if (!options.record.empty() && !run->record.open(options.record, error)) {
+        exitCode = ReportFailure(error);
+        return nullptr;
+    }
+    return run;
+}
+
+// The save's folder: the player's own, the one --data-dir names, or a scratch one for a
+// headless run without --data-dir (never the player's own). Empty, with `error`, when none.
+std::filesystem::path chooseDataDir(const AppOptions& options, ScratchDir& scratch,
+                                    std::string& error) {
+    if (!options.dataDir.empty()) return options.dataDir;
+    if (options.headless()) {
+        scratch.path = makeScratchDataDir();
+        if (scratch.path.empty()) error = "cannot make a temporary data directory";
+        return scratch.path;
+    }
+    const std::filesystem::path dir = defaultDataDir();
+    if (dir.empty()) error = "no per-user data directory; pass --data-dir DIR";
+    return dir;
+}
+
+// The desktop's pieces: the window or the offscreen surface, the files on disk, and URLs
+// opened by the desktop (or only logged, headless).
+ProgramHost desktopHost(const AppOptions& options, const std::filesystem::path& dataDir,
+                        Trace& trace) {
+    const bool headless = options.headless();
+    ProgramHost host;
+    for (const std::string& name : ImageNames())
+        host.desktop.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
+                                              (name + ".svg"));
+    WindowConfig& window = host.desktop.window;
+    window = WindowConfig::forAssets(options.assetsDir);
+    window.width = options.windowWidth;
+    window.height = options.windowHeight;
+    window.fullscreen = options.fullscreen && !headless;
+    window.offscreen = headless;
+    window.shown = [&trace] { trace.mark("window"); };
+    host.headless = headless;
+    host.virtualTime = headless;
+    auto files = std::make_unique<DiskFileSystem>(dataDir);
+    // One writer per data folder. A second copy plays without saving and says so (the
+    // settings service shows why); a folder that cannot be locked at all is still played on.
+    if (const FileStatus locked = files->lockDirectory();
+        !locked && files->readOnlyReason().empty())
+        debugLog().warn("{}; a second copy of the game would not be noticed", locked.error);
+    host.files = std::move(files);
+    if (headless) {
+        host.urls = std::make_unique<LoggingUrlOpener>();
+    } else {
+        host.urls = std::make_unique<SdlUrlOpener>();
+    }
+    host.assets = std::make_unique<FolderAssetRequests>(options.assetsDir);
+    host.reached = [&trace](const char* step) { trace.mark(step); };
+    return host;
+}
+
+// Fixed steps of virtual time, then the screenshot and the tree dump asked for.
+int runHeadless(Program& program, RunRequest& request) {
+    const AppOptions& options = request.options;
+    Runtime& runtime = *program.runtime;
+    VirtualRun run;
+    run.seconds = options.at;
+    run.replay = std::move(request.replay);
+    run.record = request.record.isOpen() ? &request.record : nullptr;
+    run.afterStep = [&program](double dt) {
+        program.virtualClock.advanceSeconds(dt);
+        program.silentAudio.advance(static_cast<float>(dt));
+    };
+    runVirtual(runtime, *program.desktop, run);
+    if (!options.screenshot.empty()) {
+        if (Status s = program.desktop->window().saveScreenshot(options.screenshot); !s)
+            return ReportFailure(s.error());
+    }
+    if (!options.dumpTree.empty()) {
+        std::ofstream out(options.dumpTree, std::ios::binary);
+        out << dumpTree(runtime, runtime.time()).dump(2) << "\n";
+        if (!out) return ReportFailure("cannot write the tree dump '" + options.dumpTree + "'");
+    }
+    return 0;
+}
+
+// Real time in the window until it closes, a quit signal arrives or --quit-after passes.
+void runWindow(Program& program, RunRequest& request, Trace& trace) {
+    LoopOptions loop;
+    loop.record = request.record.isOpen() ? &request.record : nullptr;
+    loop.replay = std::move(request.replay);
+    loop.maxSeconds = request.options.quitAfter;
+    bool first = true;
+    loop.afterPresent = [&] {
+        if (first) trace.mark("first-frame");
+        first = false;
+        trace.frame();
+    };
+    SDL_Window* window = program.desktop->window().window();
+    if (OpenAlDevice* openAl = program.openAl.get()) {
+        // A minimised or hidden window plays nothing: the mixer sleeps until it shows.
+        loop.housekeeping = [openAl, window](double now) {
+            const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
+            return openAl->settle(now, (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
+        };
+    }
+    trace.stats(runInteractive(*program.runtime, *program.desktop, loop));
+}
+
+}  // namespace
+
 int RunProgram(int argc, char** argv, const FirstScene& setUp) {
     // First of all: a SIGTERM during start-up must still end the program the clean way.
     installQuitSignals();
-    int exitCode = 0;
-    const auto parsed = ParseAppOptions(argc, argv, exitCode);
-    if (!parsed) return exitCode;
-    AppOptions options = *parsed;
-    if (options.assetsDir.empty()) options.assetsDir = defaultAssetsDir().string();
-    const bool headless = options.headless();
-
     Trace trace;
-    if (!options.trace.empty() && !trace.open(options.trace))
-        return fail("cannot write the trace '" + options.trace + "'");
-    trace.mark("exec");
+    int exitCode = 0;
+    const auto request = parseRun(argc, argv, trace, exitCode);
+    if (!request) return exitCode;
+    const AppOptions& options = request->options;
 
-    // Input files first: a bad replay is reported before any window opens.
-    std::vector<PointerRecord> replay;
-    if (!options.replay.empty()) {
-        std::string error;
-        auto loaded = loadPointerLog(options.replay, error);
-        if (!loaded) return fail(error);
-        replay = std::move(*loaded);
+    ScratchDir scratch;  // outlives the program, whose files live in it
+    std::string error;
+    const std::filesystem::path dataDir = chooseDataDir(options, scratch, error);
+    if (dataDir.empty()) return ReportFailure(error);
+    auto started = StartProgram(options, desktopHost(options, dataDir, trace), setUp);
+    if (!started) return ReportFailure(started.error());
+    std::unique_ptr<Program> program = std::move(*started);
+
+    if (options.headless()) {
+        exitCode = runHeadless(*program, *request);
+    } else {
+        runWindow(*program, *request, trace);
     }
-    PointerLogWriter record;
-    if (!options.record.empty()) {
-        std::string error;
-        if (!record.open(options.record, error)) return fail(error);
-    }
-
-    // The level files are read on a worker while the window opens: the two take about as long.
-    // The worker touches nothing but the files; a broken one still ends the run with its message.
-    std::string contentError;
-    auto loading = std::async(std::launch::async, [&options, &contentError] {
-        return LoadGameContent(options.assetsDir, contentError);
-    });
-
-    // The audio device opens on a worker too (its drivers take a while to answer). Its
-    // mixer's config is set first, while no other thread reads the environment.
-    std::string audioError;
-    if (!headless)
-        OpenAlDevice::useMixerConfig(std::filesystem::path(options.assetsDir) / "sounds" /
-                                     "openal.conf");
-    std::future<std::unique_ptr<OpenAlDevice>> audioOpening;
-    if (!headless) {
-        audioOpening = std::async(std::launch::async,
-                                  [&audioError] { return OpenAlDevice::create(audioError); });
-    }
-
-    DesktopConfig config;
-    config.assetsDir = options.assetsDir;
-    config.textIcon = kCoinIcon;
-    for (const std::string& name : ImageNames())
-        config.requiredImages.push_back(std::filesystem::path(options.assetsDir) / "images" /
-                                        (name + ".svg"));
-    config.window = WindowConfig::forAssets(options.assetsDir);
-    config.window.width = options.windowWidth;
-    config.window.height = options.windowHeight;
-    config.window.fullscreen = options.fullscreen && !headless;
-    config.window.offscreen = headless;
-    config.window.shown = [&trace] { trace.mark("window"); };
-    auto created = Desktop::create(config);
-    if (!created) {
-        // Broken content is the more useful message (an empty assets folder has no fonts either).
-        if (!loading.get()) return fail(contentError);
-        return fail(created.error());
-    }
-    Desktop& desktop = **created;
-    trace.mark("desktop");
-    const auto content = loading.get();
-    if (!content) return fail(contentError);
-    trace.mark("content");
-
-    // Services.
-    // A headless run without --data-dir plays on a scratch save, never on the player's own.
-    std::filesystem::path dataDir = options.dataDir;
-    ScratchDir scratch;
-    if (dataDir.empty() && headless) {
-        scratch.path = makeScratchDataDir();
-        if (scratch.path.empty()) return fail("cannot make a temporary data directory");
-        dataDir = scratch.path;
-    }
-    if (dataDir.empty()) dataDir = defaultDataDir();
-    if (dataDir.empty()) return fail("no per-user data directory; pass --data-dir DIR");
-    DiskFileSystem files(dataDir);
-    // One writer per data folder. A second copy plays without saving and says so (the
-    // settings service shows why); a folder that cannot be locked at all is still played on.
-    if (const FileStatus locked = files.lockDirectory(); !locked && files.readOnlyReason().empty())
-        debugLog().warn("{}; a second copy of the game would not be noticed", locked.error);
-    SystemClock systemClock;
-    SettableClock virtualClock(options.startTime ? *options.startTime : systemClock.now());
-    SeededRandom random(options.seed ? *options.seed : std::random_device{}());
-    SdlUrlOpener sdlUrls;
-    LoggingUrlOpener loggedUrls;
-    // Real runs show our own house ads with their load delays; headless runs answer every
-    // request at once, so a screenshot or a replay never waits on an ad.
-    ScriptedAdsSdk scriptedAds;
-    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
-        scriptedAds.autoAnswer(f, options.noAdFill ? "No fill" : "");
-    LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
-    RecordingAudioDevice silentAudio;
-    std::unique_ptr<OpenAlDevice> openAl;
-    if (!headless) {
-        openAl = audioOpening.get();
-        if (!openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
-    }
-
-    Services services;
-    services.clock = headless ? static_cast<LocalClock*>(&virtualClock) : &systemClock;
-    services.random = &random;
-    services.files = &files;
-    services.urls = headless ? static_cast<UrlOpener*>(&loggedUrls) : &sdlUrls;
-    services.ads = headless ? static_cast<AdsSdk*>(&scriptedAds) : &localAds;
-    services.audioDevice = headless ? static_cast<AudioDevice*>(&silentAudio) : openAl.get();
-    FolderAssetRequests assets(options.assetsDir);
-    services.assets = &assets;
-
-    int result = 0;
-    {
-        Runtime runtime(services);
-        if (!headless) localAds.attach(runtime);
-        desktop.attach(runtime);
-        std::string error;
-        const std::string first = setUp(runtime, options, content, error);
-        if (first.empty()) return fail(error.empty() ? "the game has no first scene" : error);
-        runtime.loadScene(first);
-        runtime.step(0);  // the scene switch happens at the end of a frame
-        trace.mark("scene");
-
-        if (headless) {
-            VirtualRun run;
-            run.seconds = options.at;
-            run.replay = std::move(replay);
-            run.record = record.isOpen() ? &record : nullptr;
-            run.afterStep = [&](double dt) {
-                virtualClock.advanceSeconds(dt);
-                silentAudio.advance(static_cast<float>(dt));
-            };
-            runVirtual(runtime, desktop, run);
-            if (!options.screenshot.empty()) {
-                if (Status s = desktop.window().saveScreenshot(options.screenshot); !s)
-                    result = fail(s.error());
-            }
-            if (!options.dumpTree.empty() && result == 0) {
-                std::ofstream out(options.dumpTree, std::ios::binary);
-                out << dumpTree(runtime, runtime.time()).dump(2) << "\n";
-                if (!out) result = fail("cannot write the tree dump '" + options.dumpTree + "'");
-            }
-        } else {
-            LoopOptions loop;
-            loop.record = record.isOpen() ? &record : nullptr;
-            loop.replay = std::move(replay);
-            loop.maxSeconds = options.quitAfter;
-            bool first = true;
-            loop.afterPresent = [&] {
-                if (first) trace.mark("first-frame");
-                first = false;
-                trace.frame();
-            };
-            SDL_Window* window = desktop.window().window();
-            if (openAl) {
-                // A minimised or hidden window plays nothing: the mixer sleeps until it shows.
-                loop.housekeeping = [&openAl, window](double now) {
-                    const Uint32 flags = window ? SDL_GetWindowFlags(window) : 0;
-                    return openAl->settle(
-                        now, (flags & (SDL_WINDOW_MINIMIZED | SDL_WINDOW_HIDDEN)) != 0);
-                };
-            }
-            trace.stats(runInteractive(runtime, desktop, loop));
-        }
-    }  // the runtime goes first: components save and let go of the services
-    return result;
+    program.reset();  // the runtime saves before the scratch folder goes
+    return exitCode;
 }
 
 }  // namespace lp

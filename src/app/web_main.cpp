@@ -4,44 +4,28 @@
 
 #ifdef __EMSCRIPTEN__
 
-#include <SDL.h>
 #include <emscripten.h>
 
-#include <cstdio>
+#include <future>
 #include <memory>
-#include <random>
 #include <string>
-
-#include <spdlog/spdlog.h>
 
 #include "app/app_options.h"
 #include "app/game_setup.h"
-#include "platform/audio.h"
-#include "platform/device.h"
+#include "app/program_setup.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
-#include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
-#include "platform/sdl/desktop.h"
-#include "platform/sdl/openal_device.h"
 #include "platform/sdl/web_assets.h"
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_storage.h"
-#include "platform/services.h"
 #include "platform/tree_dump.h"
 #include "platform/ui.h"
-#include "scenes/ads_layer.h"
-#include "scenes/game_content.h"
 
 namespace {
 
 lp::Runtime* gRuntime = nullptr;
 std::string gDump;
-
-int fail(const std::string& message) {
-    std::fprintf(stderr, "lumopath: %s\n", message.c_str());
-    return 1;
-}
 
 }  // namespace
 
@@ -93,61 +77,28 @@ int main(int argc, char** argv) {
     AppOptions options = *parsed;
     options.assetsDir = "/assets";
 
-    std::string contentError;
-    const auto content = LoadGameContent(options.assetsDir, contentError);
-    if (!content) return fail(contentError);
-
-    // Keys go to the game while it has the focus (a touch or click gives it); the rest of the
-    // page keeps the browser's own keys.
-    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-
-    DesktopConfig config;
-    config.assetsDir = options.assetsDir;
-    config.textIcon = kCoinIcon;
     // No window icon, and no decoding of every image up front: the images come in the same
     // package as the program (a build without one does not get this far), and each is decoded
     // when first drawn, which keeps start-up short.
-    auto created = Desktop::create(config);
-    if (!created) return fail(created.error());
-    // Lives as long as the page: the frame loop never returns.
-    static std::unique_ptr<Desktop> desktop = std::move(*created);
-
-    static WebFileSystem files("/data");
-    static SystemClock systemClock;
+    ProgramHost host;
+    host.workers = std::launch::deferred;  // no threads
     // A fixed start time stands still, so a run's saves repeat exactly (tests).
-    static SettableClock fixedClock(options.startTime.value_or(0));
-    static SeededRandom random(options.seed ? *options.seed : std::random_device{}());
-    static WebUrlOpener urls;
-    static WebFeedback feedback;
-    static LocalAdsSdk localAds(LocalAdsOptionsFrom(content->config.ads));
-    std::string why;
-    static std::unique_ptr<OpenAlDevice> openAl = OpenAlDevice::create(why);
-    if (!openAl) debugLog().warn("no audio ({}); the game runs silent", why);
-
-    Services services;
-    services.clock = options.startTime ? static_cast<LocalClock*>(&fixedClock) : &systemClock;
-    services.random = &random;
-    services.files = &files;
-    services.urls = &urls;
-    services.feedback = &feedback;
-    services.ads = &localAds;
-    services.audioDevice = openAl.get();
-    static WebAssetRequests assets;
-    services.assets = &assets;
-
-    static Runtime runtime(services);
-    gRuntime = &runtime;
-    localAds.attach(runtime);
-    desktop->attach(runtime);
-    std::string error;
-    const std::string first = SetUpGame(runtime, options, content, error);
-    if (first.empty()) return fail(error.empty() ? "the game has no first scene" : error);
-    runtime.loadScene(first);
-    runtime.step(0);
+    host.virtualTime = options.startTime.has_value();
+    host.files = std::make_unique<WebFileSystem>("/data");
+    host.urls = std::make_unique<WebUrlOpener>();
+    host.feedback = std::make_unique<WebFeedback>();
+    host.assets = std::make_unique<WebAssetRequests>();
+    auto started =
+        StartProgram(options, std::move(host), [](auto&&... args) { return SetUpGame(args...); });
+    if (!started) return ReportFailure(started.error());
+    // Lives as long as the page: the frame loop never returns.
+    static std::unique_ptr<Program> program = std::move(*started);
+    gRuntime = program->runtime.get();
     EM_ASM(Module['lp'].started = true;);
     WebLoopOptions loop;
-    if (openAl) loop.housekeeping = [](double now) { return openAl->settle(now); };
-    runInBrowser(runtime, *desktop, loop);
+    if (OpenAlDevice* openAl = program->openAl.get())
+        loop.housekeeping = [openAl](double now) { return openAl->settle(now); };
+    runInBrowser(*program->runtime, *program->desktop, loop);
 }
 
 #endif

@@ -18,7 +18,9 @@ struct Sound {
     const AudioClip* clip = nullptr;
     bool loop = false;
     float volume = 1.0f;
-    AudioSource* source = nullptr;  // made by the manager at start-up
+    // Made by the manager at start-up on its own view, which also holds the table and the
+    // music switch whose fades use it; the manager's view stays for the whole run.
+    AudioSource* source = nullptr;
 
     std::string name() const { return clip ? clip->name() : std::string(); }
     bool isPlaying() const { return source && source->isPlaying(); }

@@ -20,8 +20,9 @@ class LPPopup;
 
 class LPDailyReward : public Component, public ICoinLabel {
   public:
-    std::vector<Button*> buttons;              // scene data: each bound to OnPresent(its view)
-    Text* coinLabel = nullptr;                 // scene data
+    // Scene data: the buttons and the label sit on this popup, so they go with it.
+    std::vector<Button*> buttons;  // each bound to OnPresent(its view)
+    Text* coinLabel = nullptr;
     std::shared_ptr<const Template> particle;  // scene data: its root carries a ParticleBurst
     int rewardMin = 0;                         // scene data, included
     int rewardMax = 0;                         // scene data, excluded
@@ -40,6 +41,7 @@ class LPDailyReward : public Component, public ICoinLabel {
     void DisableButtons();
     void CreateParticle(Image& image);
 
+    // On this view; the delayed calls that use it are bound to this view and end with it.
     LPPopup* _popup = nullptr;
     bool _taken = false;       // one reward per scene, even for presses that reach us together
     Connection _coinsChanged;  // while enabled

@@ -24,7 +24,7 @@ class Toggle;
 // `enable` starts false and writing false changes nothing.
 class LPPopup : public Component {
   public:
-    View* board = nullptr;  // scene data: the panel
+    View* board = nullptr;  // scene data: the panel, a child of this view, so it lives as long
 
     bool enable() const { return _enable; }
     void setEnable(bool value);
@@ -50,6 +50,7 @@ class LPPopup : public Component {
     // switch off a popup that was shown again meanwhile.
     void stopRunning();
 
+    // Components of this view, found in awake: they live as long as this one.
     GroupFader* _canvas = nullptr;
     Image* _image = nullptr;
     bool _enable = false;
@@ -60,11 +61,12 @@ class LPPopup : public Component {
 
 class LPPopupSettings : public Component {
   public:
-    Toggle* sound = nullptr;    // scene data
-    Toggle* music = nullptr;    // scene data
-    Button* install = nullptr;  // scene data: shown while the device offers to install
-    Text* address = nullptr;    // scene data: shows the support address (may be missing)
-    View* keyHelp = nullptr;    // scene data: the keyboard's shortcuts, shown once keys were used
+    // Scene data: controls on this popup's board, which go with the popup.
+    Toggle* sound = nullptr;
+    Toggle* music = nullptr;
+    Button* install = nullptr;  // shown while the device offers to install
+    Text* address = nullptr;    // shows the support address (may be missing)
+    View* keyHelp = nullptr;    // the keyboard's shortcuts, shown once keys were used
 
     static constexpr const char* kSupportSubject = "Lumo Path Demo v1";
 
@@ -96,10 +98,13 @@ class LPPopupSettings : public Component {
 // the press and never for a video closed early.
 class LPPopupStore : public Component {
   public:
-    View* coinObject = nullptr;      // scene data: carries a coin display (ICoinLabel)
-    Text* coinLabel = nullptr;       // scene data
-    Text* freeCoinsLabel = nullptr;  // scene data: the button's text, with the real amount
-    Text* notice = nullptr;          // scene data: one short line under the button
+    // Scene data. The labels sit on this popup's board; the coin display is another view of
+    // the same scene, which no one destroys before the scene ends. The video's answers, which
+    // may come after the popup is gone, find the store by its handle instead (OnFreeCoins).
+    View* coinObject = nullptr;  // carries a coin display (ICoinLabel)
+    Text* coinLabel = nullptr;
+    Text* freeCoinsLabel = nullptr;  // the button's text, with the real amount
+    Text* notice = nullptr;          // one short line under the button
     bool a = false;                  // the last free-coins request showed an advertisement
 
     static constexpr const char* kWatchToTheEnd = "Watch to the end to earn coins";

@@ -20,7 +20,9 @@ class Text;
 class LPWordCue : public Component {
   public:
     // Scene data.
-    Text* echo = nullptr;  // a label laid over the word label, empty at rest
+    // A label laid over the word label, empty at rest; both are parts of one board and go
+    // together, and the shake's tween is bound to the echo's view.
+    Text* echo = nullptr;
     Color tint{0.86f, 0.24f, 0.26f, 1.0f};
     float seconds = 0.45f;
     float amplitude = 36.0f;  // local units of the sideways shake
@@ -60,7 +62,7 @@ class LPCoinCue : public Component {
   private:
     void settle();
     Tween _tween;
-    Image* _plate = nullptr;
+    Image* _plate = nullptr;  // on this view (awake): lives as long as this one
     Color _plateColor;
     Vec3 _rest{0.0f};
 };

@@ -43,7 +43,7 @@ class LPCoinLabel : public Component {
 
   private:
     void show(int value);
-    Text* text = nullptr;
+    Text* text = nullptr;  // on this view (awake): lives as long as this one
     int _coins = 0;
     int _inFlight = 0;
     Connection _coinsChanged;  // while enabled
@@ -60,7 +60,7 @@ class LPDynamicColor : public Component {
 
   private:
     void Loaded(const LPChapterTheme& theme);
-    Image* _image = nullptr;
+    Image* _image = nullptr;  // on this view (awake): lives as long as this one
 };
 
 // An empty base for views that can appear and disappear.

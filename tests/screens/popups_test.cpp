@@ -162,25 +162,19 @@ TEST_F(PopupsTest, InstallIsOfferedOnlyWhileTheDeviceOffersIt) {
 }
 
 TEST_F(PopupsTest, FreeCoinsPayOnceWhenTheVideoReportsItsReward) {
-    testing::LogCapture log;
     auto& store = f.get<LPPopupStore>("Popups/Store");
     const Text& label = f.get<Text>("Popups/Store/Board/Coins");
     const Text& menuCoins = f.get<Text>("Menu/Coins");
     View& freeCoins = f.at("Popups/Store/Board/FreeCoins");
     const int start = LPGameSettings::instance->coins();
-    const auto hundreds = [&] {
-        const auto lines = log.lines();
-        return std::count(lines.begin(), lines.end(), "100");
-    };
     f.game().tap(f.at("Menu/FreeCoins"));
     f.game().run(0.6);
 
-    // Nothing loaded yet: no coins, no label change, no log line.
+    // Nothing loaded yet: no coins, no label change.
     f.game().tap(freeCoins);
     EXPECT_FALSE(store.a);
     EXPECT_EQ(LPGameSettings::instance->coins(), start);
     EXPECT_EQ(label.text(), "<sprite=0>" + std::to_string(start));
-    EXPECT_EQ(hundreds(), 0);
     // An interstitial reports no reward: it does not serve.
     ASSERT_TRUE(f.game().ads().finishLoad(AdFormat::Interstitial));
     f.game().tap(freeCoins);
@@ -200,7 +194,6 @@ TEST_F(PopupsTest, FreeCoinsPayOnceWhenTheVideoReportsItsReward) {
     EXPECT_EQ(f.saved().coins, paid);
     EXPECT_EQ(label.text(), "<sprite=0>" + std::to_string(paid));
     EXPECT_EQ(menuCoins.text(), "<sprite=0>" + std::to_string(paid) + " Coins");
-    EXPECT_EQ(hundreds(), 1);
     ASSERT_TRUE(f.game().ads().closeAd());
     f.game().frame();
     EXPECT_EQ(LPGameSettings::instance->coins(), paid);

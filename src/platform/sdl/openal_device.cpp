@@ -44,11 +44,15 @@ double seconds() {
 }  // namespace
 
 void OpenAlDevice::useMixerConfig(const std::filesystem::path& file) {
+#ifdef __EMSCRIPTEN__
+    (void)file;  // the browser's OpenAL has no config file
+#else
     const char* chosen = std::getenv("ALSOFT_CONF");
     if (chosen && *chosen) return;  // the player's own
     std::error_code ec;
     if (!std::filesystem::is_regular_file(file, ec)) return;
     setenv("ALSOFT_CONF", file.c_str(), 1);
+#endif
 }
 
 std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {

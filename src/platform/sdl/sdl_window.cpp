@@ -62,6 +62,11 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
     if (config.offscreen) {
         w->videoInit_ = initHeadlessVideo();  // optional: the software target needs none
     } else {
+#ifdef __EMSCRIPTEN__
+        // Keys go to the game while it has the focus (a touch or click gives it); the rest of
+        // the page keeps the browser's own keys.
+        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
         if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
             return Result<std::unique_ptr<SdlWindow>>::failure(
                 "no display available (" + sdlError() +

@@ -1,0 +1,113 @@
+// The programs' common start, from the parsed options to the first scene on screen.
+
+#include "app/program_setup.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <random>
+
+#include <spdlog/spdlog.h>
+
+#include "scenes/ads_layer.h"
+#include "scenes/game_content.h"
+
+namespace lp {
+
+namespace {
+
+void reach(const ProgramHost& host, const char* step) {
+    if (host.reached) host.reached(step);
+}
+
+void makeServices(Program& p, const AppOptions& options) {
+    const bool headless = p.host.headless;
+    p.virtualClock.set(options.startTime ? *options.startTime : p.systemClock.now());
+    p.random.seed(options.seed ? *options.seed : std::random_device{}());
+    // Real runs show our own house ads with their load delays; headless runs answer every
+    // request at once, so a screenshot or a replay never waits on an ad.
+    for (AdFormat f : {AdFormat::Banner, AdFormat::Interstitial, AdFormat::RewardedVideo})
+        p.scriptedAds.autoAnswer(f, options.noAdFill ? "No fill" : "");
+    p.localAds = std::make_unique<LocalAdsSdk>(LocalAdsOptionsFrom(p.content->config.ads));
+
+    Services& s = p.services;
+    s.clock = p.host.virtualTime ? static_cast<LocalClock*>(&p.virtualClock) : &p.systemClock;
+    s.random = &p.random;
+    s.files = p.host.files.get();
+    s.urls = p.host.urls.get();
+    s.feedback = p.host.feedback.get();
+    s.ads = headless ? static_cast<AdsSdk*>(&p.scriptedAds) : p.localAds.get();
+    s.audioDevice = headless ? static_cast<AudioDevice*>(&p.silentAudio) : p.openAl.get();
+    s.assets = p.host.assets.get();
+}
+
+Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
+    p.runtime = std::make_unique<Runtime>(p.services);
+    Runtime& runtime = *p.runtime;
+    if (!p.host.headless) p.localAds->attach(runtime);
+    p.desktop->attach(runtime);
+    std::string error;
+    const std::string first = setUp(runtime, options, p.content, error);
+    if (first.empty())
+        return Status::failure(error.empty() ? "the game has no first scene" : error);
+    runtime.loadScene(first);
+    runtime.step(0);  // the scene switch happens at the end of a frame
+    reach(p.host, "scene");
+    return {};
+}
+
+}  // namespace
+
+Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
+                                              const FirstScene& setUp) {
+    auto p = std::make_unique<Program>();
+    p->host = std::move(host);
+    const bool headless = p->host.headless;
+
+    // The level files are read on a worker while the window opens: the two take about as long.
+    // The worker touches nothing but the files; a broken one still ends the run with its message.
+    std::string contentError;
+    auto loading = std::async(p->host.workers, [&options, &contentError] {
+        return LoadGameContent(options.assetsDir, contentError);
+    });
+    // The audio device opens on a worker too (its drivers take a while to answer). Its
+    // mixer's config is set first, while no other thread reads the environment.
+    std::string audioError;
+    std::future<std::unique_ptr<OpenAlDevice>> audioOpening;
+    if (!headless) {
+        OpenAlDevice::useMixerConfig(std::filesystem::path(options.assetsDir) / "sounds" /
+                                     "openal.conf");
+        audioOpening =
+            std::async(p->host.workers, [&audioError] { return OpenAlDevice::create(audioError); });
+    }
+
+    DesktopConfig config = p->host.desktop;
+    config.assetsDir = options.assetsDir;
+    config.textIcon = kCoinIcon;
+    auto created = Desktop::create(config);
+    if (!created) {
+        // Broken content is the more useful message (an empty assets folder has no fonts either).
+        if (!loading.get()) return Result<std::unique_ptr<Program>>::failure(contentError);
+        return Result<std::unique_ptr<Program>>::failure(created.error());
+    }
+    p->desktop = std::move(*created);
+    reach(p->host, "desktop");
+    p->content = loading.get();
+    if (!p->content) return Result<std::unique_ptr<Program>>::failure(contentError);
+    reach(p->host, "content");
+
+    if (!headless) {
+        p->openAl = audioOpening.get();
+        if (!p->openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
+    }
+    makeServices(*p, options);
+    if (Status s = loadFirstScene(*p, options, setUp); !s)
+        return Result<std::unique_ptr<Program>>::failure(s.error());
+    return p;
+}
+
+int ReportFailure(const std::string& message) {
+    std::fprintf(stderr, "lumopath: %s\n", message.c_str());
+    return 1;
+}
+
+}  // namespace lp
