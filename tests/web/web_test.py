@@ -687,6 +687,7 @@ class PhoneHabits(unittest.TestCase):
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path =="
                        " 'Popups/Settings/Board/Close' && v.interactable)", what="the settings")
             self.assertFalse(b.evaluate(shown))  # no offer from the browser
+            time.sleep(0.7)  # the panel grows in for 0.5 s: tap its close button at rest
             tap("Popups/Settings/Board/Close")
             time.sleep(0.8)
             # The browser's offer, as it comes: an event the page keeps until asked.
