@@ -3,8 +3,8 @@
 #   1. the default build and its CTest suite (with the layer check, crash trials, soak, monkey);
 #   2. the format check;
 #   3. the sanitize build (clang, ASan + UBSan): the game's test programs, the whole-game plays
-#      and a short run of the four fuzzers (the save-file reader and the chapter, level index
-#      and config parsers);
+#      and a short run of the five fuzzers (the save-file and progress.json readers and the
+#      chapter, level index and config parsers);
 #   4. the browser build, played in headless Chromium.
 # LP_FUZZ_SECONDS sets each fuzzer's time (default 20).
 set -euo pipefail
