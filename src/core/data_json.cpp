@@ -167,26 +167,24 @@ std::optional<json> ParseDataJson(std::string_view text, std::string& why) {
     return std::nullopt;
 }
 
+std::string FileReadProblem(const FileRead& read, std::size_t maxBytes) {
+    switch (read.problem) {
+        case FileProblem::Missing:
+            return "cannot be opened";
+        case FileProblem::NotRegular:
+            return "is not a file";
+        case FileProblem::TooLarge:
+            return "is larger than the " + std::to_string(maxBytes) + " bytes allowed";
+        default:
+            return "cannot be read (" + Excerpt(read.error, limits::kMaxParserMessageBytes) + ")";
+    }
+}
+
 std::optional<json> ReadDataJson(const std::filesystem::path& path, std::size_t maxBytes,
                                  std::string& why) {
     const FileRead read = ReadRegularFile(path, maxBytes);
     if (!read) {
-        // Said after the file's name, as the parser's reasons are.
-        switch (read.problem) {
-            case FileProblem::Missing:
-                why = "cannot be opened";
-                break;
-            case FileProblem::NotRegular:
-                why = "is not a file";
-                break;
-            case FileProblem::TooLarge:
-                why = "is larger than the " + std::to_string(maxBytes) + " bytes allowed";
-                break;
-            default:
-                why =
-                    "cannot be read (" + Excerpt(read.error, limits::kMaxParserMessageBytes) + ")";
-                break;
-        }
+        why = FileReadProblem(read, maxBytes);
         return std::nullopt;
     }
     const std::string_view text(reinterpret_cast<const char*>(read.bytes.data()),

@@ -30,6 +30,11 @@ inline constexpr std::size_t kMaxParserMessageBytes = 200;
 // follow the file's name).
 std::optional<nlohmann::json> ParseDataJson(std::string_view text, std::string& why);
 
+struct FileRead;
+
+// Why a data file could not be read, said after the file's name ("is not a file", ...).
+std::string FileReadProblem(const FileRead& read, std::size_t maxBytes);
+
 // Reads and parses a data file of at most maxBytes (a regular file only).
 std::optional<nlohmann::json> ReadDataJson(const std::filesystem::path& path, std::size_t maxBytes,
                                            std::string& why);

@@ -588,20 +588,7 @@ void parseLevel(const json& lj, LPLevelData& level, const Reporter& report) {
 std::optional<std::string> readText(const fs::path& path, std::size_t maxBytes, std::string& why) {
     FileRead read = ReadRegularFile(path, maxBytes);
     if (!read) {
-        switch (read.problem) {
-            case FileProblem::Missing:
-                why = "cannot be opened";
-                break;
-            case FileProblem::NotRegular:
-                why = "is not a file";
-                break;
-            case FileProblem::TooLarge:
-                why = "is larger than the " + std::to_string(maxBytes) + " bytes allowed";
-                break;
-            default:
-                why = "cannot be read (" + Excerpt(read.error, 200) + ")";
-                break;
-        }
+        why = FileReadProblem(read, maxBytes);
         return std::nullopt;
     }
     return std::string(read.bytes.begin(), read.bytes.end());
