@@ -34,9 +34,9 @@ inline constexpr int kMaxPoolLevels = 1000;  // entries of the daily pool's "lev
 inline constexpr std::size_t kMaxIndexFileBytes = std::size_t{64} << 10;
 inline constexpr std::size_t kMaxChapterFileBytes = std::size_t{4} << 20;
 inline constexpr std::size_t kMaxPoolFileBytes = std::size_t{16} << 20;  // daily.json
-inline constexpr std::size_t kMaxChapterNameLetters = 40;  // characters of "name"
-inline constexpr std::size_t kMaxStyleNameBytes = 32;      // "templates" style names
-inline constexpr std::size_t kMaxFileNameBytes = 128;      // index.json chapter entries
+inline constexpr std::size_t kMaxChapterNameLetters = 40;                // characters of "name"
+inline constexpr std::size_t kMaxStyleNameBytes = 32;                    // "templates" style names
+inline constexpr std::size_t kMaxFileNameBytes = 128;  // index.json chapter entries
 }  // namespace level_limits
 
 // One thing wrong with the level data, located as a player would count.
@@ -100,5 +100,32 @@ void ParseLevelPool(std::string_view json, const std::string& file, std::vector<
 // The same from a file.
 std::vector<LevelProblem> LoadLevelPool(const std::filesystem::path& path,
                                         std::vector<LPLevelData>& out);
+
+// A level pool read from its file the first time its levels are asked for, not at start: the
+// daily pool is large and the first frame never shows it. Copies share one pool, read once.
+class LevelPool {
+  public:
+    LevelPool() = default;  // no pool
+    explicit LevelPool(std::vector<LPLevelData> levels);
+    // Read later from `path`; no pool when there is no such file.
+    static LevelPool FromFile(const std::filesystem::path& path);
+
+    // Whether there is a pool to offer: levels given, or a file not yet found broken.
+    bool offered() const;
+    // The levels, read on the first call; empty when the file turned out broken.
+    const std::vector<LPLevelData>& levels() const;
+    // What was wrong with the file, once read; empty when all was well.
+    const std::vector<LevelProblem>& problems() const;
+
+  private:
+    struct State {
+        std::filesystem::path path;
+        bool read = false;
+        std::vector<LPLevelData> levels;
+        std::vector<LevelProblem> problems;
+    };
+    State* load() const;
+    std::shared_ptr<State> state_;
+};
 
 }  // namespace lp
