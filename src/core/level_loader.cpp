@@ -4,6 +4,7 @@
 #include <limits>
 #include <map>
 #include <nlohmann/json.hpp>
+#include <unordered_map>
 
 #include "core/data_json.h"
 #include "core/text.h"
@@ -98,6 +99,11 @@ bool readCell(const json& j, LPCell& out) {
 
 // Letters must be single 16-bit units: characters of the Basic Multilingual Plane.
 bool toLetters(const std::string& utf8, std::u16string& out, std::string& why) {
+    // Most words are plain ASCII, which needs no decoding.
+    if (std::all_of(utf8.begin(), utf8.end(), [](char c) { return (c & 0x80) == 0; })) {
+        out.assign(utf8.begin(), utf8.end());
+        return true;
+    }
     const auto decoded = DecodeUtf8(utf8);
     if (!decoded) {
         why = "is not valid UTF-8";
@@ -282,40 +288,44 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
     std::vector<int> listed;  // 1-based list position of each entry of level.words
     for (std::size_t i = 0; i < words->size(); ++i) {
         const json& wj = (*words)[i];
-        std::string where = "word " + std::to_string(i + 1);
+        LPWordData word;
+        // Made only for a report: a clean level never pays for it.
+        const auto where = [&](bool quoted) {
+            std::string w = "word " + std::to_string(i + 1);
+            if (quoted) w += " " + inQuotes(word.word);
+            return w;
+        };
         if (!wj.is_object()) {
-            report(where + " is not an object");
+            report(where(false) + " is not an object");
             continue;
         }
         const auto text = wj.find("word");
-        LPWordData word;
         std::string why;
-        if (text == wj.end() || !text->is_string() || text->get<std::string>().empty()) {
-            report(where + " has no \"word\" text");
+        if (text == wj.end() || !text->is_string() || text->get_ref<const std::string&>().empty()) {
+            report(where(false) + " has no \"word\" text");
             continue;
         }
-        if (!toLetters(text->get<std::string>(), word.word, why)) {
-            report(where + " " + why);
+        if (!toLetters(text->get_ref<const std::string&>(), word.word, why)) {
+            report(where(false) + " " + why);
             continue;
         }
-        where += " " + inQuotes(word.word);
         bool ok = true;
         if (word.word.size() < static_cast<std::size_t>(limits::kMinWordLetters) ||
             word.word.size() > static_cast<std::size_t>(limits::kMaxWordLetters)) {
-            report(where + " has " + std::to_string(word.word.size()) + " letters, must be from " +
-                   std::to_string(limits::kMinWordLetters) + " to " +
+            report(where(true) + " has " + std::to_string(word.word.size()) +
+                   " letters, must be from " + std::to_string(limits::kMinWordLetters) + " to " +
                    std::to_string(limits::kMaxWordLetters));
             ok = false;
         }
         const auto cells = wj.find("cells");
         if (cells == wj.end() || !cells->is_array()) {
-            report(where + " has no \"cells\" list");
+            report(where(true) + " has no \"cells\" list");
             ok = false;
         } else {
             for (std::size_t k = 0; k < cells->size(); ++k) {
                 LPCell c;
                 if (!readCell((*cells)[k], c)) {
-                    report(where + " cell " + std::to_string(k + 1) +
+                    report(where(true) + " cell " + std::to_string(k + 1) +
                            " is not a [column, row] cell");
                     ok = false;
                     continue;
@@ -323,7 +333,7 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
                 word.coordinates.push_back(c);
             }
             if (ok && word.coordinates.size() != word.word.size()) {
-                report(where + " has " + std::to_string(word.word.size()) + " letters but " +
+                report(where(true) + " has " + std::to_string(word.word.size()) + " letters but " +
                        std::to_string(word.coordinates.size()) + " cells");
                 ok = false;
             }
@@ -333,20 +343,22 @@ void parseWords(const json& lj, LPLevelData& level, bool boardOk, const Reporter
                 const LPCell c = word.coordinates[k];
                 const std::u16string letter(1, word.word[k]);
                 if (!onBoard(level, c)) {
-                    report(where + " letter " + std::to_string(k + 1) + " " + written((*cells)[k]) +
-                           " is off the " + std::to_string(level.gridSize.column) + " x " +
+                    report(where(true) + " letter " + std::to_string(k + 1) + " " +
+                           written((*cells)[k]) + " is off the " +
+                           std::to_string(level.gridSize.column) + " x " +
                            std::to_string(level.gridSize.row) + " board");
                     continue;
                 }
                 if (!boardOk) continue;
                 const auto& square = level.board.board(c.column, c.row);
                 if (!square) {
-                    report(where + " letter " + std::to_string(k + 1) + " " + inQuotes(letter) +
-                           " at " + cellText(c) + " lies on a square without a tile");
+                    report(where(true) + " letter " + std::to_string(k + 1) + " " +
+                           inQuotes(letter) + " at " + cellText(c) +
+                           " lies on a square without a tile");
                 } else if (square->letter != letter) {
-                    report(where + " letter " + std::to_string(k + 1) + " " + inQuotes(letter) +
-                           " at " + cellText(c) + " does not match the board's " +
-                           inQuotes(square->letter));
+                    report(where(true) + " letter " + std::to_string(k + 1) + " " +
+                           inQuotes(letter) + " at " + cellText(c) +
+                           " does not match the board's " + inQuotes(square->letter));
                 }
             }
         }
@@ -494,54 +506,58 @@ void parseBonus(const json& lj, LPLevelData& level, const Reporter& report) {
                " words");
         return;
     }
-    std::map<char16_t, int> available;
     const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
-    for (const char16_t c : wheel) ++available[c];
-    std::map<std::u16string, std::size_t> seen;
+    // Sorted letters: a word is spelled from the wheel when its sorted letters are a
+    // sub-multiset of the wheel's, which needs no table per word.
+    std::u16string wheelSorted = wheel;
+    std::sort(wheelSorted.begin(), wheelSorted.end());
+    std::unordered_map<std::u16string, std::size_t> seen;
+    seen.reserve(bonus->size());
+    level.bonus.reserve(bonus->size());
+    std::u16string word, sorted;
+    std::string why;
     for (std::size_t i = 0; i < bonus->size(); ++i) {
-        std::string where = "bonus word " + std::to_string(i + 1);
-        std::u16string word;
-        std::string why;
+        // Made only for a report: most lists have none, and a thousand words would pay for it.
+        const auto where = [&](bool quoted) {
+            std::string w = "bonus word " + std::to_string(i + 1);
+            if (quoted) w += " " + inQuotes(word);
+            return w;
+        };
         if (!(*bonus)[i].is_string()) {
-            report(where + " is not a string");
+            report(where(false) + " is not a string");
             continue;
         }
-        if (!toLetters((*bonus)[i].get<std::string>(), word, why)) {
-            report(where + " " + why);
+        if (!toLetters((*bonus)[i].get_ref<const std::string&>(), word, why)) {
+            report(where(false) + " " + why);
             continue;
         }
-        where += " " + inQuotes(word);
         if (word.size() < static_cast<std::size_t>(limits::kMinWordLetters) ||
             word.size() > static_cast<std::size_t>(limits::kMaxWordLetters)) {
-            report(where + " has " + std::to_string(word.size()) + " letters, must be from " +
+            report(where(true) + " has " + std::to_string(word.size()) + " letters, must be from " +
                    std::to_string(limits::kMinWordLetters) + " to " +
                    std::to_string(limits::kMaxWordLetters));
             continue;
         }
         if (std::any_of(word.begin(), word.end(), isLowerCase)) {
-            report(where + " is not in upper case");
+            report(where(true) + " is not in upper case");
             continue;
         }
         if (level.ContainsWord(word)) {
-            report(where + " is a word of the level");
+            report(where(true) + " is a word of the level");
             continue;
         }
         if (const auto [it, fresh] = seen.emplace(word, i + 1); !fresh) {
-            report(where + " is listed twice (bonus words " + std::to_string(it->second) + " and " +
-                   std::to_string(i + 1) + ")");
+            report(where(true) + " is listed twice (bonus words " + std::to_string(it->second) +
+                   " and " + std::to_string(i + 1) + ")");
             continue;
         }
-        std::map<char16_t, int> needed;
-        for (const char16_t c : word) ++needed[c];
-        const bool spelled = std::all_of(needed.begin(), needed.end(), [&](const auto& n) {
-            const auto have = available.find(n.first);
-            return have != available.end() && n.second <= have->second;
-        });
-        if (!spelled) {
-            report(where + " cannot be spelled from the wheel letters " + inQuotes(wheel));
+        sorted = word;
+        std::sort(sorted.begin(), sorted.end());
+        if (!std::includes(wheelSorted.begin(), wheelSorted.end(), sorted.begin(), sorted.end())) {
+            report(where(true) + " cannot be spelled from the wheel letters " + inQuotes(wheel));
             continue;
         }
-        level.bonus.push_back(std::move(word));
+        level.bonus.push_back(word);
     }
 }
 
@@ -807,6 +823,46 @@ std::vector<LevelProblem> LoadLevelPool(const fs::path& path, std::vector<LPLeve
     ParseLevelPool(*text, file, out, problems);
     if (!problems.empty()) out.clear();
     return problems;
+}
+
+LevelPool::LevelPool(std::vector<LPLevelData> levels) : state_(std::make_shared<State>()) {
+    state_->read = true;
+    state_->levels = std::move(levels);
+}
+
+LevelPool LevelPool::FromFile(const fs::path& path) {
+    LevelPool pool;
+    std::error_code ec;
+    if (!fs::exists(path, ec)) return pool;
+    pool.state_ = std::make_shared<State>();
+    pool.state_->path = path;
+    return pool;
+}
+
+LevelPool::State* LevelPool::load() const {
+    if (!state_) return nullptr;
+    if (!state_->read) {
+        state_->read = true;
+        state_->problems = LoadLevelPool(state_->path, state_->levels);
+    }
+    return state_.get();
+}
+
+bool LevelPool::offered() const {
+    if (!state_) return false;
+    return !state_->read || !state_->levels.empty();
+}
+
+const std::vector<LPLevelData>& LevelPool::levels() const {
+    static const std::vector<LPLevelData> none;
+    const State* s = load();
+    return s ? s->levels : none;
+}
+
+const std::vector<LevelProblem>& LevelPool::problems() const {
+    static const std::vector<LevelProblem> none;
+    const State* s = load();
+    return s ? s->problems : none;
 }
 
 }  // namespace lp

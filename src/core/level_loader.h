@@ -101,4 +101,31 @@ void ParseLevelPool(std::string_view json, const std::string& file, std::vector<
 std::vector<LevelProblem> LoadLevelPool(const std::filesystem::path& path,
                                         std::vector<LPLevelData>& out);
 
+// A level pool read from its file the first time its levels are asked for, not at start: the
+// daily pool is large and the first frame never shows it. Copies share one pool, read once.
+class LevelPool {
+  public:
+    LevelPool() = default;  // no pool
+    explicit LevelPool(std::vector<LPLevelData> levels);
+    // Read later from `path`; no pool when there is no such file.
+    static LevelPool FromFile(const std::filesystem::path& path);
+
+    // Whether there is a pool to offer: levels given, or a file not yet found broken.
+    bool offered() const;
+    // The levels, read on the first call; empty when the file turned out broken.
+    const std::vector<LPLevelData>& levels() const;
+    // What was wrong with the file, once read; empty when all was well.
+    const std::vector<LevelProblem>& problems() const;
+
+  private:
+    struct State {
+        std::filesystem::path path;
+        bool read = false;
+        std::vector<LPLevelData> levels;
+        std::vector<LevelProblem> problems;
+    };
+    State* load() const;
+    std::shared_ptr<State> state_;
+};
+
 }  // namespace lp

@@ -3,6 +3,8 @@
 #include "platform/runtime.h"
 #include "progress/daily_puzzle.h"
 
+#include <spdlog/spdlog.h>
+
 namespace lp {
 
 LPGameManager* LPGameManager::instance = nullptr;
@@ -32,10 +34,20 @@ bool names(const std::vector<LPChapterData>& chapters, LPSelectedLevel sl) {
 }
 }  // namespace
 
+const std::vector<LPLevelData>& LPGameManager::DailyLevels() const {
+    const bool unread = dailyPool.offered();
+    const std::vector<LPLevelData>& levels = dailyPool.levels();
+    // The daily puzzle is an extra: without its pool the rest of the game plays on.
+    if (unread && levels.empty() && !dailyPool.problems().empty())
+        spdlog::warn("no daily puzzle: {}", dailyPool.problems().front().describe());
+    return levels;
+}
+
 const LPLevelData& LPGameManager::DailyLevel(std::int64_t day) const {
     static const LPLevelData kNone;
-    if (dailyPool.empty()) return kNone;
-    return dailyPool[DailyLevelIndex(day, dailyPool.size())];
+    const std::vector<LPLevelData>& pool = DailyLevels();
+    if (pool.empty()) return kNone;
+    return pool[DailyLevelIndex(day, pool.size())];
 }
 
 const LPChapterTheme& LPGameManager::DailyTheme(std::int64_t day) const {

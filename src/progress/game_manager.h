@@ -11,6 +11,7 @@
 
 #include "core/cell.h"
 #include "core/level_data.h"
+#include "core/level_loader.h"
 #include "platform/view.h"
 #include "progress/progress_record.h"
 
@@ -61,13 +62,18 @@ class LPGameManager : public Component {
     // Levels over all chapters, counted once at creation.
     int levelCount = 0;
 
-    // Scene data: the daily puzzles and what finishing one pays.
-    std::vector<LPLevelData> dailyPool;
+    // Scene data: the daily puzzles and what finishing one pays. The pool is read when first
+    // played, not at start.
+    LevelPool dailyPool;
     std::int32_t dailyPuzzleReward = 0;
     // The day (timestamp::day) whose daily puzzle is being played; nothing while the
     // selection is a chapter's level. LevelData and LevelTheme follow it.
     std::optional<std::int64_t> dailyDay;
-    bool HasDaily() const { return !dailyPool.empty(); }
+    // Whether there is a pool to offer; a file not yet read counts until reading it fails.
+    bool HasDaily() const { return dailyPool.offered(); }
+    // The pool's levels, read on the first call (a broken file is logged then, and from then
+    // on HasDaily() is false).
+    const std::vector<LPLevelData>& DailyLevels() const;
     // Where the board being played keeps its progress in the second record: the selected
     // level, or the daily puzzle's own slot.
     LPSelectedLevel ProgressLevel() const { return dailyDay ? kDailyPuzzleLevel : selectedLevel; }

@@ -12,8 +12,6 @@
 #include "scenes/templates.h"
 #include "screens/meaning_card.h"
 
-#include <spdlog/spdlog.h>
-
 namespace lp {
 
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
@@ -29,11 +27,8 @@ std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& 
         return nullptr;
     }
     content->chapters = std::move(load.chapters);
-    // The daily puzzle is an extra: without its pool the rest of the game plays on.
-    if (const auto problems =
-            LoadLevelPool(assetsDir / "levels" / "daily.json", content->dailyPool);
-        !problems.empty())
-        spdlog::warn("no daily puzzle: {}", problems.front().describe());
+    // The daily pool is large and only the Daily button needs it: read when first played.
+    content->dailyPool = LevelPool::FromFile(assetsDir / "levels" / "daily.json");
     // A sound that cannot play is as broken as a missing one, with or without a device. Only
     // the headers are read here: the samples are decoded later, by the audio device.
     for (const std::string& name : SoundNames()) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/level_data.h"
+#include "core/level_loader.h"
 #include "scenes/game_config.h"
 
 namespace lp {
@@ -20,9 +21,9 @@ struct GameContent : std::enable_shared_from_this<GameContent> {
     std::filesystem::path assetsDir;
     GameConfig config;
     std::vector<LPChapterData> chapters;
-    // The daily puzzles (levels/daily.json); empty when the file is missing or broken, and
-    // the game then offers no daily puzzle.
-    std::vector<LPLevelData> dailyPool;
+    // The daily puzzles (levels/daily.json), read when first played; none when the file is
+    // missing or broken, and the game then offers no daily puzzle.
+    LevelPool dailyPool;
 };
 
 // Reads assets/config/game.json and assets/levels/, and checks the header of every sound of

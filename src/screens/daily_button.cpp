@@ -39,6 +39,10 @@ void LPDailyButton::OnDaily() {
     if (action && action->leaving()) return;
     LPGameManager* manager = LPGameManager::instance;
     if (!manager || !manager->HasDaily()) return;
+    if (manager->DailyLevels().empty()) {
+        view().setActive(false);  // the pool file turned out broken: nothing to offer after all
+        return;
+    }
     manager->dailyDay = DailyToday(rt);
     OpenDaily(*manager->dailyDay);
     auto loadGamePlay = [&rt] { rt.loadScene("GamePlay"); };

@@ -386,6 +386,35 @@ TEST(ChapterValidationTest, EachFaultIsReportedWithItsPlace) {
                          {"word": "EAT", "cells": [[4, 0], [5, 0], [6, 0]]}]})");
          },
          nullptr, 1, "word \"ANT\" crosses no other word"},
+        // The wheel of the fixture is A, E, E, N, T.
+        {"bonus not a list", [&](json& c) { lvl(c)["bonus"] = 5; }, nullptr, 1,
+         "\"bonus\" must be a list of at most 500 words"},
+        {"bonus not a string",
+         [&](json& c) {
+             lvl(c)["bonus"] = {"NET", 7};
+         },
+         nullptr, 1, "bonus word 2 is not a string"},
+        {"bonus too short", [&](json& c) { lvl(c)["bonus"] = {"AT"}; }, nullptr, 1,
+         "bonus word 1 \"AT\" has 2 letters, must be from 3 to 16"},
+        {"bonus in lower case",
+         [&](json& c) {
+             lvl(c)["bonus"] = {"NET", "ate"};
+         },
+         nullptr, 1, "bonus word 2 \"ate\" is not in upper case"},
+        {"bonus is a level word", [&](json& c) { lvl(c)["bonus"] = {"TEEN"}; }, nullptr, 1,
+         "bonus word 1 \"TEEN\" is a word of the level"},
+        {"bonus twice",
+         [&](json& c) {
+             lvl(c)["bonus"] = {"EAT", "NET", "EAT"};
+         },
+         nullptr, 1, "bonus word 3 \"EAT\" is listed twice (bonus words 1 and 3)"},
+        {"bonus with a letter the wheel lacks", [&](json& c) { lvl(c)["bonus"] = {"TAX"}; },
+         nullptr, 1, "bonus word 1 \"TAX\" cannot be spelled from the wheel letters"},
+        {"bonus needing a letter twice",
+         [&](json& c) {
+             lvl(c)["bonus"] = {"NEAT", "TENT"};
+         },
+         nullptr, 1, "bonus word 2 \"TENT\" cannot be spelled from the wheel letters"},
     };
     for (const Case& c : cases) {
         std::string text;
@@ -424,6 +453,64 @@ TEST(ChapterValidationTest, TheValidFixtureAndTheWheelCheckDoNotDependOnScramble
     LPChapterData second;
     ParseChapter(c.dump(), "f.json", 1, second, problems);
     for (const auto& p : problems) ADD_FAILURE() << p.describe();
+}
+
+TEST(ChapterValidationTest, BonusWordsUseEachWheelLetterAsOftenAsTheWheelHasIt) {
+    json c = validChapter();  // wheel A, E, E, N, T
+    c["levels"][0]["bonus"] = {"EATEN", "NEAT", "ÉTÉ"};
+    LPChapterData out;
+    std::vector<LevelProblem> problems;
+    ParseChapter(c.dump(), "f.json", 1, out, problems);
+    ASSERT_EQ(problems.size(), 1u);
+    EXPECT_NE(problems[0].message.find("bonus word 3 \"ÉTÉ\" cannot be spelled"), std::string::npos)
+        << problems[0].describe();
+    c["levels"][0]["bonus"] = {"EATEN", "NEAT"};
+    problems.clear();
+    ParseChapter(c.dump(), "f.json", 1, out, problems);
+    for (const auto& p : problems) ADD_FAILURE() << p.describe();
+    EXPECT_EQ(out.levels[0].bonus, (std::vector<std::u16string>{u"EATEN", u"NEAT"}));
+}
+
+// A pool of the fixture's level, `count` times over.
+std::string poolText(int count) {
+    json levels = json::array();
+    for (int i = 0; i < count; ++i) levels.push_back(validChapter()["levels"][0]);
+    return json{{"levels", levels}}.dump();
+}
+
+TEST_F(LevelDirTest, ALevelPoolIsReadWhenFirstAskedAndOnceForAllItsCopies) {
+    const fs::path path = dir / "daily.json";
+    EXPECT_FALSE(LevelPool::FromFile(path).offered()) << "no file: nothing to offer";
+    EXPECT_TRUE(LevelPool::FromFile(path).levels().empty());
+    EXPECT_FALSE(LevelPool().offered());
+
+    writeFile(path, poolText(2));
+    const LevelPool pool = LevelPool::FromFile(path);
+    const LevelPool copy = pool;   // as the game manager keeps one
+    writeFile(path, poolText(3));  // what the file holds when first asked counts
+    EXPECT_TRUE(copy.offered());
+    EXPECT_EQ(copy.levels().size(), 3u);
+    fs::remove(path);
+    EXPECT_EQ(pool.levels().size(), 3u) << "read once, through any copy";
+    EXPECT_EQ(pool.levels()[0].words.size(), 2u);
+    EXPECT_TRUE(pool.problems().empty());
+
+    writeFile(path, R"({"levels": [)");
+    const LevelPool broken = LevelPool::FromFile(path);
+    EXPECT_TRUE(broken.offered()) << "not known to be broken before it is read";
+    EXPECT_TRUE(broken.levels().empty());
+    EXPECT_FALSE(broken.offered());
+    ASSERT_FALSE(broken.problems().empty());
+    EXPECT_EQ(broken.problems()[0].file, "daily.json");
+    EXPECT_NE(broken.problems()[0].message.find("not well-formed JSON"), std::string::npos);
+
+    json oneBad = json::parse(poolText(2));
+    oneBad["levels"][1]["words"][0]["word"] = "AXE";
+    writeFile(path, oneBad.dump());
+    const LevelPool partly = LevelPool::FromFile(path);
+    EXPECT_TRUE(partly.levels().empty()) << "one broken level and the pool offers none";
+    ASSERT_FALSE(partly.problems().empty());
+    EXPECT_EQ(partly.problems()[0].level, 2);
 }
 
 TEST_F(LevelDirTest, ValidateListsEveryProblemWhileLoadStopsAtTheFirst) {

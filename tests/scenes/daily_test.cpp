@@ -3,6 +3,10 @@
 // what the second record keeps.
 
 #include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
 
 #include "core/level_loader.h"
 #include "gameplay/gameplay_rig.h"
@@ -10,6 +14,7 @@
 #include "progress/daily_puzzle.h"
 #include "progress/progress_record.h"
 #include "scenes/menu_scene.h"
+#include "screens/menu.h"
 #include "screens/popups.h"
 #include "widgets/widgets.h"
 
@@ -18,9 +23,8 @@ namespace {
 
 std::shared_ptr<GameContent> contentWithPool() {
     auto content = testing::SampleContent();
-    const auto problems =
-        LoadLevelPool(LP_SOURCE_DIR "/assets/levels/daily.json", content->dailyPool);
-    EXPECT_TRUE(problems.empty());
+    // Read as the game reads it: when the Daily button is first tapped.
+    content->dailyPool = LevelPool::FromFile(LP_SOURCE_DIR "/assets/levels/daily.json");
     return content;
 }
 
@@ -198,6 +202,33 @@ TEST(DailyWithoutPool, TheMenuOffersNoDailyPuzzleAndPlaysOn) {
     ASSERT_NE(daily, nullptr) << "laid out, and put away";
     EXPECT_FALSE(daily->activeInHierarchy());
     EXPECT_TRUE(g.named("Play").activeInHierarchy());
+}
+
+TEST(DailyWithoutPool, ABrokenPoolFileFoundOnTheFirstTapLeavesTheMenuPlaying) {
+    const auto path = std::filesystem::temp_directory_path() /
+                      ("lp-broken-daily-" + std::to_string(::getpid()) + ".json");
+    std::ofstream(path) << R"({"levels": [{"grid": [3, 1]})";
+    auto content = testing::SampleContent();
+    content->dailyPool = LevelPool::FromFile(path);
+    testing::GamePlayRig g(content);
+    RegisterMenuScene(g.rt(), g.sharedContent());
+    g.rt().loadScene("Menu");
+    g.game().run(3.0);
+    ASSERT_EQ(g.rt().sceneName(), "Menu");
+    if (auto* gift = g.named("DailyReward").getComponent<LPPopup>(); gift->enable()) {
+        gift->OnClose();
+        g.game().run(1.0);
+    }
+    View& daily = g.named("Daily");
+    ASSERT_TRUE(daily.activeInHierarchy()) << "the file is there: offered before it is read";
+    g.game().tap(daily);
+    g.game().run(1.0);
+    EXPECT_EQ(g.rt().sceneName(), "Menu");
+    EXPECT_FALSE(daily.activeInHierarchy()) << "nothing to offer once the file proved broken";
+    EXPECT_FALSE(g.named("Menu").getComponent<LPMenuAction>()->leaving())
+        << "the menu stays, not half gone";
+    EXPECT_TRUE(g.named("Play").activeInHierarchy());
+    std::filesystem::remove(path);
 }
 
 }  // namespace
