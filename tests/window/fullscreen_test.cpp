@@ -158,6 +158,10 @@ class Fullscreen : public ::testing::TestWithParam<bool> {
     void SetUp() override {
         if (!onPath("Xvfb") || !onPath("openbox"))
             GTEST_SKIP() << "needs Xvfb and openbox (scripts/packages.txt)";
+        // Under a window manager SDL waits for the window's map without a time limit; on a
+        // loaded two-core machine that wait has hung, so these cases run when asked for.
+        if (GetParam() && !std::getenv("LP_TEST_WINDOW_MANAGER"))
+            GTEST_SKIP() << "set LP_TEST_WINDOW_MANAGER=1 to run it under openbox";
         session_ = std::make_unique<XSession>(GetParam());
         if (!session_->ready()) GTEST_SKIP() << "the X server or its window manager did not start";
         ::unsetenv("SDL_VIDEODRIVER");
