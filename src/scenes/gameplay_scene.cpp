@@ -157,32 +157,69 @@ LPSelectedLevel FirstOpenLevel(const LPGameManager& manager, const LPGameSetting
     return {0, 0};
 }
 
-GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const GameStart* start) {
-    rt.beginBatch();  // every part wakes once the whole screen exists
-    BuildManagers(rt, content);
-    if (start && start->pending)
-        rt.createRoot("GameStart").addComponent<LPGameStartLevel>().level = start->level;
-    GamePlayScreen s;
+namespace {
 
+// What one step of the build hands on to the later ones. Each step adds its views and
+// components in the order the whole screen is built in (components wake in that order).
+struct GamePlayParts {
+    View* canvas = nullptr;
+    View* screen = nullptr;
+    // The board.
+    View* board = nullptr;
+    LPCrossword* crossword = nullptr;
+    // The word.
+    Text* word = nullptr;
+    LPWordCue* wordCue = nullptr;
+    // The wheel and the buttons.
+    LetterWheel wheel;
+    View* shuffle = nullptr;
+    View* hint = nullptr;
+    Button* shuffleButton = nullptr;
+    Button* hintButton = nullptr;
+    Text* price = nullptr;
+    // The head-up display.
+    LPLevelCompleted* overlay = nullptr;
+    View* coins = nullptr;
+    Image* pill = nullptr;
+    Text* coinText = nullptr;
+    LPCoinCue* coinCue = nullptr;
+    // The help over the screen.
+    LPTutorialHand* tutorial = nullptr;
+    View* cardView = nullptr;
+    LPMeaningCard* card = nullptr;
+    // The popups.
+    Button* gearButton = nullptr;
+    LPPopup* hintOfferPopup = nullptr;
+    LPBonusJar* jar = nullptr;
+};
+
+// The canvas, its window-wide background and the screen: everything the player acts on,
+// under one input switch that starts off.
+void BuildScreen(Runtime& rt, GamePlayParts& p) {
     View& canvas = rt.createCanvas("GamePlayCanvas");
-    s.canvas = &canvas;
+    p.canvas = &canvas;
     View& background = place(canvas, "background", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
     background.addComponent<Image>(kWhite).setRaycastTarget(false);
     background.addComponent<WindowFill>();
     background.addComponent<LPDynamicColor>().gameObjectColor =
         LPDynamicColor::LPGOColor::Background;
 
-    // The screen: everything the player acts on, under one input switch that starts off.
     View& screen = place(canvas, "GamePlay", {0, 0, 0}, {kCanvasWidth, kCanvasHeight});
-    s.screen = &screen;
+    p.screen = &screen;
     screen.addComponent<GroupFader>(1.0f, false, false);
+}
 
+// The crossword, fitted to the level's grid, and its praise word.
+void BuildBoard(const GameContent& content, GamePlayParts& p) {
+    View& screen = *p.screen;
     View& board = place(screen, "Crossword", kCrosswordAt, kCrosswordSize);
+    p.board = &board;
     // After the start level is chosen (its root wakes first), before the level loads.
     auto& fit = board.addComponent<LPCrosswordFit>();
     fit.space = kCrosswordSize;
     fit.maxCell = kMaxCell;
     auto& crossword = board.addComponent<LPCrossword>();
+    p.crossword = &crossword;
     // The praise word pops in the larger free band above or below the tiles (the crossword
     // moves and fits its spot), after the crossword in draw order, on a plate of the
     // background colour: its letters read as the spelled word does, on the same colours.
@@ -206,43 +243,52 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     // by then, and the spelled word is empty.
     crossword.complimentLimits = {
         kGridTop, kWheelAt.y + content.config.wheelRadius + 0.5f * kWheelLetterSize + 10.0f};
+}
 
-    View& wordView = place(screen, "Word", kWordAt, {1000, 130});
-    Text& word = label(wordView, "", 100, kWhite, true);
+// The word being spelled, with the wrong-word cue's echo exactly over it.
+void BuildWord(GamePlayParts& p) {
+    View& wordView = place(*p.screen, "Word", kWordAt, {1000, 130});
+    p.word = &label(wordView, "", 100, kWhite, true);
     wordView.addComponent<LPThemeText>();
-    // The wrong-word cue's echo sits exactly over the label.
     Text& rejected =
         label(place(wordView, "Rejected", {0, 0, 0}, {1000, 130}), "", 100, kWhite, true);
     auto& wordCue = wordView.addComponent<LPWordCue>();
     wordCue.echo = &rejected;
     wordView.addComponent<LPCueTint>().cue = &wordCue;
+    p.wordCue = &wordCue;
+}
 
+// The letter wheel on its disc, between the shuffle and hint buttons; all of them enter.
+void BuildButtons(const GameContent& content, GamePlayParts& p) {
+    View& screen = *p.screen;
     // The segments take each letter's own colour as they are drawn; the style only gives the
     // template its default.
     const LPChapterStyle style =
         content.chapters.empty() ? LPChapterStyle{} : content.chapters.front().chapterTheme.style;
-    LetterWheel wheel = BuildLetterWheel(screen, kWheelAt, content.config.wheelRadius,
-                                         content.config.wheelScaleDelta, style);
+    p.wheel = BuildLetterWheel(screen, kWheelAt, content.config.wheelRadius,
+                               content.config.wheelScaleDelta, style);
     // The disc enters with the wheel; its colour comes from the theme.
-    wheel.backdrop->setLocalScale(Vec3(0.0f));
-    wheel.board->setLocalScale(Vec3(0.0f));
-    wheel.backdropFader->setAlpha(0.0f);
-    wheel.fader->setAlpha(0.0f);
+    p.wheel.backdrop->setLocalScale(Vec3(0.0f));
+    p.wheel.board->setLocalScale(Vec3(0.0f));
+    p.wheel.backdropFader->setAlpha(0.0f);
+    p.wheel.fader->setAlpha(0.0f);
 
-    Button* shuffleButton = nullptr;
-    Button* hintButton = nullptr;
     View& shuffle =
-        roundButton(screen, "Shuffle", {-kButtonX, kButtonY, 0}, "shuffle", shuffleButton);
+        roundButton(screen, "Shuffle", {-kButtonX, kButtonY, 0}, "shuffle", p.shuffleButton);
     // The hint taps only when it can be bought; a refused hint shows on the coin counter.
-    View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", hintButton, false);
+    View& hint = roundButton(screen, "Hint", {kButtonX, kButtonY, 0}, "hint", p.hintButton, false);
     hint.findChild("Image")->setLocalPosition({0, 14, 0});
     View& priceTag = place(hint, "Price", {0, -58, 0}, {160, 44});
-    Text& price = label(priceTag, "", 36, kWhite, true);
+    p.price = &label(priceTag, "", 36, kWhite, true);
     for (View* b : {&shuffle, &hint}) b->setLocalScale(Vec3(0.0f));  // they pop in
-    s.shuffle = &shuffle;
-    s.hint = &hint;
+    p.shuffle = &shuffle;
+    p.hint = &hint;
+}
 
-    // Where the player is, small, between the gear and the coin counter, above the grid.
+// Where the player is, the level-complete overlay and the coin counter.
+void BuildHeadUpDisplay(const GameContent& content, GamePlayParts& p) {
+    View& canvas = *p.canvas;
+    // Small, between the gear and the coin counter, above the grid.
     View& where = place(canvas, "LevelTitle", {-110, kTop - 95, 0}, {520, 110});
     Text& chapterName = label(place(where, "Chapter", {0, 22, 0}, {520, 56}), "", 44, kWhite, true);
     chapterName.view().addComponent<LPThemeText>();
@@ -255,8 +301,7 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
 
     // The overlay covers the screen; the coin counter and the gear, built after it, stay over
     // it: the chapter's reward flies to the counter, and the settings open from there too.
-    LPLevelCompleted& overlay = BuildLevelCompleteOverlay(canvas, content.config.chapterReward);
-    s.levelCompleted = &overlay;
+    p.overlay = &BuildLevelCompleteOverlay(canvas, content.config.chapterReward);
 
     // The coin counter: a pill at the top, outside the screen's input switch.
     View& coins =
@@ -266,22 +311,27 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     pill.setCornerRadius(50);
     pill.setRaycastTarget(false);
     coins.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
-    Text& coinText = label(coins, "", 64, kWhite, true);
+    p.coinText = &label(coins, "", 64, kWhite, true);
     coins.addComponent<LPCoinLabel>();
-    auto& coinCue = coins.addComponent<LPCoinCue>();
-    s.coins = &coins;
+    p.coinCue = &coins.addComponent<LPCoinCue>();
+    p.coins = &coins;
+    p.pill = &pill;
+}
 
-    // First-time help over the wheel; it removes itself on every other level. The image's
-    // pivot is the fingertip, so the hand's position is the point it touches.
+// First-time help over the wheel, and a found word's meaning card with the taps that open it.
+void BuildHelp(GamePlayParts& p) {
+    View& screen = *p.screen;
+    // The hand removes itself on every other level. The image's pivot is the fingertip, so
+    // the hand's position is the point it touches.
     View& hand = place(screen, "TutorialHand", kWheelAt, {230, 230});
     hand.setPivot({44.0f / 128.0f, 1.0f - 12.0f / 128.0f});
     Image& handImage = hand.addComponent<Image>(kWhite);
     handImage.setSprite("hand");
     handImage.setRaycastTarget(false);
-    auto& tutorial = hand.addComponent<LPTutorialHand>();
+    p.tutorial = &hand.addComponent<LPTutorialHand>();
 
-    // A found word's meaning: a card over the wheel, so the crossword stays in view for the
-    // next tap; tapping the card puts it away.
+    // The card sits over the wheel, so the crossword stays in view for the next tap; tapping
+    // the card puts it away.
     View& cardView = place(screen, "MeaningCard", kWheelAt, {920, 480});
     Image& cardPlate = cardView.addComponent<Image>(kCardColor);
     cardPlate.setShape(ImageShape::RoundedRectangle);
@@ -296,71 +346,79 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
     auto& card = cardView.addComponent<LPMeaningCard>();
     card.title = &cardTitle;
     card.body = &cardBody;
+    p.cardView = &cardView;
+    p.card = &card;
     // The board takes taps on its tiles: a clear hit area over its rectangle.
-    board.addComponent<Image>(Color{0, 0, 0, 0});
-    auto& wordTap = board.addComponent<LPWordTap>();
-    wordTap.crossword = &crossword;
+    p.board->addComponent<Image>(Color{0, 0, 0, 0});
+    auto& wordTap = p.board->addComponent<LPWordTap>();
+    wordTap.crossword = p.crossword;
     wordTap.card = &card;
+}
 
-    // Settings: a gear at the top left, outside the screen's input switch, opening the same
-    // popup as the menu's, here with a way back to the menu. Popups draw above the screen.
+// The popups over the screen: the settings behind the gear, the store behind the coin
+// counter, the hint offer, and the bonus jar's list with the jar itself.
+void BuildPopups(Runtime& rt, const GameContent& content, GamePlayParts& p) {
+    View& canvas = *p.canvas;
+    // The gear at the top left, outside the screen's input switch, opens the same settings as
+    // the menu's, here with a way back to the menu. Popups draw above the screen.
     View& popups = rt.createCanvas("GamePlayPopups");
     popups.setSortOrder(10);
     LPPopup& settingsPopup = BuildSettingsPopup(
         popups, {.keyHelp = std::string("Type to spell  \u00b7  ") + LPGamePlay::kShuffleKey +
                             " shuffle  \u00b7  " + LPGamePlay::kHintKey + " hint"});
-    Button* gearButton = nullptr;
     View& gear = roundButton(canvas, "SettingsButton", {-kCanvasWidth * 0.5f + 100, kTop - 90, 0},
-                             "settings", gearButton);
+                             "settings", p.gearButton);
     gear.setSize({110, 110});
     gear.findChild("Image")->setSize({64, 64});
     gear.addComponent<LPDynamicColor>().gameObjectColor = LPDynamicColor::LPGOColor::Button;
     settingsPopup.view().keep(
-        gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); }));
+        p.gearButton->onClick.subscribe([&settingsPopup] { settingsPopup.Appear(); }));
     // The coin counter opens the store; a hint pressed without coins may offer a video.
     LPPopup& storePopup = BuildStorePopup(popups, content, nullptr);
-    LPPopup& hintOfferPopup = BuildHintOfferPopup(popups);
-    pill.setRaycastTarget(true);
+    p.hintOfferPopup = &BuildHintOfferPopup(popups);
+    p.pill->setRaycastTarget(true);
     storePopup.view().keep(
-        coins.addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); }));
+        p.coins->addComponent<Button>().onClick.subscribe([&storePopup] { storePopup.Appear(); }));
 
     // Bonus words drop into the jar, left above the wheel; no jar when they are switched off.
-    LPBonusJar* jar = content.config.bonusWords
-                          ? &BuildBonusJar(screen, popups, {-kButtonX, kJarY, 0}, content.config)
-                          : nullptr;
-    if (jar) jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
-    cardView.setAsLastSibling();  // the meaning card over every part of the screen
+    p.jar = content.config.bonusWords
+                ? &BuildBonusJar(*p.screen, popups, {-kButtonX, kJarY, 0}, content.config)
+                : nullptr;
+    if (p.jar) p.jar->view().setLocalScale(Vec3(0.0f));  // it pops in with the buttons
+    p.cardView->setAsLastSibling();  // the meaning card over every part of the screen
+}
 
-    // The controller last: the board and its line drawer start before it loads the level.
-    auto& gamePlay = screen.addComponent<LPGamePlay>();
-    gamePlay.crossword = &crossword;
-    gamePlay.letterBoard = wheel.letterBoard;
-    gamePlay.word = &word;
-    gamePlay.levelCompleted = &overlay;
-    gamePlay.coinLabel = &coinText;
-    gamePlay.hintPrice = &price;
-    gamePlay.wordCue = &wordCue;
-    gamePlay.coinCue = &coinCue;
-    gamePlay.bonusJar = jar;
-    gamePlay.hintOffer = hintOfferPopup.view().getComponent<LPHintOffer>();
-    tutorial.gamePlay = &gamePlay;
-    auto& action = screen.addComponent<LPGamePlayAction>();
-    action._buttons = {&shuffle, &hint};
-    if (jar) action._buttons.push_back(&jar->view());
-    action.boardImage = wheel.backdrop;
-    s.gamePlay = &gamePlay;
-    s.action = &action;
-    gamePlay.view().keep(shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); }));
-    gamePlay.view().keep(hintButton->onClick.subscribe([&gamePlay] {
+// The controller and the entrance last (the board and its line drawer start before the
+// level loads), then the buttons and the keys.
+GamePlayScreen Wire(Runtime& rt, const GamePlayParts& p) {
+    auto& gamePlay = p.screen->addComponent<LPGamePlay>();
+    gamePlay.crossword = p.crossword;
+    gamePlay.letterBoard = p.wheel.letterBoard;
+    gamePlay.word = p.word;
+    gamePlay.levelCompleted = p.overlay;
+    gamePlay.coinLabel = p.coinText;
+    gamePlay.hintPrice = p.price;
+    gamePlay.wordCue = p.wordCue;
+    gamePlay.coinCue = p.coinCue;
+    gamePlay.bonusJar = p.jar;
+    gamePlay.hintOffer = p.hintOfferPopup->view().getComponent<LPHintOffer>();
+    p.tutorial->gamePlay = &gamePlay;
+    auto& action = p.screen->addComponent<LPGamePlayAction>();
+    action._buttons = {p.shuffle, p.hint};
+    if (p.jar) action._buttons.push_back(&p.jar->view());
+    action.boardImage = p.wheel.backdrop;
+    gamePlay.view().keep(p.shuffleButton->onClick.subscribe([&gamePlay] { gamePlay.OnShuffle(); }));
+    gamePlay.view().keep(p.hintButton->onClick.subscribe([&gamePlay] {
         // Asked before the purchase: the price may leave too few coins for the next one.
         if (gamePlay.CanPurchase() && LPSoundManager::instance) LPSoundManager::instance->Tap();
         gamePlay.OnHint();
     }));
     // Keys: spelling first, then the shortcuts, pressed as the buttons would be; Escape
     // puts a meaning card away, else opens the settings, as the gear does.
-    auto& keys = canvas.addComponent<KeyScope>();
-    keys.cancel = gearButton;
-    keys.onKey = [&gamePlay, &rt, &shuffle, &hint, &card](const KeyEvent& key) {
+    auto& keys = p.canvas->addComponent<KeyScope>();
+    keys.cancel = p.gearButton;
+    keys.onKey = [&gamePlay, &rt, &shuffle = *p.shuffle, &hint = *p.hint,
+                  &card = *p.card](const KeyEvent& key) {
         if (gamePlay.OnKey(key)) return true;
         if (key.repeat || key.ctrl) return false;
         if (key.is("Escape") && card.showing()) {
@@ -374,6 +432,34 @@ GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const
         return false;
     };
 
+    GamePlayScreen s;
+    s.canvas = p.canvas;
+    s.screen = p.screen;
+    s.gamePlay = &gamePlay;
+    s.action = &action;
+    s.shuffle = p.shuffle;
+    s.hint = p.hint;
+    s.coins = p.coins;
+    s.levelCompleted = p.overlay;
+    return s;
+}
+
+}  // namespace
+
+GamePlayScreen BuildGamePlayScene(Runtime& rt, const GameContent& content, const GameStart* start) {
+    rt.beginBatch();  // every part wakes once the whole screen exists
+    BuildManagers(rt, content);
+    if (start && start->pending)
+        rt.createRoot("GameStart").addComponent<LPGameStartLevel>().level = start->level;
+    GamePlayParts parts;
+    BuildScreen(rt, parts);
+    BuildBoard(content, parts);
+    BuildWord(parts);
+    BuildButtons(content, parts);
+    BuildHeadUpDisplay(content, parts);
+    BuildHelp(parts);
+    BuildPopups(rt, content, parts);
+    GamePlayScreen s = Wire(rt, parts);
     rt.endBatch();
     return s;
 }
