@@ -859,6 +859,12 @@ const std::vector<LPLevelData>& LevelPool::levels() const {
     return s ? s->levels : none;
 }
 
+std::shared_ptr<const std::vector<LPLevelData>> LevelPool::sharedLevels() const {
+    const State* s = load();
+    if (!s) return nullptr;
+    return {state_, &s->levels};
+}
+
 const std::vector<LevelProblem>& LevelPool::problems() const {
     static const std::vector<LevelProblem> none;
     const State* s = load();

@@ -114,6 +114,8 @@ class LevelPool {
     bool offered() const;
     // The levels, read on the first call; empty when the file turned out broken.
     const std::vector<LPLevelData>& levels() const;
+    // The same, owned with the pool: a level of it stays valid for as long as it is held.
+    std::shared_ptr<const std::vector<LPLevelData>> sharedLevels() const;
     // What was wrong with the file, once read; empty when all was well.
     const std::vector<LevelProblem>& problems() const;
 

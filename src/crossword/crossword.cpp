@@ -1,6 +1,7 @@
 #include "crossword/crossword.h"
 
 #include <algorithm>
+#include <utility>
 
 #include <spdlog/spdlog.h>
 
@@ -23,13 +24,19 @@ void playEffect(const std::string& name) {
 }  // namespace
 
 void LPCrossword::LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme) {
+    LoadLevel(std::make_shared<const LPLevelData>(levelData),
+              std::make_shared<const LPChapterTheme>(chapterTheme));
+}
+
+void LPCrossword::LoadLevel(std::shared_ptr<const LPLevelData> levelData,
+                            std::shared_ptr<const LPChapterTheme> chapterTheme) {
     _rt = view().localRect();
     _boardSize = {_rt.width, _rt.height, 0.0f};
     _foundedWords.clear();
     _completed = false;
-    _levelData = levelData;
-    _chapterTheme = chapterTheme;
-    _gridSize = levelData.gridSize;
+    _levelData = std::move(levelData);
+    _chapterTheme = std::move(chapterTheme);
+    _gridSize = this->levelData().gridSize;
     _tileSize = GetTileSize();
     // A grid with no columns or rows holds no cells (the loader never lets one through).
     const auto columns = static_cast<std::size_t>(std::max(_gridSize.column, 0));
@@ -37,6 +44,16 @@ void LPCrossword::LoadLevel(const LPLevelData& levelData, const LPChapterTheme& 
     cubes.assign(columns, std::vector<LPCube*>(rows, nullptr));
     CreateGrid();
     Centre();
+}
+
+const LPLevelData& LPCrossword::levelData() const {
+    static const LPLevelData none;
+    return _levelData ? *_levelData : none;
+}
+
+const LPChapterTheme& LPCrossword::chapterTheme() const {
+    static const LPChapterTheme none;
+    return _chapterTheme ? *_chapterTheme : none;
 }
 
 void LPCrossword::EnumurateGrid(const EnumGridDelegate& callback) const {
@@ -56,7 +73,7 @@ void LPCrossword::EnumurateGrid(LPCell grid, const EnumGridDelegate& callback) {
 
 void LPCrossword::CreateGrid() {
     EnumurateGrid([this](LPCell cell, bool&) {
-        const LPCubeData* data = _levelData.DataForCell(cell);
+        const LPCubeData* data = levelData().DataForCell(cell);
         if (!data || data->letter.empty()) return;
         cubes[static_cast<std::size_t>(cell.column)][static_cast<std::size_t>(cell.row)] =
             CreateCube(cell, *data);
@@ -64,17 +81,17 @@ void LPCrossword::CreateGrid() {
 }
 
 LPCube* LPCrossword::CreateCube(LPCell cell, const LPCubeData& data) {
-    if (!_chapterTheme.crosswordLetter) return nullptr;
-    View& tile = runtime().instantiate(*_chapterTheme.crosswordLetter, &view());
+    if (!chapterTheme().crosswordLetter) return nullptr;
+    View& tile = runtime().instantiate(*chapterTheme().crosswordLetter, &view());
     auto* cube = tile.getComponent<LPCube>();
     if (!cube) {
         debugLog().warn("tile template \"{}\" has no tile component",
-                        _chapterTheme.crosswordLetter->name);
+                        chapterTheme().crosswordLetter->name);
         tile.destroy();
         return nullptr;
     }
     const Vec3 position = PositionForCell(cell);
-    const Vec2 size{_tileSize.x - _levelData.spacing.x, _tileSize.y - _levelData.spacing.y};
+    const Vec2 size{_tileSize.x - levelData().spacing.x, _tileSize.y - levelData().spacing.y};
     cube->Loaded(cell, position, size, data);
     watchProgress(*cube);
     return cube;
@@ -244,7 +261,7 @@ void LPCrossword::Compliment(float duration) {
 void LPCrossword::Hint(const std::function<void(LPCube& cube)>& callback) {
     // Letter position by letter position: the first hidden tile at position p in word
     // order, else the next position, until no word is long enough.
-    const auto& words = _levelData.words;
+    const auto& words = levelData().words;
     for (;;) {
         const auto p = static_cast<std::size_t>(_hintIndex);
         bool anyLonger = false;

@@ -7,6 +7,7 @@
 // board and words). For R rows, word row w is grid row R - 1 - w.
 
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <vector>
 
@@ -37,7 +38,11 @@ class LPCrossword : public Component {
     static constexpr const char* kCompliments[7] = {
         "Awesome", "Amazing", "Wonderful", "Incredible", "Fabulous", "Fantastic", "Well Done"};
 
-    // Once per board: builds, places and centres the tiles.
+    // Once per board: builds, places and centres the tiles. The board reads the records it is
+    // given (the content's, shared) and keeps no copy of them.
+    void LoadLevel(std::shared_ptr<const LPLevelData> levelData,
+                   std::shared_ptr<const LPChapterTheme> chapterTheme);
+    // A level built by hand (tests, tools): the board keeps copies of its own.
     void LoadLevel(const LPLevelData& levelData, const LPChapterTheme& chapterTheme);
 
     // Column by column from the left, each column from the top row down; setting the stop
@@ -94,8 +99,11 @@ class LPCrossword : public Component {
     bool inFoundWord(LPCell wordCell) const;
     void watchProgress(LPCube& cube);
 
-    LPLevelData _levelData;
-    LPChapterTheme _chapterTheme;
+    const LPLevelData& levelData() const;
+    const LPChapterTheme& chapterTheme() const;
+
+    std::shared_ptr<const LPLevelData> _levelData;  // null until a level loads
+    std::shared_ptr<const LPChapterTheme> _chapterTheme;
     Rect _rt;
     Vec3 _boardSize{0.0f};
     Vec3 _tileSize{0.0f};

@@ -32,12 +32,12 @@ bool LPCrossword::RestoreProgress(const LevelInProgress& state) {
     // level (its file changed) is dropped whole.
     std::vector<const LPWordData*> words;
     for (const std::string& text : state.foundWords) {
-        const LPWordData* entry = _levelData.ContainsWord(Utf16(text));
+        const LPWordData* entry = levelData().ContainsWord(Utf16(text));
         if (!entry || std::find(words.begin(), words.end(), entry) != words.end()) return false;
         words.push_back(entry);
     }
     // A level whose every word is found is complete; it never resumes.
-    if (!_levelData.words.empty() && words.size() >= _levelData.words.size()) return false;
+    if (!levelData().words.empty() && words.size() >= levelData().words.size()) return false;
     for (const LPWordData* w : words)
         for (LPCell c : w->coordinates)
             if (!CubeForCellWordCoordinate(c)) return false;

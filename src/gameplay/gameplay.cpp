@@ -202,11 +202,11 @@ void LPGamePlay::RemoveLetter(LPLetterCircle* letter) {
 void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
     const std::string text = wordText();
     if (text.empty()) return;
-    const LPWordData* entry = _level.ContainsWord(Utf16(text));
+    const LPWordData* entry = _level->ContainsWord(Utf16(text));
     if (entry && crossword) {
         const bool wasCompleted = crossword->completed();
         const int foundBefore = crossword->foundCount();
-        crossword->WordFounded(*entry, static_cast<int>(_level.words.size()),
+        crossword->WordFounded(*entry, static_cast<int>(_level->words.size()),
                                [this] { LevelCompleted(); });
         if (crossword->foundCount() > foundBefore) {
             const bool ended = !wasCompleted && crossword->completed();
@@ -217,7 +217,7 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
         if (!wasCompleted && crossword->completed() && levelCompleted)
             levelCompleted->RecordCompletion();
         if (!wasCompleted && crossword->completed() && bonusJar) bonusJar->LevelCompleted();
-    } else if (bonusJar && _level.IsBonusWord(Utf16(text))) {
+    } else if (bonusJar && _level->IsBonusWord(Utf16(text))) {
         bonusJar->Offer(text, word ? &word->view() : nullptr);
     } else {
         play("wrong_1");
@@ -227,14 +227,14 @@ void LPGamePlay::ClearLetter(LPLetterCircle* /*letter*/) {
 }
 
 void LPGamePlay::LoadLevel(LPGameManager& gameManager) {
-    _level = gameManager.LevelData();
-    _chapterTheme = gameManager.LevelTheme();
+    _level = gameManager.SharedLevelData();
+    _chapterTheme = gameManager.SharedLevelTheme();
     if (crossword) crossword->LoadLevel(_level, _chapterTheme);
     _progressLevel = gameManager.ProgressLevel();
     RestoreLevelProgress();
-    if (LPLetterBoard* b = board()) b->LoadLevel(_level, _chapterTheme);
-    if (_gameplayAction) _gameplayAction->Load(_chapterTheme, [this] { LevelLoaded(); });
-    runtime().camera().setClearColor(_chapterTheme.backgroundColor);
+    if (LPLetterBoard* b = board()) b->LoadLevel(*_level, *_chapterTheme);
+    if (_gameplayAction) _gameplayAction->Load(*_chapterTheme, [this] { LevelLoaded(); });
+    runtime().camera().setClearColor(_chapterTheme->backgroundColor);
 }
 
 void LPGamePlay::LevelLoaded() {

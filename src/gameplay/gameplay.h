@@ -4,6 +4,7 @@
 // against the level, pays for hints, shuffles the wheel, switches the screen's input on and
 // off, and hands over to the level-complete overlay once every word is found.
 
+#include <memory>
 #include <string>
 
 #include "core/cell.h"
@@ -82,8 +83,8 @@ class LPGamePlay : public Component {
     void LevelLoaded();
     void LevelCompleted();
 
-    const LPLevelData& level() const { return _level; }
-    const LPChapterTheme& chapterTheme() const { return _chapterTheme; }
+    const LPLevelData& level() const { return *_level; }
+    const LPChapterTheme& chapterTheme() const { return *_chapterTheme; }
 
   protected:
     void awake() override;
@@ -103,8 +104,10 @@ class LPGamePlay : public Component {
     void setWordText(std::string text);
     LPLetterBoard* board() const;
 
-    LPLevelData _level;
-    LPChapterTheme _chapterTheme;
+    // The level sequence's records, shared with the content (never null): the daily level
+    // too, which the pool holds, not the chapters.
+    std::shared_ptr<const LPLevelData> _level = std::make_shared<const LPLevelData>();
+    std::shared_ptr<const LPChapterTheme> _chapterTheme = std::make_shared<const LPChapterTheme>();
     LPGamePlayAction* _gameplayAction = nullptr;
     GroupFader* _canvasGroup = nullptr;
     bool _enable = false;

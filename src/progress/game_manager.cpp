@@ -26,6 +26,16 @@ void LPGameManager::onDestroy() {
 }
 
 namespace {
+// What the selection reads when it names no record: shared empty ones.
+const std::shared_ptr<const LPLevelData>& noLevel() {
+    static const auto none = std::make_shared<const LPLevelData>();
+    return none;
+}
+const std::shared_ptr<const LPChapterTheme>& noTheme() {
+    static const auto none = std::make_shared<const LPChapterTheme>();
+    return none;
+}
+
 bool names(const std::vector<LPChapterData>& chapters, LPSelectedLevel sl) {
     return sl.chapter >= 0 && static_cast<std::size_t>(sl.chapter) < chapters.size() &&
            sl.level >= 0 &&
@@ -44,33 +54,43 @@ const std::vector<LPLevelData>& LPGameManager::DailyLevels() const {
 }
 
 const LPLevelData& LPGameManager::DailyLevel(std::int64_t day) const {
-    static const LPLevelData kNone;
     const std::vector<LPLevelData>& pool = DailyLevels();
-    if (pool.empty()) return kNone;
+    if (pool.empty()) return *noLevel();
     return pool[DailyLevelIndex(day, pool.size())];
 }
 
 const LPChapterTheme& LPGameManager::DailyTheme(std::int64_t day) const {
-    static const LPChapterTheme kNone;
-    if (chapters.empty()) return kNone;
+    if (chapters.empty()) return *noTheme();
     return chapters[DailyLevelIndex(day, chapters.size())].chapterTheme;
 }
 
 const LPLevelData& LPGameManager::LevelData() const {
-    static const LPLevelData kNone;
     if (dailyDay) return DailyLevel(*dailyDay);
-    if (!names(chapters, selectedLevel)) return kNone;
+    if (!names(chapters, selectedLevel)) return *noLevel();
     return chapters[static_cast<std::size_t>(selectedLevel.chapter)]
         .levels[static_cast<std::size_t>(selectedLevel.level)];
 }
 
 const LPChapterTheme& LPGameManager::LevelTheme() const {
-    static const LPChapterTheme kNone;
     if (dailyDay) return DailyTheme(*dailyDay);
     if (selectedLevel.chapter < 0 ||
         static_cast<std::size_t>(selectedLevel.chapter) >= chapters.size())
-        return kNone;
+        return *noTheme();
     return chapters[static_cast<std::size_t>(selectedLevel.chapter)].chapterTheme;
+}
+
+std::shared_ptr<const LPLevelData> LPGameManager::SharedLevelData() const {
+    const LPLevelData& level = LevelData();
+    if (&level == noLevel().get()) return noLevel();
+    // The daily level lies in the pool, read at run time; every other in the chapters.
+    if (dailyDay) return std::shared_ptr<const LPLevelData>(dailyPool.sharedLevels(), &level);
+    return std::shared_ptr<const LPLevelData>(chapters.shared(), &level);
+}
+
+std::shared_ptr<const LPChapterTheme> LPGameManager::SharedLevelTheme() const {
+    const LPChapterTheme& theme = LevelTheme();
+    if (&theme == noTheme().get()) return noTheme();
+    return std::shared_ptr<const LPChapterTheme>(chapters.shared(), &theme);
 }
 
 LPSelectedLevel LPGameManager::Next() const {

@@ -32,6 +32,8 @@ class ChapterList {
     const List& get() const { return list_ ? *list_ : none(); }
     operator const List&() const { return get(); }  // NOLINT: reads like the list it is
     bool sharesWith(const List& other) const { return list_ && list_.get() == &other; }
+    // The list with its owner, for records that must outlive a scene; null when empty.
+    const std::shared_ptr<const List>& shared() const { return list_; }
 
     std::size_t size() const { return get().size(); }
     bool empty() const { return get().empty(); }
@@ -85,6 +87,11 @@ class LPGameManager : public Component {
     // chapters loaded) these are empty records rather than a crash.
     const LPLevelData& LevelData() const;
     const LPChapterTheme& LevelTheme() const;
+    // The same records, held with the content they belong to (the chapters or the daily pool):
+    // a screen that keeps them reads no copy, and they stay valid for as long as it holds them,
+    // whatever the sequence selects next. Never null.
+    std::shared_ptr<const LPLevelData> SharedLevelData() const;
+    std::shared_ptr<const LPChapterTheme> SharedLevelTheme() const;
 
     // The level after the selection: the next of the chapter, else the first of the next
     // chapter, else (0, 0) again.

@@ -69,6 +69,46 @@ TEST_F(GameManagerTest, LevelDataAndThemeFollowTheSelection) {
     EXPECT_TRUE(m.LevelData().words.empty());
 }
 
+// A screen holds the selected level's records while it plays them: they are the content's own
+// (no copy), and stay readable after the selection moves, the lists are replaced and the
+// manager is gone, the daily level (read from the pool at run time) as much as a chapter's.
+TEST_F(GameManagerTest, SharedRecordsAreTheContentsOwnAndOutliveTheSelection) {
+    LPGameManager& m = makeManager(chaptersOf({2, 3}));
+    m.selectedLevel = {1, 2};
+    const std::shared_ptr<const LPLevelData> chapterLevel = m.SharedLevelData();
+    const std::shared_ptr<const LPChapterTheme> chapterTheme = m.SharedLevelTheme();
+    EXPECT_EQ(chapterLevel.get(), &m.chapters[1].levels[2]);
+    EXPECT_EQ(chapterTheme.get(), &m.chapters[1].chapterTheme);
+
+    LPLevelData daily = m.chapters[0].levels[0];
+    daily.words = {{u"DAY", {{0, 0}, {1, 0}, {2, 0}}}};
+    m.dailyPool = LevelPool(std::vector<LPLevelData>{daily});
+    m.dailyDay = 20000;
+    const std::shared_ptr<const LPLevelData> dailyLevel = m.SharedLevelData();
+    EXPECT_EQ(dailyLevel.get(), &m.DailyLevel(20000));
+
+    m.dailyDay.reset();
+    m.dailyPool = LevelPool();
+    m.chapters = chaptersOf({1});
+    m.view().destroy();
+    runtime->step(0.016f);
+    ASSERT_EQ(LPGameManager::instance, nullptr);
+    EXPECT_EQ(chapterLevel->spacing.x, 2.0f);  // the third level of the second chapter
+    EXPECT_EQ(chapterTheme->backgroundColor, Color::hex(0x10203002u));
+    ASSERT_EQ(dailyLevel->words.size(), 1u);
+    EXPECT_EQ(dailyLevel->words.front().word, u"DAY");
+}
+
+TEST_F(GameManagerTest, SharedRecordsOfNoSelectionAreEmptyNotNull) {
+    LPGameManager& m = makeManager({});
+    ASSERT_NE(m.SharedLevelData(), nullptr);
+    ASSERT_NE(m.SharedLevelTheme(), nullptr);
+    EXPECT_TRUE(m.SharedLevelData()->words.empty());
+    m.dailyPool = LevelPool(std::vector<LPLevelData>{});  // a pool that turned out empty
+    m.dailyDay = 20000;
+    EXPECT_TRUE(m.SharedLevelData()->words.empty());
+}
+
 TEST_F(GameManagerTest, ASceneReloadDropsTheDuplicateAndKeepsTheSelection) {
     runtime->registerScene("Menu", [](Runtime& rt) {
         View& v = rt.createRoot("GameManager");

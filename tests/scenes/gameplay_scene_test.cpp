@@ -52,6 +52,8 @@ TEST(GamePlayScene, StartsWithInputOffAndEveryPartInItsStartingState) {
     EXPECT_EQ(g.tiles(), 6);
     EXPECT_EQ(g.rt().camera().clearColor(), g.content().chapters[0].chapterTheme.backgroundColor);
     EXPECT_EQ(g.play().level().words.size(), 2u);
+    // The level played is the content's own record, not a copy of it.
+    EXPECT_EQ(&g.play().level(), &g.content().chapters[0].levels[0]);
 
     // Presses during the entrance reach nothing.
     g.game().run(0.5);
