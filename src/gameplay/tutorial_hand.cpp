@@ -49,6 +49,17 @@ bool LPTutorialHand::showing() const {
            _image->color().a > 0.0f;
 }
 
+std::vector<LPLetterCircle*> LPTutorialHand::path() const {
+    std::vector<LPLetterCircle*> out;
+    for (ViewHandle h : _path) {
+        View* v = runtime().resolve(h);
+        auto* letter = v && !v->destroyPending() ? v->getComponent<LPLetterCircle>() : nullptr;
+        if (!letter) return {};
+        out.push_back(letter);
+    }
+    return out;
+}
+
 float LPTutorialHand::period() const {
     const float legs = _path.size() > 1 ? static_cast<float>(_path.size() - 1) : 0.0f;
     return appearSeconds + pressSeconds + legs * legSeconds + liftSeconds + restSeconds;
@@ -84,7 +95,8 @@ bool LPTutorialHand::BuildPath() {
         if (!pick) return false;
         path.push_back(pick);
     }
-    _path = std::move(path);
+    _path.clear();
+    for (const LPLetterCircle* l : path) _path.push_back(l->view().handle());
     return true;
 }
 
@@ -131,27 +143,31 @@ void LPTutorialHand::Tick() {
         again(busyCheckSeconds);
         return;
     }
-    if (_path.empty() && !BuildPath()) {
-        Leave();  // nothing on this wheel spells a word: no lesson to give
-        return;
+    std::vector<LPLetterCircle*> letters = path();
+    if (letters.empty()) {
+        if (!BuildPath()) {
+            Leave();  // nothing on this wheel spells a word: no lesson to give
+            return;
+        }
+        letters = path();
     }
     const float frame = 1.0f / std::max(framesPerSecond, 1.0f);
     _time = std::fmod(_time + seconds, period());
     if (period() - _time < 0.5f * frame) _time = 0.0f;  // the rest's end is the next round
     const bool wasShowing = showing();
-    Pose(_time);
+    Pose(_time, letters);
     if (wasShowing || showing()) runtime().requestRedraw();
     // Through the rest nothing shows: a look now and then instead of a frame each tick.
     const float restFrom = period() - restSeconds;
     again(_time >= restFrom ? std::min(period() - _time, busyCheckSeconds) : frame);
 }
 
-void LPTutorialHand::Pose(float t) {
+void LPTutorialHand::Pose(float t, const std::vector<LPLetterCircle*>& path) {
     float alpha = 1.0f;
     float scale = pressedScale;
     std::size_t from = 0;
     float along = 0.0f;
-    const std::size_t legs = _path.size() - 1;
+    const std::size_t legs = path.size() - 1;
     if (t < appearSeconds) {
         const float u = smooth(t / appearSeconds);
         alpha = u;
@@ -170,8 +186,8 @@ void LPTutorialHand::Pose(float t) {
         from = legs;
         alpha = 0.0f;
     }
-    const Vec3 a = PlaceOf(*_path[from]);
-    const Vec3 b = from < legs ? PlaceOf(*_path[from + 1]) : a;
+    const Vec3 a = PlaceOf(*path[from]);
+    const Vec3 b = from < legs ? PlaceOf(*path[from + 1]) : a;
     view().setLocalPosition(a + (b - a) * along);
     view().setLocalScale(Vec3(scale));
     if (_image) _image->setColor(_image->color().withAlpha(alpha));

@@ -21,7 +21,7 @@ class LPLetterCircle;
 
 class LPTutorialHand : public Component {
   public:
-    // Scene data.
+    // Scene data. The controller sits on the screen this hand is a child of.
     LPGamePlay* gamePlay = nullptr;
     LPSelectedLevel level{0, 0};  // the level that teaches
     float appearSeconds = 0.3f;
@@ -35,8 +35,9 @@ class LPTutorialHand : public Component {
 
     // Whether the hand can be seen now.
     bool showing() const;
-    // The wheel buttons the hand passes over, in order (empty until it first shows).
-    const std::vector<LPLetterCircle*>& path() const { return _path; }
+    // The wheel buttons the hand passes over, in order (empty until it first shows, and when
+    // one of them has gone since).
+    std::vector<LPLetterCircle*> path() const;
     // Seconds of one whole demonstration, rest included.
     float period() const;
 
@@ -51,10 +52,13 @@ class LPTutorialHand : public Component {
     void Leave();
     bool BuildPath();
     Vec3 PlaceOf(const LPLetterCircle& letter) const;
-    void Pose(float t);
+    void Pose(float t, const std::vector<LPLetterCircle*>& path);
 
-    Image* _image = nullptr;
-    std::vector<LPLetterCircle*> _path;
+    Image* _image = nullptr;  // on this view (awake)
+    // The buttons' views: a wheel given a level again replaces its buttons while the hand
+    // waits on a timed call, so every step finds them anew and a path with one gone is
+    // built again on the new buttons.
+    std::vector<ViewHandle> _path;
     float _time = 0.0f;
     double _lastTick = -1.0;  // the runtime's time at the last step
 };

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "gameplay/gameplay_rig.h"
 #include "gameplay/tutorial_hand.h"
 #include "platform/drawing.h"
@@ -180,6 +182,36 @@ TEST(Feedback, TheHandTeachesTheFirstLevelUntilTheFirstWord) {
     EXPECT_EQ(hand(g), nullptr);
     g.game().run(3.0);
     EXPECT_EQ(hand(g), nullptr);
+}
+
+// The wheel replaces its buttons (a level loaded onto it again) while the hand is mid-gesture:
+// the hand's next timed step must not touch the old buttons, which are gone by then, but
+// teach on the new ones.
+TEST(Feedback, TheHandFollowsAWheelWhoseButtonsWereReplacedMidGesture) {
+    GamePlayRig g;
+    g.open();
+    g.game().run(1.5);
+    LPTutorialHand* h = hand(g);
+    ASSERT_NE(h, nullptr);
+    while (!h->showing()) g.game().frame();
+    ASSERT_EQ(h->path().size(), 3u);
+    g.board().LoadLevel(g.play().level(), g.play().chapterTheme());
+    g.game().run(h->period());  // the old buttons are destroyed at the end of the first frame
+
+    ASSERT_EQ(hand(g), h);
+    std::string spelled;
+    for (LPLetterCircle* l : h->path()) {
+        spelled += l->letter();
+        EXPECT_NE(std::find(g.board().letters().begin(), g.board().letters().end(), l),
+                  g.board().letters().end());
+    }
+    EXPECT_EQ(spelled, "ANT");
+    bool seen = false;
+    for (const double until = g.game().time() + h->period(); g.game().time() < until;) {
+        g.game().frame();
+        seen = seen || h->showing();
+    }
+    EXPECT_TRUE(seen);
 }
 
 // While the hand shows, the real frame loop draws as often as the hand moves, not at the
