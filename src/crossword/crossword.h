@@ -26,8 +26,10 @@ class Text;
 class LPCrossword : public Component {
   public:
     // The tile of each grid cell, indexed [column][row]; null for a cell without a letter.
+    // The tiles are children of this view: they go with it.
     std::vector<std::vector<LPCube*>> cubes;
-    Text* compliment = nullptr;  // scene data: the praise word shown at completion
+    // Scene data: the praise word shown at completion, on the same screen (which goes whole).
+    Text* compliment = nullptr;
     // Scene data: where the praise word may go, as the top and bottom y in the space of its
     // view's parent's parent (the screen). It pops in the larger free band above or below
     // the tiles, shrunk to fit the band, and never over a tile; its parent is moved and

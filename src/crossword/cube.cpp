@@ -119,7 +119,7 @@ void LPCube::CoinAnimation() {
     if (!_enableCoin || !icon) return;
     _enableCoin = false;
 
-    View* labelView = runtime().find("Coins Label");
+    View* labelView = LPCoinLabel::FindView(runtime());
     LPCoinLabel* label = labelView ? labelView->getComponent<LPCoinLabel>() : nullptr;
     if (!label) {
         // Nowhere to fly to: the coin is collected on the spot.

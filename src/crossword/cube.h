@@ -21,7 +21,7 @@ struct Template;
 // The letter object that drops into a tile when its word is found.
 class LPCubeLetter : public Component {
   public:
-    Text* text = nullptr;  // scene data
+    Text* text = nullptr;  // scene data: in the letter's own subtree
 
     // Fades in and settles at the tile's centre in 0.5 s.
     void Appear();
@@ -32,13 +32,13 @@ class LPCubeLetter : public Component {
     void awake() override;
 
   private:
-    GroupFader* _canvasGroup = nullptr;
+    GroupFader* _canvasGroup = nullptr;  // on this view (awake)
 };
 
 class LPCube : public Component {
   public:
     // Scene data.
-    Text* cubeText = nullptr;
+    Text* cubeText = nullptr;  // a child of the tile
     std::shared_ptr<const Template> letterTemplate;
     ViewHandle coin;  // the coin icon; may be absent, and is destroyed once collected
     // Lays the tile's own children out for its rectangle (the template's look); optional.

@@ -31,10 +31,12 @@ struct KeyEvent;
 
 class LPGamePlay : public Component {
   public:
-    // Scene data: set before the component wakes.
+    // Scene data: set before the component wakes. Every part is built with this screen and
+    // destroyed with it; none is destroyed alone. At the scene's end the popups' root goes
+    // first (the hint offer, the jar's list): nothing here reaches them from onDisable.
     LPCrossword* crossword = nullptr;
-    LPLetterBoard* letterBoard = nullptr;
-    Text* word = nullptr;  // the letters selected so far
+    LPLetterBoard* letterBoard = nullptr;  // read through board(), which checks its view
+    Text* word = nullptr;                  // the letters selected so far
     LPLevelCompleted* levelCompleted = nullptr;
     Text* coinLabel = nullptr;
     Text* hintPrice = nullptr;  // the price on the hint button
@@ -108,6 +110,7 @@ class LPGamePlay : public Component {
     // too, which the pool holds, not the chapters.
     std::shared_ptr<const LPLevelData> _level = std::make_shared<const LPLevelData>();
     std::shared_ptr<const LPChapterTheme> _chapterTheme = std::make_shared<const LPChapterTheme>();
+    // On this view (awake).
     LPGamePlayAction* _gameplayAction = nullptr;
     GroupFader* _canvasGroup = nullptr;
     bool _enable = false;

@@ -18,7 +18,8 @@ class LPGamePlay;
 class LPGamePlayAction : public Component {
   public:
     // Scene data: the screen's buttons (each with an image) and the disc behind the wheel
-    // (with a group fader).
+    // (with a group fader), parts of this screen, which goes whole; their tweens are bound
+    // to them.
     std::vector<View*> _buttons;
     View* boardImage = nullptr;
 
@@ -44,7 +45,7 @@ class LPGamePlayAction : public Component {
     View* letterBoardView() const;
 
     LPChapterTheme _chapterTheme;
-    LPGamePlay* _gamePlay = nullptr;
+    LPGamePlay* _gamePlay = nullptr;  // on this view (awake)
 };
 
 }  // namespace lp

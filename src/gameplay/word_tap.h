@@ -16,7 +16,8 @@ class LPMeaningCard;
 
 class LPWordTap : public Component, public PointerClickHandler {
   public:
-    // Scene data.
+    // Scene data: the crossword on this view and the card on the same screen (which goes
+    // whole).
     LPCrossword* crossword = nullptr;
     LPMeaningCard* card = nullptr;
 

@@ -26,6 +26,7 @@ constexpr float kRingSize = 206.0f;
 // level's background in light and dark chapters alike (as the spelled word does).
 class LPJarTint : public Component {
   public:
+    // Parts of the jar, read once at awake.
     Image* track = nullptr;
     Image* ring = nullptr;
     Text* cue = nullptr;

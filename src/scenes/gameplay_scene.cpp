@@ -95,7 +95,7 @@ class LPThemeText : public Component {
 // themes, a light one on the dark.
 class LPCueTint : public Component {
   public:
-    LPWordCue* cue = nullptr;
+    LPWordCue* cue = nullptr;  // on this view
 
   protected:
     void awake() override {
@@ -159,8 +159,9 @@ LPSelectedLevel FirstOpenLevel(const LPGameManager& manager, const LPGameSetting
 
 namespace {
 
-// What one step of the build hands on to the later ones. Each step adds its views and
-// components in the order the whole screen is built in (components wake in that order).
+// What one step of the build hands on to the later ones, used only while the screen is built. Each
+// step adds its views and components in the order the whole screen is built in (components wake in
+// that order).
 struct GamePlayParts {
     View* canvas = nullptr;
     View* screen = nullptr;
@@ -304,8 +305,8 @@ void BuildHeadUpDisplay(const GameContent& content, GamePlayParts& p) {
     p.overlay = &BuildLevelCompleteOverlay(canvas, content.config.chapterReward);
 
     // The coin counter: a pill at the top, outside the screen's input switch.
-    View& coins =
-        place(canvas, "Coins Label", {kCanvasWidth * 0.5f - 210, kTop - 90, 0}, {340, 100});
+    View& coins = place(canvas, LPCoinLabel::kViewName, {kCanvasWidth * 0.5f - 210, kTop - 90, 0},
+                        {340, 100});
     Image& pill = coins.addComponent<Image>(kWhite);
     pill.setShape(ImageShape::RoundedRectangle);
     pill.setCornerRadius(50);

@@ -21,7 +21,7 @@ struct GameContent;
 // Where the banner the menu keeps on screen covers the canvas: its bottom 150 units.
 inline constexpr float kBannerHeight = 150.0f;
 
-// The parts of a built gameplay screen, for tests and tools.
+// The parts of a built gameplay screen, for tests and tools: valid until the scene changes.
 struct GamePlayScreen {
     View* canvas = nullptr;
     View* screen = nullptr;  // "GamePlay": the controller, the transitions and the input fader

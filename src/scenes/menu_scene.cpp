@@ -507,6 +507,9 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
     action.levelSelect = &levelSelect;
     auto& gameMenu = menu.addComponent<LPGameMenu>();
     gameMenu.playLevel = &playLevel;
+    // A level button or the daily puzzle plays the menu's exit before its level opens.
+    levelSelect.menuAction = &action;
+    dailyButton.menuAction = &action;
 
     gameMenu.view().keep(play.onClick.subscribe([m = &gameMenu] { m->OnPlay(); }));
     gameMenu.view().keep(freeCoins.onClick.subscribe([m = &gameMenu] { m->OnStore(); }));

@@ -28,7 +28,7 @@ Color SelectedWheelLetterColor(const LPChapterStyle& style);
 // One segment of the selection line: a thick, round-jointed polyline in world space.
 std::shared_ptr<const Template> MakeLineSegmentTemplate(const LPChapterStyle& style);
 
-// The views of one built wheel.
+// The views of one built wheel, for its builder: valid while the wheel lives.
 struct LetterWheel {
     View* root = nullptr;      // "LetterWheel", placed by the caller
     View* backdrop = nullptr;  // "BoardImage": the translucent disc, with its own group fader

@@ -180,7 +180,7 @@ void LPBonusJar::flyWord(const std::string& word, const View* from, bool rewarde
 }
 
 void LPBonusJar::flyCoins() {
-    View* counter = runtime().find("Coins Label");
+    View* counter = LPCoinLabel::FindView(runtime());
     if (!counter || bonusReward <= 0) return;
     const Vec3 target = counter->worldPosition();
     TweenManager& tweens = runtime().tweens();

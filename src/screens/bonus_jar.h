@@ -23,7 +23,7 @@ class Text;
 // The popup listing the level's bonus words found so far and the jar's progress.
 class LPBonusJarPopup : public Component {
   public:
-    // Scene data.
+    // Scene data: on this view and its panel.
     LPPopup* popup = nullptr;
     Text* words = nullptr;
     Text* progress = nullptr;
@@ -39,7 +39,9 @@ class LPBonusJarPopup : public Component {
 
 class LPBonusJar : public Component {
   public:
-    // Scene data.
+    // Scene data. The labels and the fill are parts of the jar; the popup is on the same
+    // scene's popups root, which goes only with the scene. Flights and landings are bound to
+    // views that go with them.
     int bonusWordsPerReward = 10;
     int bonusReward = 25;
     Text* count = nullptr;                    // "7/10"

@@ -105,10 +105,15 @@ void LPChapterCelebration::Show(const std::string& name, int coins, std::functio
 }
 
 void LPChapterCelebration::FlyCoin(int coins) {
-    View* counter = runtime().find("Coins Label");
-    LPCoinLabel* label = counter ? counter->getComponent<LPCoinLabel>() : nullptr;
-    auto land = [label, coins] {
-        if (label) label->setInFlight(label->inFlight() - coins);
+    View* counter = LPCoinLabel::FindView(runtime());
+    // The counter is looked up again when the coin lands: the landing must not reach a
+    // counter that went in the meantime.
+    Runtime* rt = &runtime();
+    const ViewHandle counterHandle = counter ? counter->handle() : ViewHandle{};
+    auto land = [rt, counterHandle, coins] {
+        View* v = rt->resolve(counterHandle);
+        if (auto* label = v ? v->getComponent<LPCoinLabel>() : nullptr)
+            label->setInFlight(label->inFlight() - coins);
         if (LPSoundManager::instance) LPSoundManager::instance->Play("coin", 1.0f);
     };
     if (!coin || !counter) {

@@ -18,7 +18,8 @@ class Text;
 
 class LPChapterCelebration : public Component {
   public:
-    // Scene data.
+    // Scene data: parts of this card, which go with it. The coin counter is found by its
+    // handle when a coin lands.
     Text* chapterName = nullptr;
     Text* caption = nullptr;  // "Chapter complete"
     View* panel = nullptr;    // pops in
@@ -45,7 +46,7 @@ class LPChapterCelebration : public Component {
   private:
     void Burst();
     void FlyCoin(int coins);
-    GroupFader* _fader = nullptr;
+    GroupFader* _fader = nullptr;  // on this view (awake)
     bool _showing = false;
 };
 

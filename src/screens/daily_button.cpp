@@ -34,8 +34,7 @@ void LPDailyButton::start() {
 
 void LPDailyButton::OnDaily() {
     Runtime& rt = runtime();
-    View* menu = rt.find("Menu");
-    LPMenuAction* action = menu ? menu->getComponent<LPMenuAction>() : nullptr;
+    LPMenuAction* action = menuAction;
     if (action && action->leaving()) return;
     LPGameManager* manager = LPGameManager::instance;
     if (!manager || !manager->HasDaily()) return;

@@ -10,11 +10,15 @@
 
 namespace lp {
 
+class LPMenuAction;
 class Text;
 
 class LPDailyButton : public Component {
   public:
-    Text* streak = nullptr;  // scene data: the line under the name
+    Text* streak = nullptr;  // scene data: the line under the name, a child of the button
+    // Scene data: the menu's exit, played before the puzzle opens (may be missing: it then
+    // opens at once); on the same menu, which goes whole.
+    LPMenuAction* menuAction = nullptr;
 
     // "Streak 3", "Streak 3 · done today"; "Play today's puzzle" before a first day.
     static std::string StreakText(int streak, bool doneToday);

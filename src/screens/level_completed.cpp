@@ -209,7 +209,7 @@ void LPLevelCompleted::RecordCompletion() {
         settings->addCoins(chapterReward);
         _rewardPaid = chapterReward;
         // The counter gets the coins when they land, flown there by the celebration.
-        if (View* counter = runtime().find("Coins Label"))
+        if (View* counter = LPCoinLabel::FindView(runtime()))
             if (auto* label = counter->getComponent<LPCoinLabel>())
                 label->setInFlight(label->inFlight() + chapterReward);
     }

@@ -24,7 +24,7 @@ class Text;
 // percentage inside it, and the chapter's count above.
 class LPDiagramma : public Component {
   public:
-    // Scene data.
+    // Scene data: parts of the ring.
     Image* progress = nullptr;
     Text* label = nullptr;
     Text* chapter = nullptr;  // "Morning Dew · 6 / 25" (may be missing)
@@ -50,7 +50,9 @@ class LPDiagramma : public Component {
 
 class LPLevelCompleted : public Component {
   public:
-    // Scene data: set before the component wakes (build it inside a creation batch).
+    // Scene data: set before the component wakes (build it inside a creation batch). Parts of
+    // the overlay, which goes whole, and their tweens are bound to them; the celebration is
+    // the overlay's sibling on the same canvas.
     View* diagramma = nullptr;
     View* title = nullptr;
     View* completed = nullptr;
@@ -115,7 +117,7 @@ class LPLevelCompleted : public Component {
     Vec3 _endCompleted{0.0f};
     Vec3 _startTitle{0.0f};
     Vec3 _endTitle{0.0f};
-    GroupFader* _canvasGroup = nullptr;
+    GroupFader* _canvasGroup = nullptr;  // on this view (awake)
     bool _enable = false;
     bool _showButtons = false;
     bool _nextPressed = false;

@@ -310,6 +310,7 @@ LPLevelButton& LPLevelSelect::TakeButton(View& parent) {
         LPChapter* owner = parent.parent() ? parent.parent()->getComponent<LPChapter>() : nullptr;
         View& v = runtime().instantiate(*owner->levelButton, &parent);
         b = v.getComponent<LPLevelButton>();
+        if (b) b->_list = this;
         _allButtons.push_back(b);
     }
     return *b;
@@ -685,8 +686,7 @@ void LPLevelButton::Shake() {
 
 void LPLevelButton::OnLevel() {
     Runtime& rt = runtime();
-    View* menu = rt.find("Menu");
-    LPMenuAction* action = menu ? menu->getComponent<LPMenuAction>() : nullptr;
+    LPMenuAction* action = _list ? _list->menuAction : nullptr;
     // The buttons stay live while the menu leaves; a later press must not change the level.
     if (action && action->leaving()) return;
     if (LPGameManager::instance) LPGameManager::instance->selectedLevel = _level;

@@ -28,6 +28,7 @@ class SizeFitter;
 class Text;
 class LPChapter;
 class LPLevelButton;
+class LPMenuAction;
 
 // The measures of the list (scene data): a block is its padding, its title and a grid of
 // level buttons; blocks stack from the content's top.
@@ -77,6 +78,8 @@ class LevelListLayout {
     float _height = 0;
 };
 
+// Every view and component pointer here is into the menu's own screen, which goes whole. The
+// blocks and buttons are never destroyed alone: the list pools them (hidden) instead.
 class LPLevelSelect : public Component {
   public:
     View* content = nullptr;                          // scene data: holds the chapter blocks
@@ -94,6 +97,9 @@ class LPLevelSelect : public Component {
     View* pickerContent = nullptr;  // the chips' container, in a scroll view
     std::shared_ptr<const Template> chapterChip;  // root: a button; children "Name", "Progress"
     Text* lockedHint = nullptr;                   // under a group fader laid out at alpha 0
+    // The menu's exit, played before a level opens (may be missing: the level then opens at
+    // once).
+    LPMenuAction* menuAction = nullptr;
 
     bool backButtonEnable() const { return _backButtonEnable; }
     void setBackButtonEnable(bool value);
@@ -157,7 +163,7 @@ class LPLevelSelect : public Component {
     LPLevelButton& TakeButton(View& parent);
     void ReleaseButton(LPLevelButton& button);
 
-    SizeFitter* _sizeFitter = nullptr;
+    SizeFitter* _sizeFitter = nullptr;  // on this view
     Vec3 _hidePosition{0.0f};
     LevelListLayout _layout;
     std::vector<LPChapter*> _blocks;  // per chapter: its block while built, else null
@@ -199,9 +205,10 @@ class LPChapter : public Component {
     void ReleaseAll();
     void CreateLevelButton(Color colour, View& parent, LPSelectedLevel level);
 
-    LPLevelSelect* _list = nullptr;
+    LPLevelSelect* _list = nullptr;  // the list that pools this block, on the same screen
     Color _colour;
     Color _ink;  // numbers and locks: the chapter's tile-letter colour, legible on its tiles
+    // The block's own parts; the buttons are children of `_levels`, pooled by the list.
     View* _levels = nullptr;
     Text* _title = nullptr;
     SizeFitter* _sizeFitter = nullptr;
@@ -215,7 +222,7 @@ class LPChapter : public Component {
 // A button is reused for other levels as the list scrolls: SetButton sets every look again.
 class LPLevelButton : public Component, public PointerClickHandler {
   public:
-    Image* lockedImage = nullptr;  // scene data
+    Image* lockedImage = nullptr;  // scene data: a child of the button
     // Scene data: marks built on the button the first time they show, so a list of a
     // thousand buttons only holds the marks it draws.
     std::shared_ptr<const Template> completedMark;  // once the level is completed
@@ -244,10 +251,12 @@ class LPLevelButton : public Component, public PointerClickHandler {
     void awake() override;
 
   private:
+    friend class LPLevelSelect;
     void SetLevelText(int level);
     void ShowMark(const std::shared_ptr<const Template>& tmpl, View*& mark, bool value);
 
-    Button* _button = nullptr;
+    LPLevelSelect* _list = nullptr;  // the list that pools this button, on the same screen
+    Button* _button = nullptr;       // on this view, and the text below it
     Connection _click;
     Text* _text = nullptr;
     LPSelectedLevel _level;

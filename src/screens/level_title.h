@@ -13,8 +13,9 @@ class Text;
 
 class LPLevelTitle : public Component {
   public:
-    Text* chapter = nullptr;  // scene data
-    Text* level = nullptr;    // scene data
+    // Scene data: children of this view.
+    Text* chapter = nullptr;
+    Text* level = nullptr;
 
     // "Level 3" for the third level of a chapter.
     static std::string LevelText(LPSelectedLevel level);

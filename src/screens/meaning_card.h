@@ -47,7 +47,8 @@ class LPWordMeanings : public Component {
 
 class LPMeaningCard : public Component, public PointerClickHandler {
   public:
-    // Scene data; the component sits on the card's panel, with a group fader.
+    // Scene data; the component sits on the card's panel, with a group fader. The labels are
+    // children of the panel. A meaning that arrives late finds the card by its handle.
     Text* title = nullptr;
     Text* body = nullptr;
 
@@ -71,7 +72,7 @@ class LPMeaningCard : public Component, public PointerClickHandler {
   private:
     void Present(const std::string& word, const WordMeaning& meaning);
 
-    GroupFader* _fader = nullptr;
+    GroupFader* _fader = nullptr;  // on this view (awake)
     bool _showing = false;
     std::string _word;
     int _asked = 0;  // the latest Show; an older answer arriving late is dropped

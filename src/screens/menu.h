@@ -18,6 +18,7 @@ class LPMenuAction : public Component {
   public:
     using Callback = std::function<void()>;
 
+    // Scene data: views of the menu scene, which go only with it.
     View* wave = nullptr;                  // scene data: a root on the plane z = 90, one child
     View* TitlePosition = nullptr;         // scene data: where the title rests over the levels
     LPLevelSelect* levelSelect = nullptr;  // scene data
@@ -47,6 +48,7 @@ class LPMenuAction : public Component {
     Tween Move(View& obj, Vec3 f, Vec3 t, float d);
     Tween Scale(View& obj, float f, float t, float d);
 
+    // Children of this view (awake).
     View* _leaderboad = nullptr;  // "FreeCoins"
     View* _play = nullptr;
     View* _title = nullptr;
@@ -66,8 +68,9 @@ class Text;
 
 class LPGameMenu : public Component {
   public:
-    LPPopup* store = nullptr;   // scene data
-    Text* playLevel = nullptr;  // scene data: under Play, the level it leads to
+    // Scene data: views of the menu scene, which go only with it.
+    LPPopup* store = nullptr;
+    Text* playLevel = nullptr;  // under Play, the level it leads to
 
     void OnPlay();
     void OnStore();
@@ -77,7 +80,7 @@ class LPGameMenu : public Component {
     void start() override;
 
   private:
-    LPMenuAction* _menuAction = nullptr;
+    LPMenuAction* _menuAction = nullptr;  // on this view (awake)
 };
 
 }  // namespace lp

@@ -26,9 +26,11 @@ class LPLineDrawer;
 class LPLetterBoard : public Component {
   public:
     // Scene data.
-    float radius = 250.0f;        // button centres from the wheel's centre, local units
-    float scaleDelta = 0.1f;      // button size lost per letter beyond the fifth
-    Image* boardImage = nullptr;  // the disc behind the wheel, tinted with the board colour
+    float radius = 250.0f;    // button centres from the wheel's centre, local units
+    float scaleDelta = 0.1f;  // button size lost per letter beyond the fifth
+    // The disc behind the wheel, tinted with the board colour: built with the board in one
+    // wheel, which goes whole.
+    Image* boardImage = nullptr;
 
     Event<LPLetterCircle*> EventAddLetter;     // a letter joined the selection
     Event<LPLetterCircle*> EventRemoveLetter;  // the last letter left by backtracking
@@ -81,9 +83,10 @@ class LPLetterBoard : public Component {
 
     LPChapterTheme _chapterTheme;
     std::u16string _levelLetters;
+    // Children of this view; a new level destroys them and empties both lists at once.
     std::vector<LPLetterCircle*> _letters;
     std::vector<LPLetterCircle*> _selectedLetters;
-    LPLineDrawer* _drawer = nullptr;
+    LPLineDrawer* _drawer = nullptr;  // on this view
     float _scale = 1.0f;
     bool _shuffle = false;
 

@@ -73,13 +73,14 @@ class LPLetterCircle : public Component,
     Text* label() const;
     AudioSource* source() const;
 
+    // On this button's own subtree.
     mutable Toggle* _toggle = nullptr;
     mutable Text* _letter = nullptr;
     static bool _down;
     static bool _drag;
     // The button whose press set the flags: if it goes away mid-gesture its release never
     // comes, and stale flags would let a later hover pick letters.
-    static LPLetterCircle* _pressOwner;
+    static LPLetterCircle* _pressOwner;  // cleared by its onDestroy
     mutable AudioSource* _audioSource = nullptr;
     std::optional<Color> _restText;  // the letter's own colour while the selected one shows
 };

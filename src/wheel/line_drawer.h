@@ -32,14 +32,14 @@ class LPLine : public Component {
     void awake() override;
 
   private:
-    mutable PolylineRenderer* _lineRenderer = nullptr;
+    mutable PolylineRenderer* _lineRenderer = nullptr;  // on this view
     float _z = 90.0f;
 };
 
 class LPLineDrawer : public Component {
   public:
     // Scene data: the segment template (an LPLine and a polyline renderer on its root) and the
-    // parent of the segments (null: this view).
+    // parent of the segments (null: this view), a view of the same wheel, which goes whole.
     std::shared_ptr<const Template> lineTemplate;
     View* lineParent = nullptr;
 
@@ -58,6 +58,8 @@ class LPLineDrawer : public Component {
   private:
     LPLine* CreateLineAt(Vec3 v, Color color);
 
+    // Segments under the line parent; each leaves the list as it is destroyed (RemoveLast,
+    // ResetLines).
     std::vector<LPLine*> _lines;
     LPLine* _currLine = nullptr;
 };

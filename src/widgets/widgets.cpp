@@ -4,6 +4,7 @@
 
 #include "audio/sound_manager.h"
 #include "core/level_data.h"
+#include "platform/runtime.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
@@ -12,6 +13,10 @@ namespace lp {
 
 std::string CoinText(int amount) {
     return "<sprite=0>" + std::to_string(amount);
+}
+
+View* LPCoinLabel::FindView(const Runtime& runtime) {
+    return runtime.find(kViewName);
 }
 
 void LPCoinLabel::awake() {

@@ -13,6 +13,7 @@ namespace lp {
 
 class Text;
 class Image;
+class Runtime;
 struct LPChapterTheme;
 
 // Every coin count on screen: the inline coin icon directly followed by the count.
@@ -28,6 +29,11 @@ class ICoinLabel {
 // writer of the total through the settings' change signal, so it always shows the stored one.
 class LPCoinLabel : public Component {
   public:
+    // The screen's counter is found by this name: coins fly to it from wherever they are
+    // earned (a tile, the jar, a chapter's end). The game's one lookup of a view by name.
+    static constexpr const char* kViewName = "Coins Label";
+    static View* FindView(const Runtime& runtime);
+
     int coins() const { return _coins; }
     // Shows and stores the total, within the range the settings keep.
     void setCoins(std::int64_t value);

@@ -48,7 +48,9 @@ class DailyPlay : public ::testing::Test {
     // Daily, then the level's entrance.
     void openDaily() {
         g.game().tap(g.named("Daily"));
-        g.game().run(1.0);
+        g.game().run(0.7);
+        ASSERT_EQ(g.rt().sceneName(), "Menu");  // the menu shrinks away first
+        g.game().run(0.3);
         ASSERT_EQ(g.rt().sceneName(), "GamePlay");
         g.game().run(1.5);
         ASSERT_TRUE(g.play().enable());
