@@ -28,7 +28,7 @@ void LPGamePlayAction::awake() {
 }
 
 void LPGamePlayAction::Load(const LPChapterTheme& chapterTheme, std::function<void()> callback) {
-    _chapterTheme = chapterTheme;
+    _buttonColor = chapterTheme.buttonColor;
     CrosswordAppear();
     LetterBoardAppear();
     ButtonAction(_buttons, 0.3f, true);
@@ -121,7 +121,7 @@ void LPGamePlayAction::ButtonAction(const std::vector<View*>& buttons, float dur
     for (View* button : buttons) {
         if (!button) continue;
         button->setLocalScale(button->localScale() * from);
-        if (auto* image = button->getComponent<Image>()) image->setColor(_chapterTheme.buttonColor);
+        if (auto* image = button->getComponent<Image>()) image->setColor(_buttonColor);
         // Earlier tweens on a button are left running.
         runtime().tweens().scale(*button, Vec3(to), duration);
     }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/level_data.h"
+#include "platform/types.h"
 #include "platform/view.h"
 
 namespace lp {
@@ -44,7 +45,7 @@ class LPGamePlayAction : public Component {
     void ButtonAction(const std::vector<View*>& buttons, float duration, bool appear);
     View* letterBoardView() const;
 
-    LPChapterTheme _chapterTheme;
+    Color _buttonColor;               // the level's theme's, for the buttons
     LPGamePlay* _gamePlay = nullptr;  // on this view (awake)
 };
 

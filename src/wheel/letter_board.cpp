@@ -55,17 +55,17 @@ void LPLetterBoard::LoadLevel(const LPLevelData& levelData, const LPChapterTheme
         _letters.clear();
         _shuffle = false;
     }
-    _chapterTheme = chapterTheme;
+    _letterTemplate = chapterTheme.letterBoardLetter;
     Random* random = runtime().services().random;
     SeededRandom fallback;
     _levelLetters = levelData.Letters(random ? *random : fallback);
     _scale = ScaleForLetters(static_cast<int>(_levelLetters.size()));
-    if (boardImage) boardImage->setColor(_chapterTheme.letterBoardColor);
+    if (boardImage) boardImage->setColor(chapterTheme.letterBoardColor);
     CreateLetters();
 }
 
 void LPLetterBoard::CreateLetters() {
-    if (!_chapterTheme.letterBoardLetter) {
+    if (!_letterTemplate) {
         debugLog().warn("letter board: the chapter has no letter template; the wheel stays empty");
         return;
     }
@@ -75,7 +75,7 @@ void LPLetterBoard::CreateLetters() {
 }
 
 LPLetterCircle* LPLetterBoard::CreateLetter(char16_t c, int idx) {
-    View& clone = runtime().instantiate(*_chapterTheme.letterBoardLetter, &view());
+    View& clone = runtime().instantiate(*_letterTemplate, &view());
     clone.setLocalPosition(PositonForIdx(static_cast<float>(idx)));
     clone.setSize(clone.size() * _scale);
     auto* letter = clone.getComponent<LPLetterCircle>();

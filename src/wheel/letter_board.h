@@ -7,6 +7,7 @@
 // created inside an open creation batch), so LoadLevel may be called any time after the
 // board was added, including from another component's start in the same frame.
 
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -81,7 +82,7 @@ class LPLetterBoard : public Component {
     void Deactivate(LPLetterCircle* letter);
     Tween MoveTo(View& obj, Vec3 to, float height, float time);
 
-    LPChapterTheme _chapterTheme;
+    std::shared_ptr<const Template> _letterTemplate;  // the level's theme's button
     std::u16string _levelLetters;
     // Children of this view; a new level destroys them and empties both lists at once.
     std::vector<LPLetterCircle*> _letters;
