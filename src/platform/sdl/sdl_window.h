@@ -27,6 +27,9 @@ struct WindowConfig {
     bool offscreen = false;
     bool vsync = true;
     std::string iconPath;  // SVG or PNG; empty or missing -> a generated icon
+    // How long the window manager may take to put the window on screen before the game goes
+    // on without waiting (the window shows when the manager gets to it).
+    int mapTimeoutMs = 1500;
     // Called as soon as the window is on screen, before its renderer exists (start-up timing).
     std::function<void()> shown;
 
