@@ -239,7 +239,13 @@ TEST(WindowManager, ThatNeverMapsTheWindowDoesNotStopTheGame) {
     XSession session(false);
     if (!session.ready()) GTEST_SKIP() << "the X server did not start";
     ::unsetenv("SDL_VIDEODRIVER");
-    Display* manager = XOpenDisplay(session.display().c_str());
+    // The server resets as its last client leaves (the session's own check): it may take a
+    // moment to take connections again.
+    Display* manager = nullptr;
+    for (int i = 0; i < 100 && !manager; ++i) {
+        manager = XOpenDisplay(session.display().c_str());
+        if (!manager) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
     ASSERT_NE(manager, nullptr);
     XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
     XSync(manager, False);
