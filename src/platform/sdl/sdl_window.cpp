@@ -138,8 +138,12 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         show(w->window_, config.mapTimeoutMs);
         if (config.shown) config.shown();
         SDL_SetWindowMinimumSize(w->window_, 180, 320);
-        w->applyIcon(config.iconPath);
+        w->iconPath_ = config.iconPath;  // set after the first frame: it is not in it
         w->vsync_ = config.vsync;
+        if (driver && SDL_strcasecmp(driver, "software") == 0)
+            // Else SDL makes a hidden OpenGL window and context (loading the whole driver)
+            // only to ask its vendor before it draws in software.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (Status s = w->remakeRenderer(); !s) return s;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
@@ -208,6 +212,10 @@ void SdlWindow::beginFrame(Color clear) {
 
 void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
+    if (window_ && !iconSet_) {
+        iconSet_ = true;
+        applyIcon(iconPath_);
+    }
 }
 
 Result<PixelBuffer> SdlWindow::readPixels() const {

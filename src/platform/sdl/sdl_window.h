@@ -89,6 +89,8 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // offscreen pixels
     bool vsync_ = true;
+    std::string iconPath_;
+    bool iconSet_ = false;
     bool videoInit_ = false;
     bool ttfInit_ = false;
 };
