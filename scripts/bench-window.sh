@@ -6,8 +6,10 @@
 # still menu, peak resident memory per screen. The scrolling list is also set against the
 # cached-layer floor (the same program in `--mode layer`: one window-sized texture blitted at
 # a new offset each frame with 24 small labels), the least a frame that moves a whole list
-# can cost. Both the GL renderer (Mesa) and SDL's software renderer (--renderers picks). The
-# machine's load is printed first: the figures are ratios taken in one run, so a busy machine
+# can cost. Figures taken while the game's music plays (peak memory, idle CPU) are also set
+# against the floor with the game's mixer open and one looping voice (lumopath_floor_audio
+# --audio): the bare floor has no audio at all. Both the GL renderer (Mesa) and SDL's software
+# renderer (--renderers picks). The machine's load is printed first and last: the figures are ratios taken in one run, so a busy machine
 # slows both sides, but not always equally. A benchmark: it prints numbers and fails only when
 # a program cannot run.
 #
@@ -16,6 +18,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 display=:99 runs=5 game=build/default/lumopath floor=build/default/lumopath_floor
+floor_audio=
 renderers=gl,software
 while (($#)); do
     case $1 in
@@ -23,11 +26,13 @@ while (($#)); do
         --runs) runs=$2; shift 2 ;;
         --game) game=$2; shift 2 ;;
         --floor) floor=$2; shift 2 ;;
+        --floor-audio) floor_audio=$2; shift 2 ;;
         --renderers) renderers=$2; shift 2 ;;
         *) echo "bench-window: unknown argument '$1'" >&2; exit 2 ;;
     esac
 done
-for bin in "$game" "$floor"; do
+floor_audio=${floor_audio:-${floor}_audio}
+for bin in "$game" "$floor" "$floor_audio"; do
     [[ -x $bin ]] || { echo "bench-window: no '$bin'; build first" >&2; exit 1; }
 done
 
@@ -48,11 +53,14 @@ fi
 export ALSOFT_DRIVERS=${ALSOFT_DRIVERS:-null}
 
 echo "load: $(uptime)"
-python3 - "$game" "$floor" "$runs" "$work" "$renderers" <<'PY'
+python3 - "$game" "$floor" "$runs" "$work" "$renderers" "$floor_audio" <<'PY'
 import json, os, statistics, subprocess, sys, time
 
 game, floor, runs, work = sys.argv[1], sys.argv[2], int(sys.argv[3]), sys.argv[4]
 renderers = sys.argv[5].split(",")
+floor_audio = sys.argv[6]
+# The game's own mixer settings, for the floor that plays a voice the game's way.
+mixer = os.path.join(os.path.dirname(game), "assets", "sounds", "openal.conf")
 CLK = os.sysconf("SC_CLK_TCK")
 count = [0]
 
@@ -77,7 +85,7 @@ def run(cmd, seconds, env, replay=None, sample=None, log=None):
         data = cmd[i + 1]
         del cmd[i:i + 2]
     args = cmd + ["--trace", trace, "--quit-after", str(seconds)]
-    if cmd[0] == game:
+    if cmd[0] not in (floor, floor_audio):
         args += ["--seed", "7", "--data-dir", data]
         if replay:
             args += ["--replay", replay]
@@ -188,17 +196,26 @@ for renderer in renderers:
     # Peak resident memory per screen.
     _, ev, _ = run([floor], 1.0, env)
     floor_rss = end(ev)["maxrss_kib"] / 1024
+    _, ev, _ = run([floor_audio, "--audio", mixer], 1.0, env)
+    audio_rss = end(ev)["maxrss_kib"] / 1024
     for screen, extra, replay in (("menu", [], None),
                                   ("level select", [], os.path.join(work, "play.jsonl")),
                                   ("gameplay", ["--level", "1-1"], None)):
         _, ev, _ = run([game] + extra, 5.0, env, replay=replay)
         row(f"[{renderer}] peak RSS, {screen}", end(ev)["maxrss_kib"] / 1024, floor_rss, "MiB")
+        if screen == "level select":
+            row(f"[{renderer}]   the same against the floor with the mixer and a voice",
+                end(ev)["maxrss_kib"] / 1024, audio_rss, "MiB")
 
 # Idle: the still menu after its intro, 10 s of CPU read from /proc; the floor likewise. Once
 # with the music loop playing (the mixer has work), once with Music switched off in the save.
 _, _, floor_idle = run([floor], 15.0, dict(os.environ), sample=(4.0, 14.0))
 rows.append(("idle CPU of the floor, 10 s", f"{floor_idle / 10 * 100:.2f} % of a core", "",
              float("nan")))
+_, _, audio_idle = run([floor_audio, "--audio", mixer], 15.0, dict(os.environ),
+                       sample=(4.0, 14.0))
+rows.append(("idle CPU of the floor with the mixer and a voice, 10 s",
+             f"{audio_idle / 10 * 100:.2f} % of a core", "", float("nan")))
 save_tool = os.path.join(os.path.dirname(game), "tools", "save", "lumopath-save")
 quiet = None
 if os.access(save_tool, os.X_OK):
@@ -218,8 +235,9 @@ for label, extra in (("music on", []), ("music off", ["--quiet-data", quiet] if 
     if extra is None:
         continue
     _, ev, game_idle = run([game] + extra, 15.0, dict(os.environ), sample=(4.0, 14.0))
+    base = audio_idle if label == "music on" else floor_idle  # like with like
     rows.append((f"idle CPU on the still menu, {label}, 10 s",
-                 f"{game_idle / 10 * 100:.2f} % of a core", f"{floor_idle / 10 * 100:.2f} %",
+                 f"{game_idle / 10 * 100:.2f} % of a core", f"{base / 10 * 100:.2f} %",
                  float("nan")))
     rows.append((f"  frame loop over the whole run, {label}", f"{end(ev)['sleeps']} sleeps, "
                  f"{end(ev)['draws']} frames drawn", "", float("nan")))
@@ -247,3 +265,4 @@ for name, value, base, ratio in rows:
     r = "" if ratio != ratio else f"{ratio:.2f}x"
     print(f"{name:<{width}}  {value:>26}  {base:>12}  {r}")
 PY
+echo "load at the end: $(uptime)"

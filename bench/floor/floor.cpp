@@ -6,10 +6,23 @@
 // `--mode layer` is the cached-layer floor: while animating, each frame is one window-sized
 // texture (drawn once) blitted at a new offset, with 24 small labels over it: the least a
 // renderer can do for a frame in which a whole list moves.
+//
+// Built a second time as lumopath_floor_audio, which with `--audio CONF` also opens OpenAL the
+// way the game does (its mixer config file, its rate and attributes) and loops one quiet tone
+// from the first frame on: the floor for figures taken while the game's music plays. The bare
+// floor does not link OpenAL at all, so its start-up stays the least a window costs.
 
+#ifdef LP_FLOOR_AUDIO
+#include <AL/al.h>
+#include <AL/alc.h>
+#include <AL/alext.h>
+#endif
 #include <SDL.h>
 #include <SDL_ttf.h>
 #include <sys/resource.h>
+
+#include <cmath>
+#include <vector>
 
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +51,55 @@ void mark(const char* event) {
     if (gTrace) std::fflush(gTrace);
 }
 
+#ifdef LP_FLOOR_AUDIO
+// The game's mixer: its config, 22,050 Hz, no effect sends, no HRTF, no limiter; one looping
+// voice of a soft tone.
+struct Audio {
+    ALCdevice* device = nullptr;
+    ALCcontext* context = nullptr;
+    ALuint buffer = 0, source = 0;
+
+    bool open(const std::string& config) {
+        if (!config.empty()) setenv("ALSOFT_CONF", config.c_str(), 1);
+        device = alcOpenDevice(nullptr);
+        if (!device) return false;
+        std::vector<ALCint> attributes = {ALC_FREQUENCY,           22050, ALC_REFRESH, 14,
+                                          ALC_MAX_AUXILIARY_SENDS, 0};
+        if (alcIsExtensionPresent(device, "ALC_SOFT_HRTF"))
+            attributes.insert(attributes.end(), {ALC_HRTF_SOFT, ALC_FALSE});
+        if (alcIsExtensionPresent(device, "ALC_SOFT_output_limiter"))
+            attributes.insert(attributes.end(), {ALC_OUTPUT_LIMITER_SOFT, ALC_FALSE});
+        attributes.push_back(0);
+        context = alcCreateContext(device, attributes.data());
+        return context && alcMakeContextCurrent(context);
+    }
+    void play() {
+        std::vector<short> tone(22050);  // one second, a whole number of periods
+        for (std::size_t i = 0; i < tone.size(); ++i)
+            tone[i] = static_cast<short>(2000 * std::sin(2 * M_PI * 220 * i / 22050.0));
+        alGenBuffers(1, &buffer);
+        alBufferData(buffer, AL_FORMAT_MONO16, tone.data(),
+                     static_cast<ALsizei>(tone.size() * sizeof(short)), 22050);
+        alGenSources(1, &source);
+        alSourcei(source, AL_BUFFER, static_cast<ALint>(buffer));
+        alSourcei(source, AL_LOOPING, AL_TRUE);
+        alSourcePlay(source);
+    }
+    ~Audio() {
+        if (source) alDeleteSources(1, &source);
+        if (buffer) alDeleteBuffers(1, &buffer);
+        alcMakeContextCurrent(nullptr);
+        if (context) alcDestroyContext(context);
+        if (device) alcCloseDevice(device);
+    }
+};
+#else
+struct Audio {
+    bool open(const std::string&) { return false; }
+    void play() {}
+};
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -45,6 +107,8 @@ int main(int argc, char** argv) {
     double quitAfter = 0;
     double animate = 0;  // seconds of redrawing every frame after the first, moving the line
     bool layer = false;
+    bool audio = false;
+    std::string mixerConfig;
     int width = 540, height = 960;
     for (int i = 1; i + 1 < argc; i += 2) {
         const std::string flag = argv[i];
@@ -58,18 +122,32 @@ int main(int argc, char** argv) {
             animate = std::atof(argv[i + 1]);
         } else if (flag == "--mode") {
             layer = std::strcmp(argv[i + 1], "layer") == 0;
+        } else if (flag == "--audio") {
+            audio = true;
+            mixerConfig = argv[i + 1];
         } else if (flag == "--font") {
             font = argv[i + 1];
         }
     }
     mark("exec");
+    Audio sound;
+    if (audio && !sound.open(mixerConfig)) {
+        std::fprintf(stderr, "floor: no audio (a floor built without OpenAL, or no device)\n");
+        return 1;
+    }
     if (SDL_Init(SDL_INIT_VIDEO) != 0 || TTF_Init() != 0) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;
     }
-    SDL_Window* window =
-        SDL_CreateWindow("floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
-                         SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    // Made for OpenGL where the renderer will be GL, as the game's: else SDL remakes the window.
+    const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+    const bool gl = !driver || !*driver || std::strncmp(driver, "opengl", 6) == 0;
+    // The software renderer without SDL's look at the OpenGL driver's vendor, as the game's.
+    if (driver && SDL_strcasecmp(driver, "software") == 0)
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_Window* window = SDL_CreateWindow(
+        "floor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+        SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | (gl ? SDL_WINDOW_OPENGL : 0));
     if (!window) {
         std::fprintf(stderr, "floor: %s\n", SDL_GetError());
         return 1;
@@ -148,6 +226,7 @@ int main(int argc, char** argv) {
                          cpu());
     };
     draw(0);
+    if (audio) sound.play();
     const Uint64 began = SDL_GetTicks64();
     // Frames paced at 60 a second like the game's, where vsync does not pace them.
     while (static_cast<double>(SDL_GetTicks64() - began) < animate * 1000.0) {

@@ -1,7 +1,8 @@
 // Fullscreen in a real window under a real window manager: an X server of its own (Xvfb) with
 // a small window manager (openbox), both started here. With --fullscreen, or F11, the game
 // lays itself out for the size the window really has once the switch is done, and F11 again
-// brings the window back. Skipped where Xvfb or openbox is not installed.
+// brings the window back. And a manager that never maps the window does not stop the game.
+// Skipped where Xvfb or openbox is not installed.
 
 #include <gtest/gtest.h>
 
@@ -158,10 +159,6 @@ class Fullscreen : public ::testing::TestWithParam<bool> {
     void SetUp() override {
         if (!onPath("Xvfb") || !onPath("openbox"))
             GTEST_SKIP() << "needs Xvfb and openbox (scripts/packages.txt)";
-        // Under a window manager SDL waits for the window's map without a time limit; on a
-        // loaded two-core machine that wait has hung, so these cases run when asked for.
-        if (GetParam() && !std::getenv("LP_TEST_WINDOW_MANAGER"))
-            GTEST_SKIP() << "set LP_TEST_WINDOW_MANAGER=1 to run it under openbox";
         session_ = std::make_unique<XSession>(GetParam());
         if (!session_->ready()) GTEST_SKIP() << "the X server or its window manager did not start";
         ::unsetenv("SDL_VIDEODRIVER");
@@ -233,6 +230,59 @@ TEST_P(Fullscreen, F11SwitchesToTheWholeScreenAndBackAgainAndAgain) {
         EXPECT_FALSE(d.fullscreen());
         expectLaidOutFor({540, 960});
     }
+}
+
+// A window manager that takes the window's map request and never carries it out: the game
+// waits its time, says so and goes on with its loop; the window shows once someone maps it.
+TEST(WindowManager, ThatNeverMapsTheWindowDoesNotStopTheGame) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "needs Xvfb (scripts/packages.txt)";
+    XSession session(false);
+    if (!session.ready()) GTEST_SKIP() << "the X server did not start";
+    ::unsetenv("SDL_VIDEODRIVER");
+    // The server resets as its last client leaves (the session's own check): it may take a
+    // moment to take connections again.
+    Display* manager = nullptr;
+    for (int i = 0; i < 100 && !manager; ++i) {
+        manager = XOpenDisplay(session.display().c_str());
+        if (!manager) std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    ASSERT_NE(manager, nullptr);
+    XSelectInput(manager, DefaultRootWindow(manager), SubstructureRedirectMask);
+    XSync(manager, False);
+
+    HeadlessRuntime headless;
+    DesktopConfig config;
+    config.window.vsync = false;
+    config.window.mapTimeoutMs = 200;
+    config.assetsDir = LP_ASSETS_DIR;
+    auto created = Desktop::create(config);
+    ASSERT_TRUE(created.ok()) << created.error();
+    std::unique_ptr<Desktop> desktop = std::move(*created);
+    desktop->attach(headless.runtime());
+    SDL_Window* w = desktop->window().window();
+    EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_HIDDEN) << "nobody has shown it yet";
+    LoopOptions loop;
+    loop.maxSeconds = 0.2;
+    runInteractive(headless.runtime(), *desktop, loop);
+
+    // The manager gets to it late: SDL's loop learns the window is shown. (Requests for
+    // windows gone since are the server's errors, not the test's.)
+    const auto quiet = XSetErrorHandler([](Display*, XErrorEvent*) { return 0; });
+    int asked = 0;
+    while (XPending(manager)) {
+        XEvent request;
+        XNextEvent(manager, &request);
+        if (request.type != MapRequest) continue;
+        ++asked;
+        XMapWindow(manager, request.xmaprequest.window);
+    }
+    XSync(manager, False);
+    XSetErrorHandler(quiet);
+    ASSERT_GT(asked, 0) << "the map request reached the manager";
+    runInteractive(headless.runtime(), *desktop, loop);
+    EXPECT_TRUE(SDL_GetWindowFlags(w) & SDL_WINDOW_SHOWN);
+    desktop.reset();
+    XCloseDisplay(manager);
 }
 
 INSTANTIATE_TEST_SUITE_P(Managers, Fullscreen, ::testing::Values(true, false),

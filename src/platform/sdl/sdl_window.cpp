@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 #include "platform/device.h"
 #include "platform/sdl/image.h"
+#include "platform/sdl/x11_size.h"
 
 namespace lp {
 
@@ -32,6 +34,23 @@ bool initHeadlessVideo() {
         return false;
     }
     return SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+}
+
+void show(SDL_Window* window, int timeoutMs) {
+    switch (X11MapWindow(window, timeoutMs)) {
+        case X11Map::notX11:
+        case X11Map::mapped:
+            // Mapped already, SDL does not wait: it only records the window as shown.
+            SDL_ShowWindow(window);
+            break;
+        case X11Map::late:
+            // SDL marks it shown when the map arrives; the game runs on meanwhile.
+            debugLog().warn(
+                "the window manager has not shown the window after {} ms; going on without "
+                "waiting for it",
+                timeoutMs);
+            break;
+    }
 }
 
 }  // namespace
@@ -99,17 +118,32 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
             return Result<std::unique_ptr<SdlWindow>>::failure(
                 "cannot make the software renderer: " + sdlError());
     } else {
-        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI;
+        // Made hidden and shown here: SDL's own show waits for the window manager without
+        // a time limit. A window for OpenGL from the start: a GL renderer on any other has
+        // SDL hide, remake and show it again, each time waiting for the manager, and paying
+        // for a second window.
+        Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
         if (config.fullscreen) flags |= SDL_WINDOW_FULLSCREEN_DESKTOP;
-        w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                      SDL_WINDOWPOS_CENTERED, width, height, flags);
+        const char* driver = SDL_GetHint(SDL_HINT_RENDER_DRIVER);
+        const bool gl = !driver || !*driver || std::string_view(driver).starts_with("opengl");
+        w->window_ =
+            SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             width, height, flags | (gl ? SDL_WINDOW_OPENGL : 0));
+        if (!w->window_ && gl)  // no OpenGL here: the software renderer needs none
+            w->window_ = SDL_CreateWindow(config.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, width, height, flags);
         if (!w->window_)
             return Result<std::unique_ptr<SdlWindow>>::failure("cannot open the window: " +
                                                                sdlError());
+        show(w->window_, config.mapTimeoutMs);
         if (config.shown) config.shown();
         SDL_SetWindowMinimumSize(w->window_, 180, 320);
-        w->applyIcon(config.iconPath);
+        w->iconPath_ = config.iconPath;  // set after the first frame: it is not in it
         w->vsync_ = config.vsync;
+        if (driver && SDL_strcasecmp(driver, "software") == 0)
+            // Else SDL makes a hidden OpenGL window and context (loading the whole driver)
+            // only to ask its vendor before it draws in software.
+            SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
         if (Status s = w->remakeRenderer(); !s) return s;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);
@@ -178,6 +212,10 @@ void SdlWindow::beginFrame(Color clear) {
 
 void SdlWindow::present() {
     SDL_RenderPresent(renderer_);
+    if (window_ && !iconSet_) {
+        iconSet_ = true;
+        applyIcon(iconPath_);
+    }
 }
 
 Result<PixelBuffer> SdlWindow::readPixels() const {

@@ -27,6 +27,9 @@ struct WindowConfig {
     bool offscreen = false;
     bool vsync = true;
     std::string iconPath;  // SVG or PNG; empty or missing -> a generated icon
+    // How long the window manager may take to put the window on screen before the game goes
+    // on without waiting (the window shows when the manager gets to it).
+    int mapTimeoutMs = 1500;
     // Called as soon as the window is on screen, before its renderer exists (start-up timing).
     std::function<void()> shown;
 
@@ -86,6 +89,8 @@ class SdlWindow {
     SDL_Renderer* renderer_ = nullptr;
     SDL_Surface* target_ = nullptr;  // offscreen pixels
     bool vsync_ = true;
+    std::string iconPath_;
+    bool iconSet_ = false;
     bool videoInit_ = false;
     bool ttfInit_ = false;
 };

@@ -2,6 +2,8 @@
 
 #include <SDL.h>
 
+#include <algorithm>
+
 #if defined(LP_HAVE_X11)
 // After SDL's headers: Xlib's macros (Status, None) must not meet the project's names.
 #include <SDL_syswm.h>
@@ -42,6 +44,35 @@ bool X11ResizeWindow(SDL_Window* window, int width, int height) {
     (void)width;
     (void)height;
     return false;
+#endif
+}
+
+X11Map X11MapWindow(SDL_Window* window, int timeoutMs) {
+#if defined(LP_HAVE_X11) && defined(SDL_VIDEO_DRIVER_X11)
+    if (!window) return X11Map::notX11;
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11)
+        return X11Map::notX11;
+    Display* display = info.info.x11.display;
+    const Window xwindow = info.info.x11.window;
+    XMapRaised(display, xwindow);
+    XFlush(display);
+    // Each look is one round trip to the server; the MapNotify stays queued for SDL, which
+    // marks the window shown when its loop reads it.
+    const Uint64 until = SDL_GetTicks64() + static_cast<Uint64>(std::max(timeoutMs, 0));
+    for (;;) {
+        XWindowAttributes attributes;
+        if (XGetWindowAttributes(display, xwindow, &attributes) &&
+            attributes.map_state != IsUnmapped)
+            return X11Map::mapped;
+        if (SDL_GetTicks64() >= until) return X11Map::late;
+        SDL_Delay(2);
+    }
+#else
+    (void)window;
+    (void)timeoutMs;
+    return X11Map::notX11;
 #endif
 }
 
