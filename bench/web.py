@@ -7,11 +7,13 @@ with the floor page (the same emcc, SDL2 and SDL2_ttf drawing one line of text):
 - the download: each file raw, gzip -9 and brotli -q 11;
 - navigation to the first drawn frame on a phone (390 x 844 points at 3 pixels per point):
   cold (a fresh profile each run), and again from the offline copy (the floor: from the HTTP
-  cache, its nearest thing);
+  cache, its nearest thing), and where the game's cold start goes (the moments its page
+  notes in Module.lp.marks, medians);
 - bytes moved on a first visit (everything, the offline copy included) and by an update that
   changed only index.html, counted at the server as sent (brotli where the browser takes it);
 - Lighthouse 11, mobile: performance, accessibility, PWA (LP_LIGHTHOUSE: its command, default
-  `lighthouse` on the PATH; skipped without it);
+  `lighthouse` on the PATH; skipped without it; its Chromium on a free port, or
+  LP_LIGHTHOUSE_PORT);
 - the cost of a frame while level 1-1's entrance plays."""
 
 import gzip
