@@ -1,6 +1,7 @@
 // The browser program: the desktop's game on the browser's backend pieces. The page has put
-// the assets under /assets and the stored progress under /data before this runs, and keeps
-// the module alive after main hands the frame loop to it.
+// the assets under /assets before this runs; main reads the levels, and the game starts
+// (lp_web_start) once the page has put the stored progress under /data. The module stays
+// alive after the frame loop is handed to the browser.
 
 #ifdef __EMSCRIPTEN__
 
