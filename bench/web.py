@@ -7,11 +7,13 @@ with the floor page (the same emcc, SDL2 and SDL2_ttf drawing one line of text):
 - the download: each file raw, gzip -9 and brotli -q 11;
 - navigation to the first drawn frame on a phone (390 x 844 points at 3 pixels per point):
   cold (a fresh profile each run), and again from the offline copy (the floor: from the HTTP
-  cache, its nearest thing);
+  cache, its nearest thing), and where the game's cold start goes (the moments its page
+  notes in Module.lp.marks, medians);
 - bytes moved on a first visit (everything, the offline copy included) and by an update that
   changed only index.html, counted at the server as sent (brotli where the browser takes it);
 - Lighthouse 11, mobile: performance, accessibility, PWA (LP_LIGHTHOUSE: its command, default
-  `lighthouse` on the PATH; skipped without it);
+  `lighthouse` on the PATH; skipped without it; its Chromium on a free port, or
+  LP_LIGHTHOUSE_PORT);
 - the cost of a frame while level 1-1's entrance plays."""
 
 import gzip
@@ -25,7 +27,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
-from browser import Browser, Site, chromium_args, publish_page_change  # noqa: E402
+from browser import Browser, Site, chromium_args, free_port, publish_page_change  # noqa: E402
 
 RUNS = 5
 FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
@@ -62,15 +64,19 @@ def offline_ready(browser):
                      ".then(c => c && c.keys()).then(l => l && l.length >= 9)", timeout=60)
 
 
-def loads(site, query, offline_copy):
+def loads(site, query, offline_copy, marks=None):
     """Cold first frames on fresh profiles, then warm ones (the offline copy or the HTTP
-    cache), and the bytes of the first visit."""
+    cache), and the bytes of the first visit. `marks` gathers the moments of each cold start
+    the page notes (Module.lp.marks: name -> ms)."""
     cold, warm, first_visit = [], [], None
     for run in range(RUNS):
         with Browser() as b:
             b.phone(390, 844, 3)
             site.reset_counts()
             cold.append(first_frame(b, site.url(query)))
+            if marks is not None:
+                for name, ms in b.evaluate("Module.lp.marks || []"):
+                    marks.setdefault(name, []).append(ms)
             if offline_copy:
                 offline_ready(b)
             else:
@@ -114,7 +120,10 @@ def lighthouse(url):
     flags = " ".join(a for a in chromium_args("/tmp") if a.startswith("--") and not
                      a.startswith(("--user-data-dir", "--remote-debugging-port")))
     env = dict(os.environ, CHROME_PATH=shutil.which("chromium") or "/usr/bin/chromium")
-    subprocess.run([command, url, "--quiet", "--form-factor=mobile", "--port=9293",
+    # Its Chromium's debugging port: a free one (LP_LIGHTHOUSE_PORT picks it), so runs of
+    # this bench side by side do not take each other's browser.
+    port = int(os.environ.get("LP_LIGHTHOUSE_PORT") or free_port())
+    subprocess.run([command, url, "--quiet", "--form-factor=mobile", "--port=%d" % port,
                     "--only-categories=performance,accessibility,pwa", "--output=json",
                     "--output-path=" + out, "--chrome-flags=" + flags],
                    env=env, check=True, capture_output=True, timeout=300)
@@ -165,7 +174,8 @@ def main():
 
     site, floor = Site(root), Site(floor_root)
     try:
-        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True)
+        game_marks = {}
+        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True, game_marks)
         floor_cold, floor_warm, floor_bytes = loads(floor, "", False)
         game_update = update_bytes(root, "?seed=7", True)
         floor_update = update_bytes(floor_root, "", False)
@@ -187,6 +197,10 @@ def main():
               % (game_update, floor_update))
         print("  cold loads (ms): game %s; floor %s"
               % (" ".join("%.0f" % t for t in game_cold), " ".join("%.0f" % t for t in floor_cold)))
+        # Where a cold start of the game goes, in the order it gets there (medians).
+        steps = sorted(game_marks.items(), key=lambda kv: statistics.median(kv[1]))
+        print("  game's cold start (median ms): %s" % ", ".join(
+            "%s %.0f" % (name, statistics.median(ms)) for name, ms in steps))
         if game_lh and floor_lh:
             for key in ("performance", "accessibility", "pwa"):
                 print("  Lighthouse mobile %-22s %5s %11s" % (key, game_lh.get(key, "-"),

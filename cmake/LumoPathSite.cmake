@@ -73,6 +73,8 @@ set(LP_WASM ${wasm})
 set(LP_DATA ${data})
 set(LP_MANIFEST ${manifest})
 set(LP_FILES_JSON "{\"lumopath.wasm\": \"${wasm}\", \"lumopath.data\": \"${data}\"}")
+# The page reads the stored progress from its first moment, in its own head.
+file(READ ${WEB}/storage.js LP_STORAGE_JS)
 configure_file(${WEB}/index.html ${SITE}/index.html @ONLY)
 
 # The service worker keeps these; its cache is named after the page's hash, which names all

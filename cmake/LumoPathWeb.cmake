@@ -47,7 +47,7 @@ target_link_options(lumopath PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back
+  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back,_lp_web_open_audio,_lp_web_start
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -sMAX_WEBGL_VERSION=2
   -lidbfs.js

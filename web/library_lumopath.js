@@ -1,6 +1,10 @@
 // The page's side of the browser backend (src/platform/sdl/web_*.cpp), called from C++.
 
 mergeInto(LibraryManager.library, {
+  // A moment of the start (Module.lp.marks: [name, ms since navigation]), for the benchmark.
+  lp_web_mark: function (namePtr) {
+    Module['lp'].marks.push([UTF8ToString(namePtr), performance.now()]);
+  },
   // Starts writing the data directory back to IndexedDB.
   lp_web_flush: function () {
     Module['lp'].flush();
@@ -30,6 +34,7 @@ mergeInto(LibraryManager.library, {
     var lp = Module['lp'];
     if (!lp.firstFrameMs) {
       lp.firstFrameMs = performance.now();
+      if (lp.marks) lp.marks.push(['frame', lp.firstFrameMs]);
       if (lp.onFirstFrame) lp.onFirstFrame();
     }
     lp.frameCosts = lp.frameCosts || [];

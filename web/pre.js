@@ -3,6 +3,8 @@
 
 Module['lp'] = Module['lp'] || {};
 var lp = Module['lp'];
+lp.marks = lp.marks || [];
+lp.marks.push(['script', performance.now()]);
 
 // Only these query parameters reach the program (?seed=7&level=1-1&start-time=...): nothing
 // else on the address line changes what it runs.
@@ -33,16 +35,9 @@ lp.flushAgain = false;
 lp.flushes = 0;
 lp.storageError = '';
 lp.readOnlyStorage = false;  // the stored record could not be read, or another tab writes
-lp.writeTimeoutMs = 4000;
 lp.retryMs = 3000;
 
-// The database keeps the layout earlier versions wrote, so their progress is found.
-lp.store = {
-  name: '/data',
-  version: 21,
-  objects: 'FILE_DATA',
-  db: null,
-};
+var lpWithTimeout = lp.withTimeout;  // the page's (web/storage.js)
 
 // Plain words for the player, after "Progress can't be saved in this browser — ".
 lp.storageWhy = function (err) {
@@ -55,59 +50,6 @@ lp.storageWhy = function (err) {
   if (name === 'TimeoutError')
     return 'storage is not answering (it may be full). The game keeps trying.';
   return 'storage stopped working. The game keeps trying while you play.';
-};
-
-function lpWithTimeout(promise, ms, what) {
-  return new Promise(function (ok, fail) {
-    var timer = setTimeout(function () {
-      fail(new DOMException(what + ' took longer than ' + ms + ' ms', 'TimeoutError'));
-    }, ms);
-    promise.then(function (v) { clearTimeout(timer); ok(v); },
-                 function (e) { clearTimeout(timer); fail(e); });
-  });
-}
-
-// The open database; a closed one (site data cleared, another version) is opened again.
-lp.store.open = function () {
-  var store = lp.store;
-  if (store.db) return Promise.resolve(store.db);
-  return lpWithTimeout(new Promise(function (ok, fail) {
-    var req;
-    try {
-      req = indexedDB.open(store.name, store.version);
-    } catch (e) {
-      return fail(e);  // storage denied in this context
-    }
-    if (!req) return fail(new Error('no IndexedDB'));
-    req.onupgradeneeded = function () {
-      var db = req.result;
-      var files = db.objectStoreNames.contains(store.objects)
-        ? req.transaction.objectStore(store.objects) : db.createObjectStore(store.objects);
-      if (!files.indexNames.contains('timestamp'))
-        files.createIndex('timestamp', 'timestamp', {unique: false});
-    };
-    req.onsuccess = function () {
-      var db = req.result;
-      db.onclose = function () { if (store.db === db) store.db = null; };
-      db.onversionchange = function () {
-        db.close();
-        if (store.db === db) store.db = null;
-      };
-      store.db = db;
-      ok(db);
-    };
-    req.onerror = function (e) {
-      if (e && e.preventDefault) e.preventDefault();
-      fail(req.error || new Error('IndexedDB refused to open'));
-    };
-    req.onblocked = function () { fail(new Error('IndexedDB is held by another version')); };
-  }), lp.writeTimeoutMs, 'opening the storage');
-};
-
-lp.store.forget = function () {
-  var db = lp.store.db;
-  lp.store.db = null;
-  if (db) try { db.close(); } catch (e) {}
 };
 
 // Every regular file under the data directory: path -> bytes.
@@ -125,38 +67,20 @@ lp.localFiles = function () {
   return files;
 };
 
-// Reads every stored file into memory.
-lp.store.load = function () {
-  return lp.store.open().then(function (db) {
-    return lpWithTimeout(new Promise(function (ok, fail) {
-      var tx = db.transaction([lp.store.objects], 'readonly');
-      var entries = [];
-      tx.onabort = tx.onerror = function (e) {
-        if (e && e.preventDefault) e.preventDefault();
-        fail(tx.error || new Error('reading the storage failed'));
-      };
-      tx.oncomplete = function () { ok(entries); };
-      tx.objectStore(lp.store.objects).openCursor().onsuccess = function (e) {
-        var cursor = e.target.result;
-        if (!cursor) return;
-        entries.push([String(cursor.key), cursor.value]);
-        cursor.continue();
-      };
-    }), lp.writeTimeoutMs, 'reading the storage');
-  }).then(function (entries) {
-    entries.sort(function (a, b) { return a[0].length - b[0].length; });  // folders first
-    entries.forEach(function (entry) {
-      var path = entry[0], value = entry[1] || {};
-      if (path.indexOf(lp.dataDir + '/') !== 0) return;
-      if (value.contents === undefined) {
-        if (!FS.analyzePath(path).exists) FS.mkdirTree(path);
-        return;
-      }
-      FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
-      FS.writeFile(path, new Uint8Array(value.contents), {canOwn: true});
-    });
-    return entries.length;
+// Puts the entries read into the data directory.
+lp.store.apply = function (entries) {
+  entries.sort(function (a, b) { return a[0].length - b[0].length; });  // folders first
+  entries.forEach(function (entry) {
+    var path = entry[0], value = entry[1] || {};
+    if (path.indexOf(lp.dataDir + '/') !== 0) return;
+    if (value.contents === undefined) {
+      if (!FS.analyzePath(path).exists) FS.mkdirTree(path);
+      return;
+    }
+    FS.mkdirTree(path.substring(0, path.lastIndexOf('/')));
+    FS.writeFile(path, new Uint8Array(value.contents), {canOwn: true});
   });
+  return entries.length;
 };
 
 // Writes the whole data directory as it is in memory: changed files put, vanished ones
@@ -282,31 +206,29 @@ lp.retryRead = function () {
   });
 };
 
-// One tab writes: the first holds the lock for as long as it lives; a second one plays
-// without saving, so the two never overwrite each other's progress.
-lp.takeWriterLock = function () {
-  if (!navigator.locks || !navigator.locks.request) return Promise.resolve(true);
-  return new Promise(function (ok) {
-    navigator.locks.request('lumopath-progress', {ifAvailable: true}, function (lock) {
-      ok(!!lock);
-      if (lock) return new Promise(function () {});  // held until the page goes
-    }).catch(function () { ok(true); });
-  });
+// The stored record is read from the page's first moment (web/storage.js, in index.html);
+// a second tab is told here, now that it can be.
+lp.writerLock.then(function (writer) {
+  if (writer) return;
+  lp.readOnlyStorage = true;
+  lp.otherTab = true;
+  lp.tell('tab', 'The game is open in another tab \u2014 progress made here is not saved.' +
+          ' Close this tab and play on in the other one.');
+});
+// The program reads its levels without waiting for the stored record, and starts the game
+// once the record is in memory (lp.afterStorage), so it never reads progress before it is there.
+lp.storageReady = false;
+lp.storageWaiters = [];
+lp.afterStorage = function (f) {
+  if (lp.storageReady) f();
+  else lp.storageWaiters.push(f);
 };
-
 Module['preRun'] = Module['preRun'] || [];
 Module['preRun'].push(function () {
+  lp.marks.push(['wasm', performance.now()]);
   FS.mkdir(lp.dataDir);
-  addRunDependency('lp-storage');
-  lp.takeWriterLock().then(function (writer) {
-    if (!writer) {
-      lp.readOnlyStorage = true;
-      lp.otherTab = true;
-      lp.tell('tab', 'The game is open in another tab \u2014 progress made here is not saved.' +
-              ' Close this tab and play on in the other one.');
-    }
-    return lp.store.load();
-  }).catch(function (err) {
+  // Not before the lock has answered: a second tab must know it is one before it saves.
+  lp.writerLock.then(function () { return lp.storedRead; }).then(lp.store.apply).catch(function (err) {
     // Play on from a fresh record, but never write it over the stored one, which may be fine
     // once the browser lets us read it again.
     lp.readOnlyStorage = true;
@@ -316,11 +238,10 @@ Module['preRun'].push(function () {
     lp.tell('storage', "Progress can't be saved in this browser \u2014 " + lp.storageWhy(err));
     if (!lp.otherTab) lp.retryRead();
   }).then(function () {
-    removeRunDependency('lp-storage');
+    lp.marks.push(['storage', performance.now()]);
+    lp.storageReady = true;
+    lp.storageWaiters.splice(0).forEach(function (f) { f(); });
   });
-  if (navigator.storage && navigator.storage.persist) {
-    navigator.storage.persist().catch(function () {});
-  }
 });
 window.addEventListener('online', function () { if (lp.storageError && lp.started) lp.flush(); });
 
@@ -353,6 +274,8 @@ lp.resumeAudio = function () {
 (function () {
   var events = ['pointerdown', 'touchstart', 'touchend', 'mousedown', 'click', 'keydown'];
   function unlock() {
+    // The sound device opens here, inside the gesture, so it may start at once.
+    if (lp.started && !lp.hidden) Module['_lp_web_open_audio']();
     lp.resumeAudio();
     var running = lp.audioContexts.length > 0 && lp.audioContexts.every(function (c) {
       return c.state === 'running';

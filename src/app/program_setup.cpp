@@ -36,7 +36,12 @@ void makeServices(Program& p, const AppOptions& options) {
     s.urls = p.host.urls.get();
     s.feedback = p.host.feedback.get();
     s.ads = headless ? static_cast<AdsSdk*>(&p.scriptedAds) : p.localAds.get();
-    s.audioDevice = headless ? static_cast<AudioDevice*>(&p.silentAudio) : p.openAl.get();
+    if (headless)
+        s.audioDevice = &p.silentAudio;
+    else if (p.lateAudio)
+        s.audioDevice = p.lateAudio.get();
+    else
+        s.audioDevice = p.openAl.get();
     s.assets = p.host.assets.get();
 }
 
@@ -66,14 +71,19 @@ Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, Program
     // The level files are read on a worker while the window opens: the two take about as long.
     // The worker touches nothing but the files; a broken one still ends the run with its message.
     std::string contentError;
-    auto loading = std::async(p->host.workers, [&options, &contentError] {
-        return LoadGameContent(options.assetsDir, contentError);
-    });
+    std::future<std::shared_ptr<const GameContent>> loading;
+    if (!p->host.content) {
+        loading = std::async(p->host.workers, [&options, &contentError] {
+            return LoadGameContent(options.assetsDir, contentError);
+        });
+    }
     // The audio device opens on a worker too (its drivers take a while to answer). Its
     // mixer's config is set first, while no other thread reads the environment.
     std::string audioError;
     std::future<std::unique_ptr<OpenAlDevice>> audioOpening;
-    if (!headless) {
+    if (!headless && p->host.lateAudio) {
+        p->lateAudio = std::make_unique<LateAudioDevice>();
+    } else if (!headless) {
         OpenAlDevice::useMixerConfig(std::filesystem::path(options.assetsDir) / "sounds" /
                                      "openal.conf");
         audioOpening =
@@ -86,16 +96,17 @@ Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, Program
     auto created = Desktop::create(config);
     if (!created) {
         // Broken content is the more useful message (an empty assets folder has no fonts either).
-        if (!loading.get()) return Result<std::unique_ptr<Program>>::failure(contentError);
+        if (loading.valid() && !loading.get())
+            return Result<std::unique_ptr<Program>>::failure(contentError);
         return Result<std::unique_ptr<Program>>::failure(created.error());
     }
     p->desktop = std::move(*created);
     reach(p->host, "desktop");
-    p->content = loading.get();
+    p->content = loading.valid() ? loading.get() : std::move(p->host.content);
     if (!p->content) return Result<std::unique_ptr<Program>>::failure(contentError);
     reach(p->host, "content");
 
-    if (!headless) {
+    if (audioOpening.valid()) {
         p->openAl = audioOpening.get();
         if (!p->openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
     }
@@ -103,6 +114,21 @@ Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, Program
     if (Status s = loadFirstScene(*p, options, setUp); !s)
         return Result<std::unique_ptr<Program>>::failure(s.error());
     return p;
+}
+
+OpenAlDevice* OpenLateAudio(Program& p) {
+    if (!p.lateAudio || p.lateAudio->attached() || p.lateAudioTried) return nullptr;
+    p.lateAudioTried = true;
+    OpenAlDevice::useMixerConfig(std::filesystem::path(p.content->assetsDir) / "sounds" /
+                                 "openal.conf");
+    std::string error;
+    p.openAl = OpenAlDevice::create(error);
+    if (!p.openAl) {
+        debugLog().warn("no audio device ({}); the game runs silent", error);
+        return nullptr;
+    }
+    p.lateAudio->attach(*p.openAl);
+    return p.openAl.get();
 }
 
 int ReportFailure(const std::string& message) {

@@ -13,6 +13,7 @@
 #include "platform/asset_requests.h"
 #include "platform/audio.h"
 #include "platform/device.h"
+#include "platform/late_audio.h"
 #include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
 #include "platform/sdl/desktop.h"
@@ -41,6 +42,12 @@ struct ProgramHost {
     // The content and the audio device load on workers while the window opens; where there
     // are no threads (the browser) each loads when it is first needed.
     std::launch workers = std::launch::async;
+    // The content, when the host has read it already (the browser: while the stored progress
+    // comes in); null: the start reads it.
+    std::shared_ptr<const GameContent> content;
+    // The audio device opens only when the host calls OpenLateAudio (the browser: at the
+    // first touch, the first moment it lets sound start); the game plays silent until then.
+    bool lateAudio = false;
     std::unique_ptr<FileSystem> files;
     std::unique_ptr<UrlOpener> urls;
     std::unique_ptr<DeviceFeedback> feedback;  // null: none (the desktop)
@@ -60,8 +67,10 @@ struct Program {
     SeededRandom random;
     ScriptedAdsSdk scriptedAds;  // headless
     std::unique_ptr<LocalAdsSdk> localAds;
-    RecordingAudioDevice silentAudio;      // headless
-    std::unique_ptr<OpenAlDevice> openAl;  // null: headless, or no device to open
+    RecordingAudioDevice silentAudio;            // headless
+    std::unique_ptr<OpenAlDevice> openAl;        // null: headless, or no device to open
+    std::unique_ptr<LateAudioDevice> lateAudio;  // the host's lateAudio: stands in until then
+    bool lateAudioTried = false;
     Services services;
     std::unique_ptr<Runtime> runtime;
 };
@@ -71,6 +80,10 @@ struct Program {
 // any of it fails.
 Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
                                               const FirstScene& setUp);
+
+// Opens the audio device of a host with lateAudio and hands it what the game has set up so
+// far; the device, or null when there is none (the game stays silent) or it was tried before.
+OpenAlDevice* OpenLateAudio(Program& program);
 
 // Prints the message as the programs' own ("lumopath: ...") and returns the exit code 1.
 int ReportFailure(const std::string& message);

@@ -1,6 +1,7 @@
 // The browser program: the desktop's game on the browser's backend pieces. The page has put
-// the assets under /assets and the stored progress under /data before this runs, and keeps
-// the module alive after main hands the frame loop to it.
+// the assets under /assets before this runs; main reads the levels, and the game starts
+// (lp_web_start) once the page has put the stored progress under /data. The module stays
+// alive after the frame loop is handed to the browser.
 
 #ifdef __EMSCRIPTEN__
 
@@ -13,6 +14,7 @@
 #include "app/app_options.h"
 #include "app/game_setup.h"
 #include "app/program_setup.h"
+#include "platform/frame_loop.h"
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
@@ -21,10 +23,12 @@
 #include "platform/sdl/web_storage.h"
 #include "platform/tree_dump.h"
 #include "platform/ui.h"
+#include "scenes/game_content.h"
 
 namespace {
 
 lp::Runtime* gRuntime = nullptr;
+lp::Program* gProgram = nullptr;
 std::string gDump;
 
 }  // namespace
@@ -40,6 +44,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE long lp_web_frame_count() {
     return lp::webFramesDrawn();
+}
+
+// The page's first touch, click or key, inside its handler: the one moment a browser lets
+// sound start, so the audio device opens here and not on the way to the first frame.
+extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_open_audio() {
+    if (!gProgram) return;
+    if (lp::OpenLateAudio(*gProgram)) lp::webHousekeepingNow();
 }
 
 // The browser's back button: as Escape, closes the popup on top or leaves the level list;
@@ -69,36 +80,76 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
     return 1;
 }
 
-int main(int argc, char** argv) {
-    using namespace lp;
-    int exitCode = 0;
-    const auto parsed = ParseAppOptions(argc, argv, exitCode);
-    if (!parsed) return exitCode;
-    AppOptions options = *parsed;
-    options.assetsDir = "/assets";
+// The moments of the start, for the benchmark's breakdown (Module.lp.marks).
+extern "C" void lp_web_mark(const char* step);
+static void mark(const char* step) {
+    lp_web_mark(step);
+}
 
-    // No window icon, and no decoding of every image up front: the images come in the same
-    // package as the program (a build without one does not get this far), and each is decoded
-    // when first drawn, which keeps start-up short.
-    ProgramHost host;
-    host.workers = std::launch::deferred;  // no threads
-    // A fixed start time stands still, so a run's saves repeat exactly (tests).
-    host.virtualTime = options.startTime.has_value();
-    host.files = std::make_unique<WebFileSystem>("/data");
-    host.urls = std::make_unique<WebUrlOpener>();
-    host.feedback = std::make_unique<WebFeedback>();
-    host.assets = std::make_unique<WebAssetRequests>();
+namespace {
+
+lp::AppOptions gOptions;
+lp::ProgramHost gHost;
+
+// The rest of the start, once the stored progress is in /data.
+int startGame() {
+    using namespace lp;
     auto started =
-        StartProgram(options, std::move(host), [](auto&&... args) { return SetUpGame(args...); });
+        StartProgram(gOptions, std::move(gHost), [](auto&&... args) { return SetUpGame(args...); });
     if (!started) return ReportFailure(started.error());
     // Lives as long as the page: the frame loop never returns.
     static std::unique_ptr<Program> program = std::move(*started);
     gRuntime = program->runtime.get();
+    gProgram = program.get();
     EM_ASM(Module['lp'].started = true;);
     WebLoopOptions loop;
-    if (OpenAlDevice* openAl = program->openAl.get())
-        loop.housekeeping = [openAl](double now) { return openAl->settle(now); };
+    // Nothing to look after until the device opens (lp_web_open_audio).
+    loop.housekeeping = [](double now) {
+        OpenAlDevice* openAl = gProgram->openAl.get();
+        return openAl ? openAl->settle(now) : FrameLoop::kForever;
+    };
+    mark("loop");
     runInBrowser(*program->runtime, *program->desktop, loop);
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_start() {
+    startGame();
+}
+
+int main(int argc, char** argv) {
+    using namespace lp;
+    mark("main");
+    int exitCode = 0;
+    const auto parsed = ParseAppOptions(argc, argv, exitCode);
+    if (!parsed) return exitCode;
+    gOptions = *parsed;
+    gOptions.assetsDir = "/assets";
+
+    // No window icon, and no decoding of every image up front: the images come in the same
+    // package as the program (a build without one does not get this far), and each is decoded
+    // when first drawn, which keeps start-up short.
+    ProgramHost& host = gHost;
+    host.workers = std::launch::deferred;  // no threads
+    host.lateAudio = true;
+    // A fixed start time stands still, so a run's saves repeat exactly (tests).
+    host.virtualTime = gOptions.startTime.has_value();
+    host.files = std::make_unique<WebFileSystem>("/data");
+    host.urls = std::make_unique<WebUrlOpener>();
+    host.feedback = std::make_unique<WebFeedback>();
+    host.assets = std::make_unique<WebAssetRequests>();
+    host.reached = mark;
+    // The levels are read while the browser may still be reading the stored progress (the
+    // content needs none of it); the rest waits for it.
+    std::string error;
+    host.content = LoadGameContent(gOptions.assetsDir, error);
+    if (!host.content) return ReportFailure(error);
+    mark("levels");
+    if (EM_ASM_INT(return Module['lp'].storageReady ? 1 : 0)) return startGame();
+    EM_ASM(Module['lp'].afterStorage(
+        function() { callUserCallback(function() { Module['_lp_web_start'](); }); }););
+    return 0;
 }
 
 #endif

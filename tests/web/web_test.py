@@ -228,15 +228,15 @@ class WebBuild(unittest.TestCase):
             at[v["text"]] = (v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
         self.assertEqual(sorted(at), ["N", "O", "W"])
         coins_before = find(views(b), "GamePlayCanvas/Coins Label")[0]["text"]
-        # Sound waits for a gesture: hold the audio back as a browser does on a fresh page,
-        # and the first touch starts it.
-        self.assertTrue(b.evaluate("Promise.all(Module.lp.audioContexts.map(c => c.suspend()))"
-                                   ".then(() => Module.lp.audioContexts.length > 0)"))
+        # Sound waits for a gesture: the audio device is not even opened before one, and the
+        # first touch opens it, playing.
+        self.assertEqual(b.evaluate("Module.lp.audioContexts.length"), 0)
         for word in ["OWN", "NOW", "WON"]:
             swipe(b, to_page, [at[c] for c in word])
             if word == "OWN":
-                self.assertEqual(b.evaluate("Module.lp.audioContexts.map(c => c.state)"),
-                                 ["running"] * len(b.evaluate("Module.lp.audioContexts")))
+                states = b.evaluate("Module.lp.audioContexts.map(c => c.state)")
+                self.assertEqual(states, ["running"] * len(states))
+                self.assertGreater(len(states), 0)
             time.sleep(0.6)
         b.wait_for("Module.lp.dumpTree().views.some(v => v.path == "
                    "'GamePlayCanvas/LevelCompleted/Completed' && v.opacity > 0.9)", timeout=20,

@@ -131,11 +131,19 @@ void runInBrowser(Runtime& runtime, Desktop& desktop, const WebLoopOptions& opti
     gLoop.desktop = &desktop;
     gLoop.options = options;
     gLoop.loop = std::make_unique<FrameLoop>(runtime, options.longestFrame);
-    gLoop.loop->frame(seconds());  // starts the loop's clock; the first animation frame draws
+    gLoop.loop->frame(seconds());  // starts the loop's clock
     SDL_AddEventWatch(wakeOnEvent, nullptr);
+    // The first frame is drawn now, not at the next animation frame: the page composites it
+    // at its next chance, one frame sooner.
+    frame();
     // 0 frames per second: the browser's own animation frames. The C++ stack below stays.
     emscripten_set_main_loop(frame, 0, 1);
     __builtin_unreachable();
+}
+
+void webHousekeepingNow() {
+    gLoop.housekeepingDue = 0;
+    resume();
 }
 
 long webFramesDrawn() {

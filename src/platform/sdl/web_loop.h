@@ -25,6 +25,9 @@ struct WebLoopOptions {
 // Hands the loop to the browser and does not return.
 [[noreturn]] void runInBrowser(Runtime& runtime, Desktop& desktop, const WebLoopOptions& options);
 
+// The housekeeping runs again on the next frame (it has more to do: a device just opened).
+void webHousekeepingNow();
+
 // Frames drawn so far (for the page's tests and benchmarks).
 long webFramesDrawn();
 
