@@ -5,6 +5,7 @@
 
 #include <glm/gtc/constants.hpp>
 
+#include "platform/draw_list.h"
 #include "platform/runtime.h"
 
 namespace lp {
@@ -280,6 +281,14 @@ void ParticleBurst::refresh() {
         p.lifetime = s.lifetime;
         live_.push_back(p);
     }
+}
+
+void PolylineRenderer::emitDraw(DrawEmitter& out) const {
+    out.polyline(*this);
+}
+
+void ParticleBurst::emitDraw(DrawEmitter& out) const {
+    out.particles(*this);
 }
 
 }  // namespace lp

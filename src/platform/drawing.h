@@ -48,6 +48,7 @@ class ColorGradient {
 // line's length: t = 0 at the first point, 1 at the last.
 class PolylineRenderer : public Component {
   public:
+    void emitDraw(DrawEmitter& out) const override;
     std::size_t positionCount() const { return points_.size(); }
     void setPositionCount(std::size_t count);     // new points start at the origin
     Vec3 position(std::size_t index) const;       // the origin when out of range
@@ -119,6 +120,7 @@ class ParticleBurst : public Component {
     // `uniform` returns values in [0, 1); none: a std::mt19937 with a fixed seed, so runs
     // without an injected generator repeat exactly.
     explicit ParticleBurst(ParticleDefinition definition, std::function<float()> uniform = {});
+    void emitDraw(DrawEmitter& out) const override;
 
     const ParticleDefinition& definition() const { return def_; }
     Color startColor() const { return startColor_; }

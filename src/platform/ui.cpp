@@ -5,6 +5,7 @@
 
 #include <glm/gtc/matrix_transform.hpp>
 
+#include "platform/draw_list.h"
 #include "platform/runtime.h"
 
 namespace lp {
@@ -343,6 +344,14 @@ View* raycast(const Runtime& runtime, Vec2 worldXY) {
         }
     });
     return top;
+}
+
+void Image::emitDraw(DrawEmitter& out) const {
+    out.image(*this);
+}
+
+void Text::emitDraw(DrawEmitter& out) const {
+    out.text(*this);
 }
 
 }  // namespace lp

@@ -39,6 +39,7 @@ enum class ImageShape { Rectangle, RoundedRectangle, Circle, Ring };
 class Image : public Graphic {
   public:
     explicit Image(Color c = {}) : Graphic(c, true) {}
+    void emitDraw(DrawEmitter& out) const override;
 
     // A name under assets/images/ without extension ("coin"); empty draws the plain shape.
     const std::string& sprite() const { return sprite_; }
@@ -74,6 +75,7 @@ class Text : public Graphic {
   public:
     explicit Text(std::string text = {}, Color c = {})
         : Graphic(c, false), text_(std::move(text)) {}
+    void emitDraw(DrawEmitter& out) const override;
 
     const std::string& text() const { return text_; }
     void setText(std::string value);

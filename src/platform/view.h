@@ -29,6 +29,8 @@ struct ViewHandle {
 // Behaviour attached to a view. Life cycle, in this order: awake (once the subtree that
 // created it exists), onEnable (whenever it becomes active and enabled), start (before its
 // first frame), update (every frame, when wantsUpdate), onDisable, onDestroy.
+class DrawEmitter;
+
 class Component {
   public:
     virtual ~Component() = default;
@@ -41,6 +43,8 @@ class Component {
     bool enabled() const { return enabled_; }
     void setEnabled(bool value);
     bool isActiveAndEnabled() const;
+    // Lists what it draws, while its view is visited in drawing order (most draw nothing).
+    virtual void emitDraw(DrawEmitter& /*out*/) const {}
 
   protected:
     Component() = default;

@@ -8,9 +8,9 @@
 #include <unordered_map>
 #include <vector>
 
-#include "platform/sdl/affine.h"
+#include "platform/affine.h"
+#include "platform/letterbox.h"
 #include "platform/sdl/image.h"
-#include "platform/sdl/letterbox.h"
 #include "platform/types.h"
 
 struct SDL_Renderer;

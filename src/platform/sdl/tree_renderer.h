@@ -1,7 +1,7 @@
 #pragma once
-// Draws a runtime's view tree with the painter: every active view in draw order under its
-// world transform and effective opacity. Images, text, polylines and particle bursts are
-// what shows; rect masks clip their children. Also the real-font TextMeasurer for layouts.
+// Plays a runtime's draw list back with the painter: the tree lists itself (images, texts,
+// lines, bursts, clips, cached layers, all placed and culled); this only draws the items and
+// keeps the cached layers' textures. Also the real-font TextMeasurer for layouts.
 
 #include <cstdint>
 #include <filesystem>
@@ -12,7 +12,7 @@
 
 #include <SDL_rect.h>
 
-#include "platform/sdl/affine.h"
+#include "platform/draw_list.h"
 #include "platform/sdl/image.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/text.h"
@@ -21,16 +21,6 @@
 namespace lp {
 
 class Runtime;
-class Image;
-class Text;
-class PolylineRenderer;
-class ParticleBurst;
-struct DrawVisit;
-
-// The painter transform (local units, y down) of a view with this world matrix. The view's
-// local rectangle (y up) then lies at localBox(rect).
-Affine2 canvasTransform(const Mat4& world);
-Rect localBox(const Rect& localRect);
 
 // The face a Text asks for: "display", "text", or "text-bold" for bold body text.
 TextStyle styleOf(const Text& text);
@@ -48,9 +38,14 @@ class TreeRenderer {
     SpriteId sprite(const std::string& name);
 
     // Views that drew something in the last render (for tests and benchmarks).
-    int drawnViews() const { return drawn_; }
-    // Images and texts skipped in the last render: outside the viewport or their mask.
-    int culledComponents() const { return culled_; }
+    int drawnViews() const { return list_.drawnViews; }
+    // Items and layers left out of the last render: outside the viewport or their mask, or
+    // under an opaque one.
+    int culledComponents() const { return list_.culled; }
+    // The last frame's list.
+    const DrawList& drawList() const { return list_; }
+    // Off lists what lies under opaque items too (for comparing).
+    void setOcclusion(bool on) { occlusion_ = on; }
 
     // Cached layers (views with a CachedLayer): drawn once into a texture, composited while
     // unchanged. Off draws them directly, in the same place, to the same pixels.
@@ -67,23 +62,14 @@ class TreeRenderer {
     TreeRenderer& operator=(const TreeRenderer&) = delete;
 
   private:
-    struct Deferred {
-        int order;
-        const Component* component;
-        float opacity;
-    };
-    // `shade` darkens the colour (a held button).
-    void drawImage(const Image& image, const Rect& rect, float shade = 1.0f);
-    void drawText(const Text& text, const Rect& rect, float shade = 1.0f);
-    void drawFocus(const Runtime& runtime);
-    void drawPolyline(const PolylineRenderer& line, float opacity);
-    void drawParticles(const ParticleBurst& burst, float opacity);
-    // One view of the walk: its clip, its images, texts, lines and bursts, its mask.
-    void drawVisit(const DrawVisit& d);
+    void play(std::size_t from, std::size_t to);
+    void drawImage(const DrawItem& item);
+    void drawText(const DrawItem& item);
+    void drawPolyline(const DrawItem& item);
+    void drawParticles(const DrawItem& item);
     void setClip();
-    Rect visibleArea() const;
-    // The recorded layer: from its texture, redrawn into it, or directly.
-    void finishLayer();
+    // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
+    void playLayer(std::size_t begin);
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
         std::uint64_t key = 0;
@@ -98,23 +84,15 @@ class TreeRenderer {
     TextRenderer& text_;
     std::filesystem::path imagesDir_;
     std::map<std::string, SpriteId> sprites_;  // invalid ids remember failures
-    std::vector<Deferred> deferred_;
-    struct Clip {
-        int depth;
-        Rect pixels;  // output pixels, top-left origin
-    };
-    std::vector<Clip> clips_;
-    int drawn_ = 0;
-    int culled_ = 0;
+    DrawEmitter emitter_;
+    DrawList list_;
+    std::vector<Rect> clips_;  // output pixels; unclipped ones are the whole output
+    std::vector<bool> unclipped_;
     Rect viewport_{0, 0, 0, 0};
-    bool noCull_ = false;
-    bool inLayer_ = false;  // drawing into a layer's texture: its own bounds hold everything
-    Color clear_;
+    bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
     bool layerCaching_ = true;
-    bool recording_ = false;
-    int layerDepth_ = 0;
-    std::vector<DrawVisit> layerVisits_;
-    std::unordered_map<const View*, LayerTexture> layers_;
+    bool occlusion_ = true;
+    std::unordered_map<const void*, LayerTexture> layers_;
     SDL_Texture* scratch_ = nullptr;  // render target the layers are drawn into
     int scratchW_ = 0, scratchH_ = 0;
     std::uint64_t frame_ = 0;
