@@ -185,7 +185,11 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
             s.fixed = SDL_CreateTextureFromSurface(renderer_, s.bitmap);
             SDL_FreeSurface(s.bitmap);
             s.bitmap = nullptr;
-            if (s.fixed) SDL_SetTextureBlendMode(s.fixed, SDL_BLENDMODE_BLEND);
+            if (s.fixed) {
+                SDL_SetTextureBlendMode(s.fixed, SDL_BLENDMODE_BLEND);
+                // Scaled sprites are filtered, not blocky.
+                SDL_SetTextureScaleMode(s.fixed, SDL_ScaleModeLinear);
+            }
             ++rasterCount_;
         }
         return s.fixed;
@@ -201,6 +205,7 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
     SDL_FreeSurface(surface);
     if (!tex) return nullptr;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     ++rasterCount_;
     evictIfFull();
     lru_.push_front(key);

@@ -414,7 +414,10 @@ SDL_Texture* Painter::discTexture() {
     }
     disc_ = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
-    if (disc_) SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+    if (disc_) {
+        SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(disc_, SDL_ScaleModeLinear);
+    }
     return disc_;
 }
 

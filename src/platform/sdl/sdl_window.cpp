@@ -85,8 +85,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         return Result<std::unique_ptr<SdlWindow>>::failure("cannot start SDL_ttf: " + sdlError());
     w->ttfInit_ = true;
     IMG_Init(IMG_INIT_PNG);
-    // Scaled sprites and text are filtered, not blocky.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Textures that are scaled ask for filtering themselves. The software renderer's copy of
+    // its frame to the window is 1:1, and filtering it would cost a third of its frame.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
     if (config.offscreen) {
         w->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);

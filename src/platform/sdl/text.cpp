@@ -318,6 +318,7 @@ TextRenderer::Block* TextRenderer::block(const std::string& text, const TextStyl
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // text between pixel sizes
     ++renderCount_;
 
     Block b;
