@@ -61,7 +61,6 @@ renderers = sys.argv[5].split(",")
 floor_audio = sys.argv[6]
 # The game's own mixer settings, for the floor that plays a voice the game's way.
 mixer = os.path.join(os.path.dirname(game), "assets", "sounds", "openal.conf")
-CLK = os.sysconf("SC_CLK_TCK")
 count = [0]
 
 def trace_of(path):
@@ -104,14 +103,21 @@ def run(cmd, seconds, env, replay=None, sample=None, log=None):
         while (f := first()) is None and p.poll() is None:
             time.sleep(0.01)
         def ticks():
-            with open(f"/proc/{p.pid}/stat") as s:
-                fields = s.read().rsplit(")", 1)[1].split()
-            return int(fields[11]) + int(fields[12])
+            # Nanoseconds run by each thread (the mixer's too): the clock ticks of
+            # /proc/PID/stat are 10 ms, too coarse for a tenth of a percent.
+            total = 0
+            for task in os.listdir(f"/proc/{p.pid}/task"):
+                try:
+                    with open(f"/proc/{p.pid}/task/{task}/schedstat") as s:
+                        total += int(s.read().split()[0])
+                except OSError:
+                    pass  # a thread that just ended
+            return total
         time.sleep(max(0, f + sample[0] - time.monotonic()))
         a = ticks()
         time.sleep(max(0, f + sample[1] - time.monotonic()))
         b = ticks()
-        cpu = (b - a) / CLK
+        cpu = (b - a) / 1e9
     if p.wait() != 0:
         sys.exit(f"bench-window: {' '.join(args)} failed")
     events = trace_of(trace)

@@ -15,6 +15,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 #include <thread>
 
@@ -230,6 +231,39 @@ TEST_P(Fullscreen, F11SwitchesToTheWholeScreenAndBackAgainAndAgain) {
         EXPECT_FALSE(d.fullscreen());
         expectLaidOutFor({540, 960});
     }
+}
+
+// Whether an OpenGL driver is loaded into this process.
+bool openGlLoaded() {
+    std::ifstream maps("/proc/self/maps");
+    std::string line;
+    while (std::getline(maps, line))
+        if (line.find("libGLX") != std::string::npos || line.find("_dri.so") != std::string::npos)
+            return true;
+    return false;
+}
+
+// The software renderer asked for by name draws without loading any OpenGL driver: SDL's
+// own check of the driver's vendor loaded the whole of it (some 90 MiB) for nothing.
+TEST(SoftwareRenderer, AskedForByNameLoadsNoOpenGlDriver) {
+    if (!onPath("Xvfb")) GTEST_SKIP() << "needs Xvfb (scripts/packages.txt)";
+    if (openGlLoaded()) GTEST_SKIP() << "an earlier case in this process loaded OpenGL";
+    XSession session(false);
+    if (!session.ready()) GTEST_SKIP() << "the X server did not start";
+    ::unsetenv("SDL_VIDEODRIVER");
+    ::setenv("SDL_RENDER_DRIVER", "software", 1);
+    HeadlessRuntime headless;
+    DesktopConfig config;
+    config.window.vsync = false;
+    config.assetsDir = LP_ASSETS_DIR;
+    auto created = Desktop::create(config);
+    ::unsetenv("SDL_RENDER_DRIVER");
+    ASSERT_TRUE(created.ok()) << created.error();
+    std::unique_ptr<Desktop> desktop = std::move(*created);
+    desktop->attach(headless.runtime());
+    desktop->draw();
+    desktop->present();
+    EXPECT_FALSE(openGlLoaded());
 }
 
 // A window manager that takes the window's map request and never carries it out: the game

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <csignal>
 #include <cstdio>
+#include <future>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -46,11 +47,6 @@ void requestQuit() {
 
 Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
     std::unique_ptr<Desktop> d(new Desktop());
-    auto window = SdlWindow::create(config.window);
-    if (!window) return window.status();
-    d->window_ = std::move(*window);
-    d->fonts_ = std::make_unique<FontLibrary>();
-    if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
     std::vector<std::filesystem::path> required = config.requiredImages;
     std::string icon;
     if (!config.textIcon.empty()) {
@@ -58,12 +54,27 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
         required.push_back(path);
         icon = path.string();
     }
-    for (const auto& path : required) {
-        // A small raster is enough to know the file decodes.
-        auto loaded = loadImageSurface(path.string(), 16, 16);
-        if (!loaded) return Status::failure(loaded.error());
-        SDL_FreeSurface(*loaded);
-    }
+    // The images are checked on a worker while the window opens (the browser has no threads
+    // to spare: there, in turn). A small raster is enough to know a file decodes.
+    auto checkImages = [required] {
+        for (const auto& path : required) {
+            auto loaded = loadImageSurface(path.string(), 16, 16);
+            if (!loaded) return loaded.error();
+            SDL_FreeSurface(*loaded);
+        }
+        return std::string();
+    };
+#ifdef __EMSCRIPTEN__
+    auto checked = std::async(std::launch::deferred, checkImages);
+#else
+    auto checked = std::async(std::launch::async, checkImages);
+#endif
+    auto window = SdlWindow::create(config.window);
+    if (!window) return window.status();
+    d->window_ = std::move(*window);
+    d->fonts_ = std::make_unique<FontLibrary>();
+    if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
+    if (const std::string broken = checked.get(); !broken.empty()) return Status::failure(broken);
     d->imagesDir_ = config.assetsDir / "images";
     d->iconPath_ = icon;
     d->makeDrawing();

@@ -94,7 +94,38 @@ SDL_Surface* rasteriseSvg(const std::vector<char>& source, int width, int height
     return s;
 }
 
+// The rows and columns of a surface holding any pixel that is not fully clear, as fractions
+// of its size.
+Rect shownFraction(SDL_Surface* s) {
+    const Rect all{0, 0, 1, 1};
+    if (!s || s->format->BytesPerPixel != 4 || s->format->Amask == 0 || s->w <= 0 || s->h <= 0)
+        return all;
+    if (SDL_MUSTLOCK(s) && SDL_LockSurface(s) != 0) return all;
+    int x0 = s->w, y0 = s->h, x1 = -1, y1 = -1;
+    for (int y = 0; y < s->h; ++y) {
+        const auto* row = reinterpret_cast<const Uint32*>(
+            static_cast<const Uint8*>(s->pixels) + static_cast<std::ptrdiff_t>(y) * s->pitch);
+        for (int x = 0; x < s->w; ++x) {
+            if ((row[x] & s->format->Amask) == 0) continue;
+            x0 = std::min(x0, x);
+            x1 = std::max(x1, x);
+            y0 = std::min(y0, y);
+            y1 = y;
+        }
+    }
+    if (SDL_MUSTLOCK(s)) SDL_UnlockSurface(s);
+    if (x1 < 0) return {0, 0, 0, 0};
+    const float w = static_cast<float>(s->w), h = static_cast<float>(s->h);
+    return {static_cast<float>(x0) / w, static_cast<float>(y0) / h,
+            static_cast<float>(x1 + 1 - x0) / w, static_cast<float>(y1 + 1 - y0) / h};
+}
+
 }  // namespace
+
+Rect ImageLibrary::shownPart(SDL_Texture* texture) const {
+    const auto it = shown_.find(texture);
+    return it == shown_.end() ? Rect{0, 0, 1, 1} : it->second;
+}
 
 int sizeBucket(float pixels) {
     if (!(pixels > 8)) return 8;  // also catches NaN
@@ -185,7 +216,11 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
             s.fixed = SDL_CreateTextureFromSurface(renderer_, s.bitmap);
             SDL_FreeSurface(s.bitmap);
             s.bitmap = nullptr;
-            if (s.fixed) SDL_SetTextureBlendMode(s.fixed, SDL_BLENDMODE_BLEND);
+            if (s.fixed) {
+                SDL_SetTextureBlendMode(s.fixed, SDL_BLENDMODE_BLEND);
+                // Scaled sprites are filtered, not blocky.
+                SDL_SetTextureScaleMode(s.fixed, SDL_ScaleModeLinear);
+            }
             ++rasterCount_;
         }
         return s.fixed;
@@ -198,9 +233,12 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
     SDL_Surface* surface = rasteriseSvg(s.source, std::get<1>(key), std::get<2>(key));
     if (!surface) return nullptr;
     SDL_Texture* tex = SDL_CreateTextureFromSurface(renderer_, surface);
+    const Rect shown = shownFraction(surface);
     SDL_FreeSurface(surface);
     if (!tex) return nullptr;
+    shown_[tex] = shown;
     SDL_SetTextureBlendMode(tex, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(tex, SDL_ScaleModeLinear);
     ++rasterCount_;
     evictIfFull();
     lru_.push_front(key);
@@ -211,6 +249,7 @@ SDL_Texture* ImageLibrary::texture(SpriteId id, float width, float height) {
 void ImageLibrary::dropTextures() {
     for (auto& [key, raster] : rasters_) SDL_DestroyTexture(raster.texture);
     rasters_.clear();
+    shown_.clear();
     lru_.clear();
     for (Sprite& s : sprites_) {
         if (!s.fixed) continue;
@@ -227,6 +266,7 @@ void ImageLibrary::evictIfFull() {
     while (rasters_.size() >= kMaxRasters && !lru_.empty()) {
         auto it = rasters_.find(lru_.back());
         if (it != rasters_.end()) {
+            shown_.erase(it->second.texture);
             SDL_DestroyTexture(it->second.texture);
             rasters_.erase(it);
         }

@@ -8,6 +8,7 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/sdl/result.h"
@@ -46,6 +47,9 @@ class ImageLibrary {
     // A texture for drawing id at about width x height output pixels; null for a bad id.
     SDL_Texture* texture(SpriteId id, float width, float height);
 
+    // The part of a texture from texture() that is not fully clear, as fractions of its size
+    // ({0, 0, 1, 1} when unknown): drawing may leave the rest out, it blends to nothing.
+    Rect shownPart(SDL_Texture* texture) const;
     // Rasterisations done so far (SVG sizes and PNG uploads): for cache tests and benches.
     int rasterCount() const { return rasterCount_; }
     // Destroys every texture (a lost graphics context); each is made again when next drawn,
@@ -74,6 +78,7 @@ class ImageLibrary {
     std::map<std::string, int> byPath_;
     std::map<Key, Raster> rasters_;
     std::list<Key> lru_;  // front: most recently used
+    std::unordered_map<SDL_Texture*, Rect> shown_;
     int rasterCount_ = 0;
     static constexpr size_t kMaxRasters = 256;
 };

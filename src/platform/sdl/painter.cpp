@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string_view>
 
 namespace lp {
 
@@ -33,6 +34,11 @@ Color clearOf(Color c) {
 Painter::Painter(SDL_Renderer* renderer, ImageLibrary* images)
     : renderer_(renderer), images_(images) {
     setLetterbox(box_);
+    // A clip is exact on a GPU (a per-pixel test); the software renderer's scaled copies
+    // resample a clipped sprite from a different first texel.
+    SDL_RendererInfo info;
+    exactClip_ = renderer_ && SDL_GetRendererInfo(renderer_, &info) == 0 &&
+                 std::string_view(info.name) != "software";
 }
 
 Painter::~Painter() {
@@ -334,12 +340,42 @@ void Painter::drawTexture(SDL_Texture* texture, const Box& box, Color tint) {
         const int flip =
             (b.x < a.x ? SDL_FLIP_HORIZONTAL : 0) | (b.y < a.y ? SDL_FLIP_VERTICAL : 0);
         const SDL_Color k = toSdl(c);
+        // A sprite mostly clear (the menu's wave bands) is drawn as a whole, the same pixels,
+        // but clipped to the part that shows: the clear rest would blend to nothing.
+        const Rect f = images_ ? images_->shownPart(texture) : Rect{0, 0, 1, 1};
+        SDL_Rect oldClip{0, 0, 0, 0};
+        const bool clipped = SDL_RenderIsClipEnabled(renderer_) == SDL_TRUE;
+        const bool trim = exactClip_ && f.width * f.height < 0.8f && r.w * r.h > 40000;
+        if (trim) {
+            int tw = 0, th = 0;
+            SDL_QueryTexture(texture, nullptr, nullptr, &tw, &th);
+            const float u0 = (flip & SDL_FLIP_HORIZONTAL) ? 1 - f.x - f.width : f.x;
+            const float v0 = (flip & SDL_FLIP_VERTICAL) ? 1 - f.y - f.height : f.y;
+            // A filtered texel reaches its neighbours: a texel and a pixel of room.
+            const float mx = r.w / static_cast<float>(std::max(tw, 1)) + 1;
+            const float my = r.h / static_cast<float>(std::max(th, 1)) + 1;
+            int x0 = static_cast<int>(std::floor(r.x + u0 * r.w - mx));
+            int y0 = static_cast<int>(std::floor(r.y + v0 * r.h - my));
+            int x1 = static_cast<int>(std::ceil(r.x + (u0 + f.width) * r.w + mx));
+            int y1 = static_cast<int>(std::ceil(r.y + (v0 + f.height) * r.h + my));
+            if (clipped) {
+                SDL_RenderGetClipRect(renderer_, &oldClip);
+                x0 = std::max(x0, oldClip.x);
+                y0 = std::max(y0, oldClip.y);
+                x1 = std::min(x1, oldClip.x + oldClip.w);
+                y1 = std::min(y1, oldClip.y + oldClip.h);
+            }
+            if (x1 <= x0 || y1 <= y0) return;  // nothing of it shows
+            const SDL_Rect part{x0, y0, x1 - x0, y1 - y0};
+            SDL_RenderSetClipRect(renderer_, &part);
+        }
         SDL_SetTextureColorMod(texture, k.r, k.g, k.b);
         SDL_SetTextureAlphaMod(texture, k.a);
         SDL_RenderCopyExF(renderer_, texture, nullptr, &r, 0, nullptr,
                           static_cast<SDL_RendererFlip>(flip));
         SDL_SetTextureColorMod(texture, 255, 255, 255);
         SDL_SetTextureAlphaMod(texture, 255);
+        if (trim) SDL_RenderSetClipRect(renderer_, clipped ? &oldClip : nullptr);
         return;
     }
     const int base = static_cast<int>(vertices_.size());
@@ -414,7 +450,10 @@ SDL_Texture* Painter::discTexture() {
     }
     disc_ = SDL_CreateTextureFromSurface(renderer_, s);
     SDL_FreeSurface(s);
-    if (disc_) SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+    if (disc_) {
+        SDL_SetTextureBlendMode(disc_, SDL_BLENDMODE_BLEND);
+        SDL_SetTextureScaleMode(disc_, SDL_ScaleModeLinear);
+    }
     return disc_;
 }
 

@@ -136,6 +136,7 @@ class Painter {
     std::vector<Vec2> outline_;
     SDL_Texture* disc_ = nullptr;
     bool batching_ = false;
+    bool exactClip_ = false;  // clipping a draw leaves the pixels inside as they were
     const void* cacheOwner_ = nullptr;
     std::unordered_map<const void*, CachedShape> cache_;
     std::uint64_t frame_ = 0;

@@ -104,8 +104,9 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
         return Result<std::unique_ptr<SdlWindow>>::failure("cannot start SDL_ttf: " + sdlError());
     w->ttfInit_ = true;
     IMG_Init(IMG_INIT_PNG);
-    // Scaled sprites and text are filtered, not blocky.
-    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "linear");
+    // Textures that are scaled ask for filtering themselves. The software renderer's copy of
+    // its frame to the window is 1:1, and filtering it would cost a third of its frame.
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
 
     if (config.offscreen) {
         w->target_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
@@ -155,7 +156,11 @@ Status SdlWindow::remakeRenderer() {
     if (renderer_) SDL_DestroyRenderer(renderer_);
     const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, flags);
-    if (!renderer_) renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer_) {
+        // No OpenGL to speak of: SDL's look at its vendor would only fail slowly.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        renderer_ = SDL_CreateRenderer(window_, -1, SDL_RENDERER_SOFTWARE);
+    }
     if (!renderer_) return Status::failure("cannot make a renderer: " + sdlError());
     SDL_SetRenderDrawBlendMode(renderer_, SDL_BLENDMODE_BLEND);
     return {};

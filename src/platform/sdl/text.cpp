@@ -94,7 +94,8 @@ Status FontLibrary::addFace(const std::string& name, const std::string& path) {
     SDL_RWops* mem = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
     TTF_Font* probe = mem ? TTF_OpenFontRW(mem, 1, 16) : nullptr;
     if (!probe) return Status::failure("the font '" + path + "' is broken: " + TTF_GetError());
-    face.sizes[16] = probe;
+    // Each open size holds its own face and shaping tables (150-300 KiB): the probe goes.
+    TTF_CloseFont(probe);
     if (auto old = faces_.find(name); old != faces_.end()) {
         for (auto& [px, font] : old->second.sizes) TTF_CloseFont(font);
         faces_.erase(old);
@@ -318,6 +319,7 @@ TextRenderer::Block* TextRenderer::block(const std::string& text, const TextStyl
     SDL_FreeSurface(surface);
     if (!texture) return nullptr;
     SDL_SetTextureBlendMode(texture, SDL_BLENDMODE_BLEND);
+    SDL_SetTextureScaleMode(texture, SDL_ScaleModeLinear);  // text between pixel sizes
     ++renderCount_;
 
     Block b;

@@ -206,6 +206,26 @@ void TreeRenderer::play(std::size_t from, std::size_t to) {
 
 namespace {
 
+// The smallest rectangle holding every pixel that is not fully clear; empty when none is.
+SDL_Rect shownPart(const std::vector<std::uint32_t>& px, int w, int h) {
+    int x0 = w, y0 = h, x1 = -1, y1 = -1;
+    for (int y = 0; y < h; ++y) {
+        const std::uint32_t* row =
+            px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        int first = 0;
+        while (first < w && (row[first] >> 24) == 0) ++first;
+        if (first == w) continue;
+        int last = w - 1;
+        while ((row[last] >> 24) == 0) --last;
+        x0 = std::min(x0, first);
+        x1 = std::max(x1, last);
+        y0 = std::min(y0, y);
+        y1 = y;
+    }
+    if (x1 < 0) return {0, 0, 0, 0};
+    return {x0, y0, x1 - x0 + 1, y1 - y0 + 1};
+}
+
 // The largest fully opaque rectangle about the middle of a layer's pixels (a card's body
 // inside its rounded rim), found by insetting the middle row's and column's opaque spans until
 // everything inside is opaque; empty when there is none worth copying on its own.
@@ -313,6 +333,7 @@ void TreeRenderer::playLayer(std::size_t begin) {
                 }
                 SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), width * 4);
                 layer.opaque = opaqueInside(pixels, width, height);
+                layer.shown = shownPart(pixels, width, height);
                 layer.key = item.key;
                 layer.width = width;
                 layer.height = height;
@@ -337,19 +358,22 @@ void TreeRenderer::playLayer(std::size_t begin) {
     painter_.submit();
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
     const SDL_Rect& o = layer.opaque;
+    // Clear pixels around what the layer shows would blend to nothing: left out.
+    const SDL_Rect& c = layer.shown;
+    if (c.w <= 0 || c.h <= 0) return;
     if (o.w <= 0 || o.h <= 0) {
-        const SDL_Rect dst{x, y, width, height};
-        SDL_RenderCopy(renderer, layer.texture, nullptr, &dst);
+        const SDL_Rect dst{x + c.x, y + c.y, c.w, c.h};
+        SDL_RenderCopy(renderer, layer.texture, &c, &dst);
     } else {
         // The opaque middle is copied, only the rim around it blends.
         SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
         const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
         SDL_RenderCopy(renderer, layer.texture, &o, &middle);
         SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
-        const SDL_Rect rims[4] = {{0, 0, width, o.y},
-                                  {0, o.y + o.h, width, height - o.y - o.h},
-                                  {0, o.y, o.x, o.h},
-                                  {o.x + o.w, o.y, width - o.x - o.w, o.h}};
+        const SDL_Rect rims[4] = {{c.x, c.y, c.w, o.y - c.y},
+                                  {c.x, o.y + o.h, c.w, c.y + c.h - o.y - o.h},
+                                  {c.x, o.y, o.x - c.x, o.h},
+                                  {o.x + o.w, o.y, c.x + c.w - o.x - o.w, o.h}};
         for (const SDL_Rect& r : rims) {
             if (r.w <= 0 || r.h <= 0) continue;
             const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};

@@ -76,6 +76,7 @@ class TreeRenderer {
         int width = 0, height = 0;
         Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
         SDL_Rect opaque{0, 0, 0, 0};        // copied without blending
+        SDL_Rect shown{0, 0, 0, 0};         // all that is not clear
         std::uint64_t used = 0;
     };
 
