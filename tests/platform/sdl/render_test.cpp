@@ -215,6 +215,25 @@ TEST(Sprites, SvgIsRasterisedPerSizeBucket) {
     for (float size : {8.0f, 9.5f, 33.0f, 250.0f, 1999.0f}) EXPECT_GE(sizeBucket(size), size);
 }
 
+// A raster knows the part of it that is not clear: a band across the middle of an otherwise
+// clear sprite (as the menu's wave), all of an opaque square.
+TEST(Sprites, ARasterKnowsThePartThatShows) {
+    Canvas canvas(1080, 1920);
+    auto band = canvas.images->load(test::writeFixture(
+        "band.svg",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='64' viewBox='0 0 64 64'>"
+        "<rect x='8' y='32' width='48' height='16' fill='#ffffff' fill-opacity='0.4'/></svg>"));
+    auto square = canvas.images->load(test::whiteSquareSvg());
+    ASSERT_TRUE(band.ok() && square.ok());
+    const Rect part = canvas.images->shownPart(canvas.images->texture(*band, 256, 256));
+    EXPECT_NEAR(part.x, 8.0f / 64, 0.01f);
+    EXPECT_NEAR(part.y, 32.0f / 64, 0.01f);
+    EXPECT_NEAR(part.width, 48.0f / 64, 0.01f);
+    EXPECT_NEAR(part.height, 16.0f / 64, 0.01f);
+    const Rect all = canvas.images->shownPart(canvas.images->texture(*square, 256, 256));
+    EXPECT_EQ(all.width * all.height, 1.0f);
+}
+
 TEST(Screenshot, PngMatchesTheOutput) {
     Canvas canvas(100, 200);
     canvas.window->beginFrame({0, 1, 0});
