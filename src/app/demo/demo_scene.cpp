@@ -12,6 +12,7 @@
 #include "scenes/game_content.h"
 #include "scenes/templates.h"
 #include "scenes/view_builders.h"
+#include "widgets/widgets.h"
 
 namespace lp {
 
@@ -57,7 +58,7 @@ void BuildDemo(Runtime& runtime, const std::shared_ptr<const GameContent>& conte
               theme.style.tileLetter, "display");
     }
 
-    View& coins = canvas.createChild("Coins Label");
+    View& coins = canvas.createChild(LPCoinLabel::kViewName);
     placeOnCanvas(coins, 540, 860, 600, 100);
     const int amount = LPGameSettings::instance ? LPGameSettings::instance->coins() : 0;
     label(coins, "Text", "<sprite=0>" + std::to_string(amount), Vec3(0.0f), coins.size(), 72,
