@@ -231,24 +231,14 @@ std::optional<SoundInfo> probeOggPages(std::span<const std::uint8_t> bytes, std:
 
 std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path,
                                                        std::string& error) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        error = "cannot open " + path;
+    // Through the file services: a FIFO or a device in place of a sound must not hold the
+    // start waiting for a writer.
+    FileRead read = ReadRegularFile(path, kMaxSoundBytes);
+    if (!read) {
+        error = read.error;
         return std::nullopt;
     }
-    const auto size = static_cast<std::streamoff>(in.tellg());
-    if (size < 0 || static_cast<std::size_t>(size) > kMaxSoundBytes) {
-        error = path + " is larger than " + std::to_string(kMaxSoundBytes >> 20) + " MiB";
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(static_cast<std::size_t>(size));
-    in.seekg(0);
-    in.read(reinterpret_cast<char*>(bytes.data()), size);
-    if (!in) {
-        error = "cannot read " + path;
-        return std::nullopt;
-    }
-    return bytes;
+    return std::move(read.bytes);
 }
 
 namespace {

@@ -211,6 +211,13 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         if (content) std::ofstream(root / folder / file, std::ios::binary) << content;
         return headless(name, 1) + " --assets '" + root.string() + "'";
     };
+    // A FIFO in place of a required asset: refused at once (it once held the start for good).
+    auto assetsWithFifo = [&](const std::string& name, const std::string& folder,
+                              const std::string& file) {
+        const std::string args = assetsWith(name, folder, file, nullptr);
+        EXPECT_EQ(::mkfifo((at(name) / folder / file).c_str(), 0600), 0);
+        return args;
+    };
     // Hostile level and config data: nested 45,000 deep (once a crash), a 1 MB chapter name
     // and a 1 MB word (once minutes and gigabytes), raw bytes, a key written twice.
     const std::string deep = std::string(45000, '[') + std::string(45000, ']');
@@ -284,6 +291,12 @@ TEST_F(Program, BadInputIsOneClearLineAndAnExitCode) {
         {assetsWith("cut-music-ogg", "sounds", "music_2.ogg", "OggS"), "", 1, "music_2.ogg"},
         {assetsWith("bad-chapter", "levels", "chapter-07.json", "{\"name\": 1}"), "", 1,
          "chapter-07.json"},
+        {assetsWithFifo("fifo-coin-svg", "images", "coin.svg"), "timeout -s KILL 60", 1,
+         "coin.svg"},
+        {assetsWithFifo("fifo-font", "fonts", "Quicksand-Bold.ttf"), "timeout -s KILL 60", 1,
+         "Quicksand-Bold.ttf"},
+        {assetsWithFifo("fifo-music", "sounds", "music_1.ogg"), "timeout -s KILL 60", 1,
+         "music_1.ogg"},
         {"--data-dir '" + at("data").string() + "'",
          "env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER", 1, "no display"},
     };

@@ -8,7 +8,10 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
+
+#include "platform/device.h"
 
 namespace lp {
 
@@ -23,26 +26,22 @@ bool isSvgPath(const std::string& path) {
 
 // Limits on what an image may cost before it is drawn: the rasteriser's time grows with the
 // file (a 1 MB path took 13 s) and its memory with the size the document declares.
-constexpr Sint64 kMaxImageFileBytes = 64 * 1024;
+constexpr std::size_t kMaxImageFileBytes = 64 * 1024;
 constexpr double kMaxRasterSide = 4096;
 
 Result<std::vector<char>> readFile(const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw)
-        return Result<std::vector<char>>::failure("cannot open '" + path + "': " + SDL_GetError());
-    const Sint64 size = SDL_RWsize(rw);
-    if (size > kMaxImageFileBytes) {
-        SDL_RWclose(rw);
+    // Through the file services, which open without waiting: a FIFO in place of an image
+    // would otherwise hold the start for a writer that never comes.
+    const FileRead read = ReadRegularFile(path, kMaxImageFileBytes);
+    if (read.problem == FileProblem::TooLarge) {
+        std::error_code ec;
+        const auto size = std::filesystem::file_size(path, ec);
         return Result<std::vector<char>>::failure(
-            "'" + path + "' is " + std::to_string(size) + " bytes, more than the " +
-            std::to_string(kMaxImageFileBytes) + " an image may have");
+            "'" + path + "' is " + (ec ? std::string("larger") : std::to_string(size) + " bytes") +
+            ", more than the " + std::to_string(kMaxImageFileBytes) + " an image may have");
     }
-    std::vector<char> bytes(size > 0 ? static_cast<size_t>(size) : 0);
-    const size_t got = bytes.empty() ? 0 : SDL_RWread(rw, bytes.data(), 1, bytes.size());
-    SDL_RWclose(rw);
-    if (got != bytes.size())
-        return Result<std::vector<char>>::failure("cannot read '" + path + "'");
-    return bytes;
+    if (!read) return Result<std::vector<char>>::failure(read.error);
+    return std::vector<char>(read.bytes.begin(), read.bytes.end());
 }
 
 // SDL_image's SVG reader accepts nearly anything and hands back an empty picture, so a

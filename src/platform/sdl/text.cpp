@@ -81,16 +81,14 @@ FontLibrary::~FontLibrary() {
 }
 
 Status FontLibrary::addFace(const std::string& name, const std::string& path) {
-    SDL_RWops* rw = SDL_RWFromFile(path.c_str(), "rb");
-    if (!rw) return Status::failure("cannot open the font '" + path + "': " + SDL_GetError());
-    const Sint64 size = SDL_RWsize(rw);
+    // Through the file services: a FIFO in place of a font must not hold the start waiting
+    // for a writer, nor a huge file take the memory (the game's fonts are a few hundred KiB).
+    constexpr std::size_t kMaxFontBytes = std::size_t{32} << 20;
+    FileRead read = ReadRegularFile(path, kMaxFontBytes);
+    if (!read) return Status::failure("the font '" + path + "' cannot be used: " + read.error);
     Face face;
-    face.bytes.resize(size > 0 ? static_cast<size_t>(size) : 0);
-    const size_t got =
-        face.bytes.empty() ? 0 : SDL_RWread(rw, face.bytes.data(), 1, face.bytes.size());
-    SDL_RWclose(rw);
-    if (face.bytes.empty() || got != face.bytes.size())
-        return Status::failure("cannot read the font '" + path + "'");
+    face.bytes.assign(read.bytes.begin(), read.bytes.end());
+    if (face.bytes.empty()) return Status::failure("cannot read the font '" + path + "'");
     SDL_RWops* mem = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
     TTF_Font* probe = mem ? TTF_OpenFontRW(mem, 1, 16) : nullptr;
     if (!probe) return Status::failure("the font '" + path + "' is broken: " + TTF_GetError());

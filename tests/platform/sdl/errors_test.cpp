@@ -1,6 +1,10 @@
 // Missing and broken assets and a missing display are messages naming the cause, not crashes.
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cstdlib>
+#include <filesystem>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -22,7 +26,13 @@ TEST(AssetErrors, FontsNameTheFile) {
     const std::string missing = test::fixtureDir() + "/missing.ttf";
     const std::string broken = test::writeFixture("broken.ttf", "this is not a font");
     const std::string empty = test::writeFixture("empty.ttf", "");
-    for (const std::string& path : {missing, broken, empty}) {
+    // Neither may wait for a writer or read a folder.
+    const std::string fifo = test::fixtureDir() + "/fifo.ttf";
+    const std::string folder = test::fixtureDir() + "/folder.ttf";
+    ::unlink(fifo.c_str());
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    std::filesystem::create_directories(folder);
+    for (const std::string& path : {missing, broken, empty, fifo, folder}) {
         const Status s = fonts.addFace("text", path);
         EXPECT_FALSE(s.ok()) << path;
         EXPECT_TRUE(mentions(s.error(), path)) << s.error();
@@ -40,7 +50,12 @@ TEST(AssetErrors, ImagesNameTheFile) {
         test::writeFixture("cut.svg", "<svg xmlns='http://www.w3.org/2000/svg'><rect width="),
         test::writeFixture("broken.png", "\x89PNG but not really"),
         test::fixtureDir() + "/missing.png",
+        test::fixtureDir() + "/fifo.svg",
+        test::fixtureDir() + "/folder.svg",
     };
+    ::unlink(cases[5].c_str());
+    ASSERT_EQ(::mkfifo(cases[5].c_str(), 0600), 0);
+    std::filesystem::create_directories(cases[6]);
     for (const std::string& path : cases) {
         auto loaded = canvas.images->load(path);
         EXPECT_FALSE(loaded.ok()) << path;
