@@ -70,7 +70,6 @@ SDL_Rect pixelRect(const Rect& p) {
 TreeRenderer::~TreeRenderer() {
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
-    if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 void TreeRenderer::dropTextures() {
@@ -79,9 +78,13 @@ void TreeRenderer::dropTextures() {
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
-    scratchW_ = scratchH_ = 0;
+}
+
+std::size_t TreeRenderer::layerBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [view, layer] : layers_)
+        if (layer.texture) bytes += static_cast<std::size_t>(layer.width) * layer.height * 4;
+    return bytes;
 }
 
 void TreeRenderer::setClip() {
@@ -123,30 +126,32 @@ void TreeRenderer::render(const Runtime& runtime) {
     clips_.clear();
     unclipped_.clear();
     setClip();
-    // The scratch target is only needed while a layer is drawn again: not kept between.
-    if (scratch_ && layersRedrawn_ > 0) {
-        SDL_DestroyTexture(scratch_);
-        scratch_ = nullptr;
-        scratchW_ = scratchH_ = 0;
-    }
-    // Layers not drawn for a while let their textures go, and all of them together stay
-    // within a budget (the least recently drawn go first).
-    constexpr std::size_t kLayerBytes = 16u << 20;
-    std::size_t bytes = 0;
+    // Layers not drawn for a while let their textures go. Those on the screen stay; the rest
+    // (just scrolled off, likely back soon) share one window's worth of pixels, the least
+    // recently drawn going first.
+    const Vec2 out = painter_.letterbox().output;
+    const std::size_t spare = static_cast<std::size_t>(std::max(0.0f, out.x)) *
+                              static_cast<std::size_t>(std::max(0.0f, out.y)) * 4;
+    std::size_t shown = 0, kept = 0;
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (frame_ - it->second.used > 120) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = layers_.erase(it);
-        } else {
-            bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
-            ++it;
+            continue;
         }
+        const std::size_t bytes =
+            static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        (it->second.used == frame_ ? shown : kept) += bytes;
+        ++it;
     }
-    while (bytes > kLayerBytes && layers_.size() > 1) {
-        auto oldest = layers_.begin();
+    while (kept > spare) {
+        auto oldest = layers_.end();
         for (auto it = layers_.begin(); it != layers_.end(); ++it)
-            if (it->second.used < oldest->second.used) oldest = it;
-        bytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+            if (it->second.used != frame_ &&
+                (oldest == layers_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == layers_.end()) break;
+        kept -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
         if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
         layers_.erase(oldest);
     }
@@ -278,30 +283,26 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const bool fits =
         layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
     if (fits && (layer.key != item.key || !layer.texture)) {
-        // Drawn into the scratch target with the layer's own shift, read back, and kept with
-        // straight alpha, which every renderer composites alike.
+        // Drawn into its own texture with the layer's shift, read back and put again with
+        // straight alpha, which every renderer composites alike. Its own size, no scratch
+        // target: the pixels are held once.
         painter_.submit();
-        if (!scratch_ || scratchW_ < width || scratchH_ < height) {
-            if (scratch_) SDL_DestroyTexture(scratch_);
-            scratchW_ = std::max(scratchW_, width);
-            scratchH_ = std::max(scratchH_, height);
-            scratch_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
-        }
         if (layer.texture && (layer.width != width || layer.height != height)) {
             SDL_DestroyTexture(layer.texture);
             layer.texture = nullptr;
         }
         if (!layer.texture) {
             layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STATIC, width, height);
+                                              SDL_TEXTUREACCESS_TARGET, width, height);
+            layer.width = width;
+            layer.height = height;
             if (layer.texture) {
                 SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
                 // Composited pixel for pixel: nearest sampling is exact, and cheapest.
                 SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
             }
         }
-        if (scratch_ && layer.texture && SDL_SetRenderTarget(renderer, scratch_) == 0) {
+        if (layer.texture && SDL_SetRenderTarget(renderer, layer.texture) == 0) {
             SDL_RenderSetClipRect(renderer, nullptr);
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
             SDL_RenderClear(renderer);
@@ -335,8 +336,6 @@ void TreeRenderer::playLayer(std::size_t begin) {
                 layer.opaque = opaqueInside(pixels, width, height);
                 layer.shown = shownPart(pixels, width, height);
                 layer.key = item.key;
-                layer.width = width;
-                layer.height = height;
                 ++layersRedrawn_;
             } else {
                 layer.key = 0;

@@ -454,6 +454,34 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(largestDifference(again, r.fresh()), 0);
 }
 
+// A long list of cached cards scrolled through: the textures of those on the screen stay,
+// of the rest only a window's worth (the latest), so memory does not grow with the list; one
+// scrolled back at once composites from its kept texture.
+TEST(TreeRenderer, CachedLayersOffTheScreenKeepAtMostAWindowOfPixels) {
+    TreeRig r(540, 960);
+    std::vector<View*> cards;
+    for (int i = 0; i < 12; ++i) {
+        View& card = imageAt(r.canvas, "Card", {540, 300 + 700 * i, 1000, 600}, kTile);
+        card.addComponent<CachedLayer>();
+        cards.push_back(&card);
+    }
+    auto scroll = [&](float by) {
+        for (View* c : cards) c->setLocalPosition(c->localPosition() + Vec3{0, by, 0});
+        r.draw();  // seen at its new place, then drawn into its texture
+        r.draw();
+    };
+    scroll(0);
+    const std::size_t window = 540u * 960u * 4u;
+    for (int step = 0; step < 11; ++step) {
+        scroll(700);
+        EXPECT_LE(r.tree.layerBytes(), 2 * window);
+    }
+    EXPECT_LT(r.tree.layerTextures(), cards.size());
+    scroll(-700);
+    EXPECT_EQ(r.tree.layersRedrawn(), 0);
+    EXPECT_GE(r.tree.layersReused(), 2);
+}
+
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
     Canvas surface(540, 960);
     FontLibrary fonts;
