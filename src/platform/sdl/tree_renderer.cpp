@@ -212,16 +212,16 @@ void TreeRenderer::play(std::size_t from, std::size_t to) {
 namespace {
 
 // The smallest rectangle holding every pixel that is not fully clear; empty when none is.
-SDL_Rect shownPart(const std::vector<std::uint32_t>& px, int w, int h) {
+SDL_Rect shownPart(const std::vector<std::uint8_t>& alpha, int w, int h) {
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row =
-            px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint8_t* row =
+            alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         int first = 0;
-        while (first < w && (row[first] >> 24) == 0) ++first;
+        while (first < w && row[first] == 0) ++first;
         if (first == w) continue;
         int last = w - 1;
-        while ((row[last] >> 24) == 0) --last;
+        while (row[last] == 0) --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
@@ -234,11 +234,10 @@ SDL_Rect shownPart(const std::vector<std::uint32_t>& px, int w, int h) {
 // The largest fully opaque rectangle about the middle of a layer's pixels (a card's body
 // inside its rounded rim), found by insetting the middle row's and column's opaque spans until
 // everything inside is opaque; empty when there is none worth copying on its own.
-SDL_Rect opaqueInside(const std::vector<std::uint32_t>& px, int w, int h) {
+SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
     auto opaque = [&](int x, int y) {
-        return (px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                   static_cast<std::size_t>(x)] >>
-                24) == 255;
+        return alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)] == 255;
     };
     if (w < 16 || h < 16 || !opaque(w / 2, h / 2)) return {0, 0, 0, 0};
     int x0 = w / 2, x1 = w / 2, y0 = h / 2, y1 = h / 2;
@@ -313,28 +312,40 @@ void TreeRenderer::playLayer(std::size_t begin) {
             play(first, last);
             painter_.submit();
             noClip_ = false;
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
-                                              static_cast<std::size_t>(height));
-            const SDL_Rect part{0, 0, width, height};
-            const bool read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
-                                                   pixels.data(), width * 4) == 0;
+            // Read back and put again a strip at a time: a few rows held, not the layer twice
+            // over; only its alpha is kept whole, for the parts composited on their own.
+            constexpr int kStripRows = 32;
+            const std::size_t w = static_cast<std::size_t>(width);
+            std::vector<std::uint32_t> strip(
+                w * static_cast<std::size_t>(std::min(height, kStripRows)));
+            std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
+            bool read = true;
+            for (int y = 0; y < height && read; y += kStripRows) {
+                const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
+                read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
+                                            width * 4) == 0;
+                if (!read) break;
+                std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
+                // Blending onto clear pixels leaves colour times alpha: divide it out.
+                for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
+                    std::uint32_t& px = strip[i];
+                    const std::uint32_t al = px >> 24;
+                    a[i] = static_cast<std::uint8_t>(al);
+                    if (al == 0 || al == 255) continue;
+                    auto un = [al](std::uint32_t c) {
+                        return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
+                    };
+                    px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                         un(px & 255);
+                }
+                SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+            }
             SDL_SetRenderTarget(renderer, nullptr);
             painter_.setLetterbox(box);
             setClip();
             if (read) {
-                // Blending onto clear pixels leaves colour times alpha: divide it out.
-                for (std::uint32_t& px : pixels) {
-                    const std::uint32_t a = px >> 24;
-                    if (a == 0 || a == 255) continue;
-                    auto un = [a](std::uint32_t c) {
-                        return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-                    };
-                    px = (a << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
-                         un(px & 255);
-                }
-                SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), width * 4);
-                layer.opaque = opaqueInside(pixels, width, height);
-                layer.shown = shownPart(pixels, width, height);
+                layer.opaque = opaqueInside(alpha, width, height);
+                layer.shown = shownPart(alpha, width, height);
                 layer.key = item.key;
                 ++layersRedrawn_;
             } else {
