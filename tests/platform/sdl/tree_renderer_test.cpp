@@ -454,6 +454,36 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(largestDifference(again, r.fresh()), 0);
 }
 
+// A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
+// drawn without a layer, where a moving one would sit up to half a pixel off; moved by a
+// fraction it is drawn again.
+TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
+    TreeRig r(540, 960);
+    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
+    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);  // y 107.5 px
+    bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+    bar.getComponent<Image>()->setCornerRadius(55);
+    View& name = bar.createChild("Name");
+    name.setSize({640, 100});
+    name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
+    bar.addComponent<CachedLayer>(true);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    auto& layer = *bar.getComponent<CachedLayer>();
+    layer.setEnabled(false);
+    const PixelBuffer plain = r.draw();
+    layer.setEnabled(true);
+    EXPECT_LE(largestDifference(cached, plain), 2);  // only soft rims, divided by alpha once
+
+    bar.setLocalPosition(bar.localPosition() + Vec3{0, 0.6f, 0});
+    r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    r.draw();
+    EXPECT_EQ(r.tree.layersReused(), 1);
+}
+
 // A long list of cached cards scrolled through: the textures of those on the screen stay,
 // of the rest only a window's worth (the latest), so memory does not grow with the list; one
 // scrolled back at once composites from its kept texture.
