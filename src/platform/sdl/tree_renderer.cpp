@@ -132,16 +132,15 @@ void TreeRenderer::render(const Runtime& runtime) {
     const Vec2 out = painter_.letterbox().output;
     const std::size_t spare = static_cast<std::size_t>(std::max(0.0f, out.x)) *
                               static_cast<std::size_t>(std::max(0.0f, out.y)) * 4;
-    std::size_t shown = 0, kept = 0;
+    std::size_t kept = 0;
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (frame_ - it->second.used > 120) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = layers_.erase(it);
             continue;
         }
-        const std::size_t bytes =
-            static_cast<std::size_t>(it->second.width) * it->second.height * 4;
-        (it->second.used == frame_ ? shown : kept) += bytes;
+        if (it->second.used != frame_)
+            kept += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
         ++it;
     }
     while (kept > spare) {
