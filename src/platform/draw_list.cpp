@@ -475,7 +475,11 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     const Letterbox& box = options_.letterbox;
     // The layer sits on whole output pixels, so its texture composites exactly.
     const Affine2 full = toOutput_ * rootTransform;
-    const Vec2 snapped{std::round(full.t.x), std::round(full.t.y)};
+    // A still one keeps its fraction of a pixel inside the texture instead.
+    const auto* marked = root.view->getComponent<CachedLayer>();
+    const bool still = marked && marked->still();
+    const Vec2 snapped = still ? Vec2{std::floor(full.t.x), std::floor(full.t.y)}
+                               : Vec2{std::round(full.t.x), std::round(full.t.y)};
     Affine2 linear = full;
     linear.t = {0, 0};
 
@@ -539,9 +543,11 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
         return true;
     }
     const Vec2 origin{std::floor(reach.lo.x), std::floor(reach.lo.y)};
-    const int width = static_cast<int>(std::ceil(reach.hi.x - origin.x));
-    const int height = static_cast<int>(std::ceil(reach.hi.y - origin.y));
+    const int grow = still ? 1 : 0;  // room for the fraction
+    const int width = static_cast<int>(std::ceil(reach.hi.x - origin.x)) + grow;
+    const int height = static_cast<int>(std::ceil(reach.hi.y - origin.y)) + grow;
     key.add(origin);
+    if (still) key.add(full.t - snapped);
 
     // The layer's place in the frame, whole pixels.
     const Vec2 at = snapped + origin;
@@ -558,7 +564,7 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     begin.key = key.h;
     begin.axisX = full.x;
     begin.axisY = full.y;
-    begin.shift = snapped - full.t;
+    begin.shift = still ? Vec2{0, 0} : snapped - full.t;
     begin.at = at;
     begin.pixelsWide = width;
     begin.pixelsHigh = height;

@@ -404,6 +404,8 @@ class LocalBanner final : public RaisingAd<BannerView, Hooks> {
         addText(strip.view(), "Label", "Ad", {-size.x * 0.5f + 50, 0, 0}, {70, 50}, 30, kAccent);
         addText(strip.view(), "Text", core.options.bannerText, {30, 0, 0}, {size.x - 160, size.y},
                 40, kLight);
+        // Never changes while shown: composited from one texture.
+        strip.view().addComponent<CachedLayer>(true);
         core.runtime->endBatch();
         root_ = root.handle();
         return root;

@@ -200,7 +200,18 @@ class RectMask : public Component {};
 // Marks a subtree that changes seldom (a chapter card with its buttons): a renderer may draw it
 // once into a texture and composite that while nothing inside it changes, however it moves.
 // Anything inside changing (a text, a colour, a child added, a tween on a child) redraws it.
-class CachedLayer : public Component {};
+// A moving layer sits on whole pixels, so its texture moves with it as it is; one built `still`
+// (a bar that stays put) keeps its place to the fraction of a pixel and looks exactly as drawn
+// directly, at the cost of being drawn again should it move.
+class CachedLayer : public Component {
+  public:
+    CachedLayer() = default;
+    explicit CachedLayer(bool still) : still_(still) {}
+    bool still() const { return still_; }
+
+  private:
+    bool still_ = false;
+};
 
 // The view's own images reach past the canvas to the window's edges (a background, a
 // dimmer, a full-screen overlay), on a tall phone, a tablet or a landscape window alike.

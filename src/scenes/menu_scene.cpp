@@ -251,6 +251,8 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     barProgress.setHorizontalAlignment(HAlign::Right);
     Image& chevron = icon(bar.view(), "More", "play", {445, 0, 0}, {40, 40});
     chevron.view().setLocalEulerAngles({0, 0, -90});  // pointing down: a list opens
+    // Still while the list scrolls under it: composited from one texture.
+    bar.view().addComponent<CachedLayer>(true);
 
     // The picker: every chapter at once, over the list.
     View& picker = place(screen, "ChapterPicker", Vec3(0.0f), {kCanvasWidth, kCanvasHeight});
@@ -286,6 +288,7 @@ LPLevelSelect& buildLevelSelect(View& menu) {
     // The off look: not interactable, scale 0.
     Button& back = button(screen, "Back", {-460, 880, 0}, {110, 110}, kSecondary, -1);
     icon(back.view(), "Icon", "back", Vec3(0.0f), {56, 56});
+    back.view().addComponent<CachedLayer>(true);
     back.setInteractable(false);
     back.view().setLocalScale(Vec3(0.0f));
 
@@ -500,6 +503,7 @@ void BuildMenuScene(Runtime& rt, const GameContent& content) {
         label(menu, "Coins", CoinText(0) + " Coins", {0, 880, 0}, {600, 80}, 52, kWhite, "display");
     Button& gear = button(menu, "Gear", {470, 880, 0}, {100, 100}, kWhite.withAlpha(0.12f), -1);
     icon(gear.view(), "Icon", "settings", Vec3(0.0f), {64, 64});
+    gear.view().addComponent<CachedLayer>(true);
 
     auto& action = menu.addComponent<LPMenuAction>();
     action.wave = &wave;

@@ -70,7 +70,6 @@ SDL_Rect pixelRect(const Rect& p) {
 TreeRenderer::~TreeRenderer() {
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
-    if (scratch_) SDL_DestroyTexture(scratch_);
 }
 
 void TreeRenderer::dropTextures() {
@@ -79,9 +78,13 @@ void TreeRenderer::dropTextures() {
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
-    if (scratch_) SDL_DestroyTexture(scratch_);
-    scratch_ = nullptr;
-    scratchW_ = scratchH_ = 0;
+}
+
+std::size_t TreeRenderer::layerBytes() const {
+    std::size_t bytes = 0;
+    for (const auto& [view, layer] : layers_)
+        if (layer.texture) bytes += static_cast<std::size_t>(layer.width) * layer.height * 4;
+    return bytes;
 }
 
 void TreeRenderer::setClip() {
@@ -123,30 +126,31 @@ void TreeRenderer::render(const Runtime& runtime) {
     clips_.clear();
     unclipped_.clear();
     setClip();
-    // The scratch target is only needed while a layer is drawn again: not kept between.
-    if (scratch_ && layersRedrawn_ > 0) {
-        SDL_DestroyTexture(scratch_);
-        scratch_ = nullptr;
-        scratchW_ = scratchH_ = 0;
-    }
-    // Layers not drawn for a while let their textures go, and all of them together stay
-    // within a budget (the least recently drawn go first).
-    constexpr std::size_t kLayerBytes = 16u << 20;
-    std::size_t bytes = 0;
+    // Layers not drawn for a while let their textures go. Those on the screen stay; the rest
+    // (just scrolled off, likely back soon) share one window's worth of pixels, the least
+    // recently drawn going first.
+    const Vec2 out = painter_.letterbox().output;
+    const std::size_t spare = static_cast<std::size_t>(std::max(0.0f, out.x)) *
+                              static_cast<std::size_t>(std::max(0.0f, out.y)) * 4;
+    std::size_t kept = 0;
     for (auto it = layers_.begin(); it != layers_.end();) {
         if (frame_ - it->second.used > 120) {
             if (it->second.texture) SDL_DestroyTexture(it->second.texture);
             it = layers_.erase(it);
-        } else {
-            bytes += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
-            ++it;
+            continue;
         }
+        if (it->second.used != frame_)
+            kept += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        ++it;
     }
-    while (bytes > kLayerBytes && layers_.size() > 1) {
-        auto oldest = layers_.begin();
+    while (kept > spare) {
+        auto oldest = layers_.end();
         for (auto it = layers_.begin(); it != layers_.end(); ++it)
-            if (it->second.used < oldest->second.used) oldest = it;
-        bytes -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+            if (it->second.used != frame_ &&
+                (oldest == layers_.end() || it->second.used < oldest->second.used))
+                oldest = it;
+        if (oldest == layers_.end()) break;
+        kept -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
         if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
         layers_.erase(oldest);
     }
@@ -207,16 +211,16 @@ void TreeRenderer::play(std::size_t from, std::size_t to) {
 namespace {
 
 // The smallest rectangle holding every pixel that is not fully clear; empty when none is.
-SDL_Rect shownPart(const std::vector<std::uint32_t>& px, int w, int h) {
+SDL_Rect shownPart(const std::vector<std::uint8_t>& alpha, int w, int h) {
     int x0 = w, y0 = h, x1 = -1, y1 = -1;
     for (int y = 0; y < h; ++y) {
-        const std::uint32_t* row =
-            px.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
+        const std::uint8_t* row =
+            alpha.data() + static_cast<std::size_t>(y) * static_cast<std::size_t>(w);
         int first = 0;
-        while (first < w && (row[first] >> 24) == 0) ++first;
+        while (first < w && row[first] == 0) ++first;
         if (first == w) continue;
         int last = w - 1;
-        while ((row[last] >> 24) == 0) --last;
+        while (row[last] == 0) --last;
         x0 = std::min(x0, first);
         x1 = std::max(x1, last);
         y0 = std::min(y0, y);
@@ -229,11 +233,10 @@ SDL_Rect shownPart(const std::vector<std::uint32_t>& px, int w, int h) {
 // The largest fully opaque rectangle about the middle of a layer's pixels (a card's body
 // inside its rounded rim), found by insetting the middle row's and column's opaque spans until
 // everything inside is opaque; empty when there is none worth copying on its own.
-SDL_Rect opaqueInside(const std::vector<std::uint32_t>& px, int w, int h) {
+SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
     auto opaque = [&](int x, int y) {
-        return (px[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
-                   static_cast<std::size_t>(x)] >>
-                24) == 255;
+        return alpha[static_cast<std::size_t>(y) * static_cast<std::size_t>(w) +
+                     static_cast<std::size_t>(x)] == 255;
     };
     if (w < 16 || h < 16 || !opaque(w / 2, h / 2)) return {0, 0, 0, 0};
     int x0 = w / 2, x1 = w / 2, y0 = h / 2, y1 = h / 2;
@@ -278,30 +281,26 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const bool fits =
         layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
     if (fits && (layer.key != item.key || !layer.texture)) {
-        // Drawn into the scratch target with the layer's own shift, read back, and kept with
-        // straight alpha, which every renderer composites alike.
+        // Drawn into its own texture with the layer's shift, read back and put again with
+        // straight alpha, which every renderer composites alike. Its own size, no scratch
+        // target: the pixels are held once.
         painter_.submit();
-        if (!scratch_ || scratchW_ < width || scratchH_ < height) {
-            if (scratch_) SDL_DestroyTexture(scratch_);
-            scratchW_ = std::max(scratchW_, width);
-            scratchH_ = std::max(scratchH_, height);
-            scratch_ = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                         SDL_TEXTUREACCESS_TARGET, scratchW_, scratchH_);
-        }
         if (layer.texture && (layer.width != width || layer.height != height)) {
             SDL_DestroyTexture(layer.texture);
             layer.texture = nullptr;
         }
         if (!layer.texture) {
             layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_STATIC, width, height);
+                                              SDL_TEXTUREACCESS_TARGET, width, height);
+            layer.width = width;
+            layer.height = height;
             if (layer.texture) {
                 SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
                 // Composited pixel for pixel: nearest sampling is exact, and cheapest.
                 SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
             }
         }
-        if (scratch_ && layer.texture && SDL_SetRenderTarget(renderer, scratch_) == 0) {
+        if (layer.texture && SDL_SetRenderTarget(renderer, layer.texture) == 0) {
             SDL_RenderSetClipRect(renderer, nullptr);
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
             SDL_RenderClear(renderer);
@@ -312,31 +311,41 @@ void TreeRenderer::playLayer(std::size_t begin) {
             play(first, last);
             painter_.submit();
             noClip_ = false;
-            std::vector<std::uint32_t> pixels(static_cast<std::size_t>(width) *
-                                              static_cast<std::size_t>(height));
-            const SDL_Rect part{0, 0, width, height};
-            const bool read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
-                                                   pixels.data(), width * 4) == 0;
+            // Read back and put again a strip at a time: a few rows held, not the layer twice
+            // over; only its alpha is kept whole, for the parts composited on their own.
+            constexpr int kStripRows = 32;
+            const std::size_t w = static_cast<std::size_t>(width);
+            std::vector<std::uint32_t> strip(
+                w * static_cast<std::size_t>(std::min(height, kStripRows)));
+            std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
+            bool read = true;
+            for (int y = 0; y < height && read; y += kStripRows) {
+                const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
+                read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
+                                            width * 4) == 0;
+                if (!read) break;
+                std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
+                // Blending onto clear pixels leaves colour times alpha: divide it out.
+                for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
+                    std::uint32_t& px = strip[i];
+                    const std::uint32_t al = px >> 24;
+                    a[i] = static_cast<std::uint8_t>(al);
+                    if (al == 0 || al == 255) continue;
+                    auto un = [al](std::uint32_t c) {
+                        return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
+                    };
+                    px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                         un(px & 255);
+                }
+                SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+            }
             SDL_SetRenderTarget(renderer, nullptr);
             painter_.setLetterbox(box);
             setClip();
             if (read) {
-                // Blending onto clear pixels leaves colour times alpha: divide it out.
-                for (std::uint32_t& px : pixels) {
-                    const std::uint32_t a = px >> 24;
-                    if (a == 0 || a == 255) continue;
-                    auto un = [a](std::uint32_t c) {
-                        return std::min<std::uint32_t>(255, (c * 255 + a / 2) / a);
-                    };
-                    px = (a << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
-                         un(px & 255);
-                }
-                SDL_UpdateTexture(layer.texture, nullptr, pixels.data(), width * 4);
-                layer.opaque = opaqueInside(pixels, width, height);
-                layer.shown = shownPart(pixels, width, height);
+                layer.opaque = opaqueInside(alpha, width, height);
+                layer.shown = shownPart(alpha, width, height);
                 layer.key = item.key;
-                layer.width = width;
-                layer.height = height;
                 ++layersRedrawn_;
             } else {
                 layer.key = 0;

@@ -54,6 +54,8 @@ class TreeRenderer {
     int layersReused() const { return layersReused_; }
     int layersRedrawn() const { return layersRedrawn_; }
     std::size_t layerTextures() const { return layers_.size(); }
+    // The pixels the layer textures hold, in bytes.
+    std::size_t layerBytes() const;
     // Drops every texture drawing uses (layers, text blocks, images); each is made again when
     // next drawn. The one call for a lost graphics context.
     void dropTextures();
@@ -94,8 +96,6 @@ class TreeRenderer {
     bool layerCaching_ = true;
     bool occlusion_ = true;
     std::unordered_map<const void*, LayerTexture> layers_;
-    SDL_Texture* scratch_ = nullptr;  // render target the layers are drawn into
-    int scratchW_ = 0, scratchH_ = 0;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;

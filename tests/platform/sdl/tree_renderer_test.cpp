@@ -454,6 +454,64 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(largestDifference(again, r.fresh()), 0);
 }
 
+// A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
+// drawn without a layer, where a moving one would sit up to half a pixel off; moved by a
+// fraction it is drawn again.
+TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
+    TreeRig r(540, 960);
+    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
+    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);  // y 107.5 px
+    bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+    bar.getComponent<Image>()->setCornerRadius(55);
+    View& name = bar.createChild("Name");
+    name.setSize({640, 100});
+    name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
+    bar.addComponent<CachedLayer>(true);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    auto& layer = *bar.getComponent<CachedLayer>();
+    layer.setEnabled(false);
+    const PixelBuffer plain = r.draw();
+    layer.setEnabled(true);
+    EXPECT_LE(largestDifference(cached, plain), 2);  // only soft rims, divided by alpha once
+
+    bar.setLocalPosition(bar.localPosition() + Vec3{0, 0.6f, 0});
+    r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    r.draw();
+    EXPECT_EQ(r.tree.layersReused(), 1);
+}
+
+// A long list of cached cards scrolled through: the textures of those on the screen stay,
+// of the rest only a window's worth (the latest), so memory does not grow with the list; one
+// scrolled back at once composites from its kept texture.
+TEST(TreeRenderer, CachedLayersOffTheScreenKeepAtMostAWindowOfPixels) {
+    TreeRig r(540, 960);
+    std::vector<View*> cards;
+    for (int i = 0; i < 12; ++i) {
+        View& card = imageAt(r.canvas, "Card", {540, 300 + 700 * i, 1000, 600}, kTile);
+        card.addComponent<CachedLayer>();
+        cards.push_back(&card);
+    }
+    auto scroll = [&](float by) {
+        for (View* c : cards) c->setLocalPosition(c->localPosition() + Vec3{0, by, 0});
+        r.draw();  // seen at its new place, then drawn into its texture
+        r.draw();
+    };
+    scroll(0);
+    const std::size_t window = 540u * 960u * 4u;
+    for (int step = 0; step < 11; ++step) {
+        scroll(700);
+        EXPECT_LE(r.tree.layerBytes(), 2 * window);
+    }
+    EXPECT_LT(r.tree.layerTextures(), cards.size());
+    scroll(-700);
+    EXPECT_EQ(r.tree.layersRedrawn(), 0);
+    EXPECT_GE(r.tree.layersReused(), 2);
+}
+
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
     Canvas surface(540, 960);
     FontLibrary fonts;
