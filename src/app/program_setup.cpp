@@ -62,7 +62,8 @@ Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& s
 
 }  // namespace
 
-Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host) {
+Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
+                                              const FirstScene& setUp) {
     auto p = std::make_unique<Program>();
     p->host = std::move(host);
     const bool headless = p->host.headless;
@@ -109,20 +110,8 @@ Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramH
         p->openAl = audioOpening.get();
         if (!p->openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
     }
-    return p;
-}
-
-Status LoadFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
-    makeServices(p, options);
-    return loadFirstScene(p, options, setUp);
-}
-
-Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
-                                              const FirstScene& setUp) {
-    auto opened = OpenProgram(options, std::move(host));
-    if (!opened) return opened;
-    std::unique_ptr<Program> p = std::move(*opened);
-    if (Status s = LoadFirstScene(*p, options, setUp); !s)
+    makeServices(*p, options);
+    if (Status s = loadFirstScene(*p, options, setUp); !s)
         return Result<std::unique_ptr<Program>>::failure(s.error());
     return p;
 }

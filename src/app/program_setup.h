@@ -81,11 +81,6 @@ struct Program {
 Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
                                               const FirstScene& setUp);
 
-// StartProgram's two halves, for a host that gives the page its turn between them (the
-// browser): the window and the content; then the services, the runtime and the first scene.
-Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host);
-Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp);
-
 // Opens the audio device of a host with lateAudio and hands it what the game has set up so
 // far; the device, or null when there is none (the game stays silent) or it was tried before.
 OpenAlDevice* OpenLateAudio(Program& program);

@@ -91,18 +91,14 @@ namespace {
 lp::AppOptions gOptions;
 lp::ProgramHost gHost;
 
-std::unique_ptr<lp::Program> gStarting;
-
-// The browser gets its turn between the steps of the start (each its own task, none long
-// enough to hold up a touch): the window, then the first scene, then the first frame.
-void next(void (*step)(void*)) {
-    emscripten_async_call(step, nullptr, 0);
-}
-
-void drawFirstFrame(void*) {
+// The rest of the start, once the stored progress is in /data.
+int startGame() {
     using namespace lp;
+    auto started =
+        StartProgram(gOptions, std::move(gHost), [](auto&&... args) { return SetUpGame(args...); });
+    if (!started) return ReportFailure(started.error());
     // Lives as long as the page: the frame loop never returns.
-    static std::unique_ptr<Program> program = std::move(gStarting);
+    static std::unique_ptr<Program> program = std::move(*started);
     gRuntime = program->runtime.get();
     gProgram = program.get();
     EM_ASM(Module['lp'].started = true;);
@@ -114,29 +110,6 @@ void drawFirstFrame(void*) {
     };
     mark("loop");
     runInBrowser(*program->runtime, *program->desktop, loop);
-}
-
-void loadScene(void*) {
-    using namespace lp;
-    if (Status s =
-            LoadFirstScene(*gStarting, gOptions, [](auto&&... args) { return SetUpGame(args...); });
-        !s) {
-        ReportFailure(s.error());
-        return;
-    }
-    next(drawFirstFrame);
-}
-
-// The rest of the start, once the stored progress is in /data.
-void startGame() {
-    using namespace lp;
-    auto opened = OpenProgram(gOptions, std::move(gHost));
-    if (!opened) {
-        ReportFailure(opened.error());
-        return;
-    }
-    gStarting = std::move(*opened);
-    next(loadScene);
 }
 
 }  // namespace
@@ -173,10 +146,7 @@ int main(int argc, char** argv) {
     host.content = LoadGameContent(gOptions.assetsDir, error);
     if (!host.content) return ReportFailure(error);
     mark("levels");
-    if (EM_ASM_INT(return Module['lp'].storageReady ? 1 : 0)) {
-        startGame();
-        return 0;
-    }
+    if (EM_ASM_INT(return Module['lp'].storageReady ? 1 : 0)) return startGame();
     EM_ASM(Module['lp'].afterStorage(
         function() { callUserCallback(function() { Module['_lp_web_start'](); }); }););
     return 0;
