@@ -71,34 +71,6 @@ void excerptInto(const json& j, std::string& out, std::size_t budget, int depth)
     out += j.dump();
 }
 
-// An object's keys: a short list looked through (most objects have a handful), a set once
-// there are many, so a huge object costs no more than it did.
-class ObjectKeys {
-  public:
-    void clear() {
-        few_.clear();
-        many_.clear();
-    }
-    // False when the key was there already.
-    bool insert(const std::string& key) {
-        if (!many_.empty()) return many_.insert(key).second;
-        for (const std::string& k : few_)
-            if (k == key) return false;
-        if (few_.size() < kFew) {
-            few_.push_back(key);
-            return true;
-        }
-        many_.insert(few_.begin(), few_.end());
-        few_.clear();
-        return many_.insert(key).second;
-    }
-
-  private:
-    static constexpr std::size_t kFew = 16;
-    std::vector<std::string> few_;
-    std::set<std::string> many_;
-};
-
 }  // namespace
 
 std::string Excerpt(std::string_view text, std::size_t maxBytes) {
@@ -139,12 +111,11 @@ std::string JsonExcerpt(const json& value, std::size_t maxBytes) {
 }
 
 std::optional<json> ParseDataJson(std::string_view text, std::string& why) {
-    // The keys of each open object, to refuse a key written twice: the parser itself would
-    // keep the last one without a word. Kept from object to object (no allocation per object).
-    std::vector<ObjectKeys> keys;
-    std::size_t open = 0;
-    const json::parser_callback_t check = [&keys, &open](int depth, json::parse_event_t event,
-                                                         json& parsed) {
+    // One set of keys per open object, to refuse a key written twice: the parser itself would
+    // keep the last one without a word.
+    std::vector<std::set<std::string>> keys;
+    const json::parser_callback_t check = [&keys](int depth, json::parse_event_t event,
+                                                  json& parsed) {
         switch (event) {
             case json::parse_event_t::object_start:
             case json::parse_event_t::array_start:
@@ -153,13 +124,10 @@ std::optional<json> ParseDataJson(std::string_view text, std::string& why) {
                 if (depth >= limits::kMaxJsonDepth)
                     throw Refusal("values are nested more than " +
                                   std::to_string(limits::kMaxJsonDepth) + " deep");
-                if (event == json::parse_event_t::object_start) {
-                    if (open == keys.size()) keys.emplace_back();
-                    keys[open++].clear();
-                }
+                if (event == json::parse_event_t::object_start) keys.emplace_back();
                 break;
             case json::parse_event_t::object_end:
-                if (open > 0) --open;
+                if (!keys.empty()) keys.pop_back();
                 break;
             case json::parse_event_t::key: {
                 const std::string& key = parsed.get_ref<const std::string&>();
@@ -167,7 +135,7 @@ std::optional<json> ParseDataJson(std::string_view text, std::string& why) {
                     throw Refusal("a key of " + std::to_string(key.size()) +
                                   " bytes is longer than the " +
                                   std::to_string(limits::kMaxJsonStringBytes) + " allowed");
-                if (open > 0 && !keys[open - 1].insert(key))
+                if (!keys.empty() && !keys.back().insert(key).second)
                     throw Refusal("the key \"" + Excerpt(key) + "\" appears twice in one object");
                 break;
             }
