@@ -16,6 +16,13 @@ std::string nested(int depth) {
            std::string(static_cast<std::size_t>(depth), ']');
 }
 
+// {"k0": 0, ..., "k<n-1>": 0 without the closing brace.
+std::string manyKeys(int n) {
+    std::string out = "{";
+    for (int i = 0; i < n; ++i) out += (i ? ", \"k" : "\"k") + std::to_string(i) + "\": 0";
+    return out;
+}
+
 TEST(DataJson, RefusesWhatBreaksALimitAndAcceptsWhatTheFilesNeed) {
     const struct {
         std::string text;
@@ -27,6 +34,11 @@ TEST(DataJson, RefusesWhatBreaksALimitAndAcceptsWhatTheFilesNeed) {
         {R"({"a": {"k": 1}, "b": {"k": 2}})", nullptr},  // the same key in two objects
         {R"({"a": {"k": 1, "k": 2}})", "the key \"k\" appears twice"},
         {R"([{"k": 1}, {"k": 1}])", nullptr},
+        // The outer object's keys outlive an inner object's; a long object's too.
+        {R"({"a": {"x": 1}, "b": {"y": 2}, "a": 3})", "the key \"a\" appears twice"},
+        {manyKeys(40) + R"(, "k39": 0})", "the key \"k39\" appears twice"},
+        {manyKeys(40) + R"(, "k0": 0})", "the key \"k0\" appears twice"},
+        {manyKeys(40) + "}", nullptr},
         {"\"" + std::string(L::kMaxJsonStringBytes, 'x') + "\"", nullptr},
         {"\"" + std::string(L::kMaxJsonStringBytes + 1, 'x') + "\"", "longer than the 1024"},
         {"{\"" + std::string(L::kMaxJsonStringBytes + 1, 'k') + "\": 1}", "a key of 1025 bytes"},
