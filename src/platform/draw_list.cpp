@@ -298,16 +298,32 @@ void DrawEmitter::visit(const DrawVisit& d) {
     visit_ = nullptr;
 }
 
-void DrawEmitter::image(const Image& image) {
-    if (collapsed_) return;
-    PixelBounds bounds = shape_;
-    bounds.lo = bounds.lo - kRim;
-    bounds.hi = bounds.hi + kRim;
+bool DrawEmitter::culled(float reach, PixelBounds& bounds) {
+    bounds = shape_;
+    bounds.lo = bounds.lo - reach;
+    bounds.hi = bounds.hi + reach;
     if (!bounds.overlaps(area_)) {
+        ++out_->culled;
+        return true;
+    }
+    drew_ = true;
+    return false;
+}
+
+void DrawEmitter::pushUnlessCulled(int order, const DrawItem& item) {
+    // Sorted lines and bursts draw over everything, inside the canvas only.
+    if (!inLayer_ && !item.bounds.overlaps(order > 0 ? viewport_ : area_)) {
+        out_->points.resize(item.first);
         ++out_->culled;
         return;
     }
-    drew_ = true;
+    deferOrPush(order, item);
+}
+
+void DrawEmitter::image(const Image& image) {
+    if (collapsed_) return;
+    PixelBounds bounds;
+    if (culled(kRim, bounds)) return;
     const Color color = shaded(image.color(), visit_->shade);
     const float fill = std::clamp(image.fillAmount(), 0.0f, 1.0f);
     // Inside a layer everything is listed: its size comes from what it holds.
@@ -339,15 +355,8 @@ void DrawEmitter::image(const Image& image) {
 
 void DrawEmitter::text(const Text& text) {
     if (collapsed_) return;
-    const float reach = textReach(text) * full_.meanScale() + kRim;
-    PixelBounds bounds = shape_;
-    bounds.lo = bounds.lo - reach;
-    bounds.hi = bounds.hi + reach;
-    if (!bounds.overlaps(area_)) {
-        ++out_->culled;
-        return;
-    }
-    drew_ = true;
+    PixelBounds bounds;
+    if (culled(textReach(text) * full_.meanScale() + kRim, bounds)) return;
     if (!inLayer_ && text.text().empty()) return;
     DrawItem& item = push(DrawKind::Text, &text);
     item.bounds = bounds;
@@ -388,13 +397,7 @@ void DrawEmitter::polyline(const PolylineRenderer& line) {
     const float reach = width * options_.letterbox.scale + kRim;
     item.bounds.lo = item.bounds.lo - reach;
     item.bounds.hi = item.bounds.hi + reach;
-    // Sorted lines draw over everything, inside the canvas only.
-    if (!inLayer_ && !item.bounds.overlaps(line.sortingOrder() > 0 ? viewport_ : area_)) {
-        out_->points.resize(item.first);
-        ++out_->culled;
-        return;
-    }
-    deferOrPush(line.sortingOrder(), item);
+    pushUnlessCulled(line.sortingOrder(), item);
 }
 
 void DrawEmitter::particles(const ParticleBurst& burst) {
@@ -417,12 +420,7 @@ void DrawEmitter::particles(const ParticleBurst& burst) {
         out_->points.push_back({c, p.color, s});
         item.bounds.add(boundsOf(toOutput_, {c.x, c.y, 0, 0}, s * options_.letterbox.scale + kRim));
     }
-    if (!inLayer_ && !item.bounds.overlaps(burst.sortingOrder() > 0 ? viewport_ : area_)) {
-        out_->points.resize(item.first);
-        ++out_->culled;
-        return;
-    }
-    deferOrPush(burst.sortingOrder(), item);
+    pushUnlessCulled(burst.sortingOrder(), item);
 }
 
 void DrawEmitter::finishLayer() {

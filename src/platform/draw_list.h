@@ -164,6 +164,11 @@ class DrawEmitter {
     Rect visibleArea() const;
     DrawItem& push(DrawKind kind, const Component* source);
     void deferOrPush(int order, DrawItem item);
+    // Grows the view's shape by reach into bounds; true (and counted) when that misses the
+    // area drawn.
+    bool culled(float reach, PixelBounds& bounds);
+    // Lists a line or burst unless its points miss what it may draw over.
+    void pushUnlessCulled(int order, const DrawItem& item);
 
     DrawList* out_ = nullptr;
     DrawListOptions options_;
