@@ -28,6 +28,17 @@ std::shared_ptr<GameContent> contentWithPool() {
     return content;
 }
 
+// The menu, its intro over; a new day's daily-reward popup over it closed unopened.
+void OpenMenu(testing::GamePlayRig& g) {
+    g.rt().loadScene("Menu");
+    g.game().run(3.0);
+    ASSERT_EQ(g.rt().sceneName(), "Menu");
+    if (auto* gift = g.named("DailyReward").getComponent<LPPopup>(); gift->enable()) {
+        gift->OnClose();
+        g.game().run(1.0);
+    }
+}
+
 class DailyPlay : public ::testing::Test {
   protected:
     DailyPlay() : g(contentWithPool()) { RegisterMenuScene(g.rt(), g.sharedContent()); }
@@ -35,14 +46,7 @@ class DailyPlay : public ::testing::Test {
     // The menu on that date, its intro over.
     void menuOn(int y, int m, int d) {
         g.game().clock().set(timestamp::makeLocal(timestamp::fromCivil(y, m, d, 9, 30)));
-        g.rt().loadScene("Menu");
-        g.game().run(3.0);
-        ASSERT_EQ(g.rt().sceneName(), "Menu");
-        // A new day may bring the daily-reward popup over the menu: closed unopened.
-        if (auto* gift = g.named("DailyReward").getComponent<LPPopup>(); gift->enable()) {
-            gift->OnClose();
-            g.game().run(1.0);
-        }
+        ASSERT_NO_FATAL_FAILURE(OpenMenu(g));
     }
     std::string buttonLine() { return text(g.named("Daily").findChild("Streak")); }
     // Daily, then the level's entrance.
@@ -214,13 +218,7 @@ TEST(DailyWithoutPool, ABrokenPoolFileFoundOnTheFirstTapLeavesTheMenuPlaying) {
     content->dailyPool = LevelPool::FromFile(path);
     testing::GamePlayRig g(content);
     RegisterMenuScene(g.rt(), g.sharedContent());
-    g.rt().loadScene("Menu");
-    g.game().run(3.0);
-    ASSERT_EQ(g.rt().sceneName(), "Menu");
-    if (auto* gift = g.named("DailyReward").getComponent<LPPopup>(); gift->enable()) {
-        gift->OnClose();
-        g.game().run(1.0);
-    }
+    ASSERT_NO_FATAL_FAILURE(OpenMenu(g));
     View& daily = g.named("Daily");
     ASSERT_TRUE(daily.activeInHierarchy()) << "the file is there: offered before it is read";
     g.game().tap(daily);
