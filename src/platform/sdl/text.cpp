@@ -75,9 +75,15 @@ SDL_Surface* drawnCoin(int size) {
 
 // ---- fonts ----
 
+void FontLibrary::close(Face& face) {
+    for (auto& open : face.sizes) TTF_CloseFont(open.font);
+    face.sizes.clear();
+    if (face.spare.font) TTF_CloseFont(face.spare.font);
+    face.spare = {};
+}
+
 FontLibrary::~FontLibrary() {
-    for (auto& [name, face] : faces_)
-        for (auto& [px, font] : face.sizes) TTF_CloseFont(font);
+    for (auto& [name, face] : faces_) close(face);
 }
 
 Status FontLibrary::addFace(const std::string& name, const std::string& path) {
@@ -95,7 +101,7 @@ Status FontLibrary::addFace(const std::string& name, const std::string& path) {
     // Each open size holds its own face and shaping tables (150-300 KiB): the probe goes.
     TTF_CloseFont(probe);
     if (auto old = faces_.find(name); old != faces_.end()) {
-        for (auto& [px, font] : old->second.sizes) TTF_CloseFont(font);
+        close(old->second);
         faces_.erase(old);
     }
     faces_.emplace(name, std::move(face));
@@ -115,16 +121,51 @@ Status FontLibrary::addDefaultFaces(const std::string& fontsDir) {
     return {};
 }
 
-TTF_Font* FontLibrary::font(const std::string& name, int pixels) {
+TTF_Font* FontLibrary::openAt(Face& face, int pixels) {
+    SDL_RWops* mem = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
+    return mem ? TTF_OpenFontRW(mem, 1, pixels) : nullptr;
+}
+
+bool FontLibrary::resize(Open& open, int pixels) {
+    if (TTF_SetFontSize(open.font, pixels) != 0) return false;
+    open.pixels = pixels;
+    ++resizes_;
+    return true;
+}
+
+TTF_Font* FontLibrary::font(const std::string& name, int pixels, bool passing) {
     auto it = faces_.find(name);
     if (it == faces_.end()) return nullptr;
     pixels = std::clamp(pixels, 1, 1000);
     Face& face = it->second;
-    if (auto f = face.sizes.find(pixels); f != face.sizes.end()) return f->second;
-    SDL_RWops* mem = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
-    TTF_Font* font = mem ? TTF_OpenFontRW(mem, 1, pixels) : nullptr;
-    if (font) face.sizes[pixels] = font;
+    for (auto f = face.sizes.begin(); f != face.sizes.end(); ++f) {
+        if (f->pixels != pixels) continue;
+        face.sizes.splice(face.sizes.begin(), face.sizes, f);
+        return f->font;
+    }
+    if (passing) {
+        if (face.spare.font && face.spare.pixels == pixels) return face.spare.font;
+        if (face.spare.font && resize(face.spare, pixels)) return face.spare.font;
+        if (face.spare.font) TTF_CloseFont(face.spare.font);
+        face.spare = {openAt(face, pixels), pixels};
+        return face.spare.font;
+    }
+    if (face.sizes.size() >= kOpenSizes) {
+        // The least recently used size makes way; its bytes and tables are reused.
+        face.sizes.splice(face.sizes.begin(), face.sizes, std::prev(face.sizes.end()));
+        if (resize(face.sizes.front(), pixels)) return face.sizes.front().font;
+        TTF_CloseFont(face.sizes.front().font);
+        face.sizes.pop_front();
+    }
+    TTF_Font* font = openAt(face, pixels);
+    if (font) face.sizes.push_front({font, pixels});
     return font;
+}
+
+std::size_t FontLibrary::openFonts() const {
+    std::size_t n = 0;
+    for (const auto& [name, face] : faces_) n += face.sizes.size() + (face.spare.font ? 1 : 0);
+    return n;
 }
 
 // ---- text ----
@@ -251,7 +292,7 @@ SDL_Surface* TextRenderer::coinSurface(int pixels) {
 }
 
 TextRenderer::Block* TextRenderer::block(const std::string& text, const TextStyle& style,
-                                         float wrapWidth, int pixels) {
+                                         float wrapWidth, int pixels, bool passing) {
     char tail[160];
     std::snprintf(tail, sizeof tail, "\x1f%s\x1f%d\x1f%s\x1f%.2f\x1f%d\x1f%.3f", style.font.c_str(),
                   pixels, style.color.toHex().c_str(), style.wrap ? wrapWidth : -1.0f,
@@ -262,10 +303,11 @@ TextRenderer::Block* TextRenderer::block(const std::string& text, const TextStyl
         return &it->second;
     }
 
-    TTF_Font* font = fonts_.font(style.font, pixels);
-    if (!font) return nullptr;
+    // Lines first (at the canvas size), then the font at the output size.
     const auto lines = layout(text, style, wrapWidth);
     if (lines.empty()) return nullptr;
+    TTF_Font* font = fonts_.font(style.font, pixels, passing);
+    if (!font) return nullptr;
     const int height = TTF_FontHeight(font);
     const float skip = TTF_FontLineSkip(font) * style.lineSpacing;
     std::vector<float> widths;
@@ -357,11 +399,12 @@ void TextRenderer::draw(Painter& painter, const std::string& text, const Rect& b
     // Under an animated scale, render at the next size step up instead of at every
     // in-between size, so a pop animation costs a handful of renders.
     const float viewScale = painter.transform().meanScale();
-    if (std::fabs(viewScale - 1.0f) > 1e-3f && exact > 1)
+    const bool animated = std::fabs(viewScale - 1.0f) > 1e-3f;
+    if (animated && exact > 1)
         pixels = static_cast<int>(
             std::ceil(std::exp2(std::ceil(std::log2(exact) * 8.0f - 1e-4f) / 8.0f)));
     if (pixels < 1) return;
-    Block* b = block(text, style, style.wrap ? box.width : 1e9f, std::min(pixels, 1000));
+    Block* b = block(text, style, style.wrap ? box.width : 1e9f, std::min(pixels, 1000), animated);
     if (!b) return;
     const float perUnit = b->pixelSize / style.size;
     const Vec2 size = b->pixels / perUnit;

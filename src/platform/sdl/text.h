@@ -24,7 +24,10 @@ namespace lp {
 
 class Painter;
 
-// Faces by name; each face opened once per pixel size.
+// Faces by name. A face's file is read once; every size of it is opened over those bytes.
+// Each open size costs its own FreeType face and shaping tables (100-300 KiB, whatever the
+// size), so only a few stay open per face and the least recently used one is moved to a new
+// size when another is asked for (a glyph cache flush, cheaper than opening one).
 class FontLibrary {
   public:
     FontLibrary() = default;
@@ -37,15 +40,33 @@ class FontLibrary {
     // "display" (Quicksand Bold), "text" (Open Sans) and "text-bold" from fontsDir.
     Status addDefaultFaces(const std::string& fontsDir);
     bool hasFace(const std::string& name) const { return faces_.count(name) != 0; }
-    // Null for an unknown face. Sizes are clamped to 1..1000 pixels.
-    TTF_Font* font(const std::string& name, int pixels);
+    // Null for an unknown face. Sizes are clamped to 1..1000 pixels. The font stays at this
+    // size until kOpenSizes other sizes of the same face have been asked for since. A
+    // `passing` size (a step of a scale animation, drawn once) goes to the face's spare font,
+    // so it never pushes out the sizes the screen keeps drawing at.
+    TTF_Font* font(const std::string& name, int pixels, bool passing = false);
+    // Fonts open now, and how many times one was moved to another size.
+    std::size_t openFonts() const;
+    int resizes() const { return resizes_; }
+
+    // Sizes kept open per face, besides the spare.
+    static constexpr std::size_t kOpenSizes = 4;
 
   private:
+    struct Open {
+        TTF_Font* font = nullptr;
+        int pixels = 0;
+    };
     struct Face {
         std::vector<char> bytes;
-        std::map<int, TTF_Font*> sizes;
+        std::list<Open> sizes;  // the most recently used first
+        Open spare;
     };
+    static void close(Face& face);
+    TTF_Font* openAt(Face& face, int pixels);
+    bool resize(Open& open, int pixels);
     std::map<std::string, Face> faces_;
+    int resizes_ = 0;
 };
 
 struct TextStyle {
@@ -93,7 +114,9 @@ class TextRenderer {
 
     std::vector<Line> layout(const std::string& text, const TextStyle& style, float wrapWidth);
     static float lineWidth(TTF_Font* font, const Line& line);
-    Block* block(const std::string& text, const TextStyle& style, float wrapWidth, int pixels);
+    // passing: a size only a scale animation draws at (see FontLibrary::font).
+    Block* block(const std::string& text, const TextStyle& style, float wrapWidth, int pixels,
+                 bool passing);
     SDL_Surface* coinSurface(int pixels);
     void evict();
 

@@ -53,6 +53,44 @@ TEST_F(Text, ScaleAnimationRendersAFewSizesNotEveryFrame) {
     EXPECT_LT(text.renderCount(), 30);
 }
 
+// A face keeps a few sizes open and moves the least used one to a new size: a moved font
+// must measure and draw exactly as one opened at that size.
+TEST_F(Text, ManySizesShareAFewOpenFontsAndLookTheSame) {
+    const std::string line = "AVATAR Wave 12, Tokyo";
+    auto frame = [&](TextRenderer& r, float size) {
+        canvas.painter->fillRect({0, 0, 1080, 1920}, {0, 0, 0, 1});
+        TextStyle style;
+        style.font = "display";
+        style.size = size;
+        r.draw(*canvas.painter, line, {0, 0, 1080, 400}, style);
+        canvas.painter->submit();
+        return canvas.pixels().rgba;
+    };
+    const float sizes[] = {40, 23, 71, 55, 31, 88, 47, 64, 19, 36};
+    std::vector<Vec2> measured;
+    std::vector<std::vector<std::uint8_t>> drawn;
+    TextStyle style;
+    for (float size : sizes) {
+        FontLibrary fresh;  // every size opened anew
+        ASSERT_TRUE(fresh.addDefaultFaces(test::fontsDir()).ok());
+        TextRenderer r(canvas.window->renderer(), fresh);
+        style.size = size;
+        measured.push_back(r.measure(line, style));
+        drawn.push_back(frame(r, size));
+    }
+    ASSERT_FALSE(drawn[0] == drawn[1]) << "the text shows";
+    for (int pass = 0; pass < 2; ++pass) {
+        for (std::size_t i = 0; i < std::size(sizes); ++i) {
+            style.size = sizes[i];
+            EXPECT_EQ(text.measure(line, style), measured[i]) << sizes[i];
+            text.clearCache();
+            EXPECT_TRUE(frame(text, sizes[i]) == drawn[i]) << "size " << sizes[i];
+        }
+    }
+    EXPECT_GT(fonts.resizes(), 0);
+    EXPECT_LE(fonts.openFonts(), 2 * (FontLibrary::kOpenSizes + 1)) << "two faces used";
+}
+
 TEST_F(Text, MeasureWrapsAtWordsAndBreaksAtNewlines) {
     TextStyle style;
     style.size = 50;
