@@ -357,16 +357,61 @@ SoundDecoder::~SoundDecoder() {
     if (vorbis_) stb_vorbis_close(vorbis_);
 }
 
+bool SoundDecoder::openStream(std::string& error) {
+    if (vorbis_) return true;
+    SoundInfo opened;
+    vorbis_ = openVorbis(bytes_, opened, error);
+    if (!vorbis_) return false;
+    if (opened.channels != info_.channels) {
+        error = "the stream's channels disagree with its header";
+        return false;
+    }
+    return true;
+}
+
+bool SoundDecoder::read(std::size_t frames, bool loop, std::vector<std::int16_t>& out,
+                        std::string& error) {
+    const auto channels = static_cast<std::size_t>(std::max(info_.channels, 1));
+    out.resize(frames * channels);
+    if (done_ || frames == 0) {
+        out.clear();
+        return error.empty();
+    }
+    if (!openStream(error)) return false;
+    std::size_t have = 0;
+    bool wrapped = false;  // a wrap that yields nothing: the stream has no samples
+    while (have < frames) {
+        const int got = stb_vorbis_get_samples_short_interleaved(
+            vorbis_, info_.channels, out.data() + have * channels,
+            static_cast<int>((frames - have) * channels));
+        const int code = stb_vorbis_get_error(vorbis_);
+        if (code != VORBIS__no_error && code != VORBIS_need_more_data) {
+            error = vorbisError(code);
+            return false;
+        }
+        if (got > 0) {
+            have += static_cast<std::size_t>(got);
+            wrapped = false;
+            continue;
+        }
+        if (!loop) {
+            done_ = true;
+            break;
+        }
+        if (wrapped || !stb_vorbis_seek_start(vorbis_)) {
+            error = "the stream cannot go back to its start";
+            return false;
+        }
+        wrapped = true;
+    }
+    out.resize(have * channels);
+    return true;
+}
+
 bool SoundDecoder::step(std::size_t frames, std::string& error) {
     if (done_) return true;
     if (!vorbis_) {
-        SoundInfo opened;
-        vorbis_ = openVorbis(bytes_, opened, error);
-        if (!vorbis_) return false;
-        if (opened.channels != info_.channels) {
-            error = "the stream's channels disagree with its header";
-            return false;
-        }
+        if (!openStream(error)) return false;
         out_.samples.reserve(stb_vorbis_stream_length_in_samples(vorbis_) *
                              static_cast<std::size_t>(info_.channels) * 2);
     }

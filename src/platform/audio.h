@@ -111,7 +111,15 @@ class SoundDecoder {
     // The samples decoded so far (all of them once done).
     WavData take();
 
+    // Pull decoding for a stream, instead of step/take: the next `frames` sample frames (16-bit,
+    // interleaved) into `out`, fewer only at the end of the sound. With `loop` the end goes on
+    // from the first frame in the same read, so a loop's seam is the file's own samples.
+    // False with `error` when the stream is damaged; an empty `out` once a sound not looping
+    // is over. Ogg Vorbis only (a WAV is decoded whole on open).
+    bool read(std::size_t frames, bool loop, std::vector<std::int16_t>& out, std::string& error);
+
   private:
+    bool openStream(std::string& error);
     SoundDecoder() = default;
     std::vector<std::uint8_t> bytes_;
     ::stb_vorbis* vorbis_ = nullptr;

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -395,6 +396,45 @@ TEST(OggTest, TheHeaderSaysWhatTheDecoderGivesAndSlicesAddUp) {
         }
         EXPECT_GT(steps, 1);
         EXPECT_EQ(decoder->take().samples, whole->samples);
+    }
+}
+
+// A streamed loop reads on across the end of the sound: what comes out must be the whole sound
+// and then its start again, sample for sample, so the seam sounds as the file does.
+TEST(OggTest, AStreamReadAcrossTheEndOfALoopIsTheSoundTwiceOver) {
+    for (const char* name : {"swipe.ogg", "music_3.ogg"}) {
+        SCOPED_TRACE(name);
+        const auto bytes = shipped(name);
+        std::string error;
+        const auto whole = decodeSound(bytes, error);
+        ASSERT_TRUE(whole) << error;
+        std::vector<std::int16_t> want(whole->samples.size() / 2);
+        std::memcpy(want.data(), whole->samples.data(), whole->samples.size());
+        const std::size_t frames = want.size() / static_cast<std::size_t>(whole->channels);
+
+        // Reads of an odd size, so the seam falls inside one of them.
+        auto decoder = SoundDecoder::open(bytes, error);
+        ASSERT_TRUE(decoder) << error;
+        std::vector<std::int16_t> got, chunk;
+        while (got.size() < want.size() * 2 + 100) {
+            ASSERT_TRUE(decoder->read(frames / 3 + 17, true, chunk, error)) << error;
+            ASSERT_EQ(chunk.size(), (frames / 3 + 17) * whole->channels) << "full reads on a loop";
+            got.insert(got.end(), chunk.begin(), chunk.end());
+        }
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin())) << "the first time";
+        ASSERT_TRUE(std::equal(want.begin(), want.end(), got.begin() + want.size()))
+            << "after the seam";
+
+        // Not looping: the sound once, then nothing.
+        decoder = SoundDecoder::open(bytes, error);
+        got.clear();
+        do {
+            ASSERT_TRUE(decoder->read(4000, false, chunk, error)) << error;
+            got.insert(got.end(), chunk.begin(), chunk.end());
+        } while (!chunk.empty());
+        EXPECT_EQ(got, want);
+        EXPECT_TRUE(decoder->read(4000, false, chunk, error));
+        EXPECT_TRUE(chunk.empty());
     }
 }
 

@@ -34,7 +34,6 @@ ALint sourceState(ALuint source) {
 // Decoding work per settle() call: small enough that a frame never notices it.
 constexpr double kDecodeSlice = 0.003;
 constexpr std::size_t kDecodeFrames = 4096;  // sample frames between looks at the clock
-constexpr float kDecodeAheadSeconds = 5.0f;  // longer clips wait until they are played
 
 double seconds() {
     using namespace std::chrono;
@@ -55,8 +54,11 @@ void OpenAlDevice::useMixerConfig(const std::filesystem::path& file) {
 #endif
 }
 
-std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error) {
+std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error, Streaming streaming) {
     std::unique_ptr<OpenAlDevice> d(new OpenAlDevice());
+    streaming.bufferSeconds = std::max(streaming.bufferSeconds, 0.01f);
+    streaming.buffers = std::max(streaming.buffers, 2);
+    d->streaming_ = streaming;
     d->device_ = alcOpenDevice(nullptr);
     if (!d->device_) {
         error = "OpenAL could not open an output device";
@@ -111,12 +113,10 @@ OpenAlDevice::~OpenAlDevice() {
                 std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * updateSeconds_));
             }
         }
-        for (const auto& [source, until] : dying_) {
-            alSourceStop(source);
-            alDeleteSources(1, &source);
-        }
+        for (auto& d : dying_) dropStream(d.source, std::move(d.stream));
+        for (const auto& d : dying_) alDeleteSources(1, &d.source);
         for (auto& [id, voice] : voices_) {
-            alSourceStop(voice.source);
+            dropStream(voice.source, std::move(voice.stream));
             alDeleteSources(1, &voice.source);
         }
         for (auto& [buffer, clip] : clips_) {
@@ -148,6 +148,11 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
     Clip& clip = clips_[buffer];
     clip.path = path;
     clip.seconds = decoder->info().duration;
+    if (!decoder->done() && clip.seconds > streaming_.longerThan) {
+        // Read again when played: kept, its bytes would be memory nobody hears.
+        clip.streamed = true;
+        return buffer;
+    }
     clip.decoder = std::move(decoder);
     if (clip.decoder->done()) {
         // A WAV is decoded already: hand it over now.
@@ -233,7 +238,7 @@ void OpenAlDevice::unloadClip(ClipId clip) {
     if (sounding) std::this_thread::sleep_for(std::chrono::duration<double>(2.0 * updateSeconds_));
     for (auto& [id, voice] : voices_) {
         if (voice.clip != clip) continue;
-        alSourceStop(voice.source);
+        dropStream(voice.source, std::move(voice.stream));
         alSourcei(voice.source, AL_BUFFER, 0);
         waiting_.erase(id);
         voice.clip = 0;
@@ -261,16 +266,24 @@ unsigned OpenAlDevice::newSource() {
     return source;
 }
 
+void OpenAlDevice::dropStream(unsigned source, std::unique_ptr<Stream> stream) {
+    alSourceStop(source);
+    if (!stream) return;
+    alSourcei(source, AL_BUFFER, 0);  // a stopped source lets go of its whole queue
+    alDeleteBuffers(static_cast<ALsizei>(stream->buffers.size()), stream->buffers.data());
+}
+
 void OpenAlDevice::silence(Voice& voice) {
     if (paused_ || sourceState(voice.source) != AL_PLAYING) {
-        alSourceStop(voice.source);
+        dropStream(voice.source, std::move(voice.stream));
         return;
     }
     // Cut mid-wave it would click. OpenAL Soft ramps a gain change over one mix: the sounding
     // source fades to nothing and goes two mixes later; the voice carries on with a fresh one.
     const ALuint fresh = newSource();
     if (fresh == 0) {
-        alSourceStop(voice.source);  // no source to spare: stop it the plain way
+        // No source to spare: stop it the plain way.
+        dropStream(voice.source, std::move(voice.stream));
         return;
     }
     ALfloat gain = 1.0f, pitch = 1.0f;
@@ -283,7 +296,7 @@ void OpenAlDevice::silence(Voice& voice) {
     alSourcei(fresh, AL_LOOPING, loop);
     alSourcef(voice.source, AL_GAIN, 0.0f);
     alSourcei(voice.source, AL_LOOPING, AL_FALSE);
-    dying_.emplace_back(voice.source, seconds() + 2.0 * updateSeconds_);
+    dying_.push_back({voice.source, seconds() + 2.0 * updateSeconds_, std::move(voice.stream)});
     voice.source = fresh;
 }
 
@@ -303,9 +316,9 @@ void OpenAlDevice::destroyVoice(VoiceId voice) {
         // Let go while it sounds: fade it out first, as silence() does.
         alSourcef(source, AL_GAIN, 0.0f);
         alSourcei(source, AL_LOOPING, AL_FALSE);
-        dying_.emplace_back(source, seconds() + 2.0 * updateSeconds_);
+        dying_.push_back({source, seconds() + 2.0 * updateSeconds_, std::move(it->second.stream)});
     } else {
-        alSourceStop(source);
+        dropStream(source, std::move(it->second.stream));
         alDeleteSources(1, &source);
     }
     voices_.erase(it);
@@ -344,27 +357,30 @@ double OpenAlDevice::settle(double now, bool hidden) {
 
     if (!dying_.empty()) {
         const double t = seconds();
-        std::erase_if(dying_, [t](const std::pair<ALuint, double>& d) {
-            if (d.second > t) return false;
-            alSourceStop(d.first);
-            alDeleteSources(1, &d.first);
+        std::erase_if(dying_, [this, t](Dying& d) {
+            if (d.until > t) return false;
+            dropStream(d.source, std::move(d.stream));
+            alDeleteSources(1, &d.source);
             return true;
         });
         if (!dying_.empty()) wait = 2.0 * updateSeconds_;
     }
 
-    // Effects decode ahead, in load order; a long clip (a music loop) only once it is wanted,
-    // so the loops of chapters not played take no memory.
-    auto eligible = [this] {
-        return std::find_if(decodeQueue_.begin(), decodeQueue_.end(), [this](ClipId id) {
-            const Clip& c = clips_[id];
-            return c.wanted || c.seconds <= kDecodeAheadSeconds;
-        });
-    };
-    if (auto next = eligible(); next != decodeQueue_.end()) {
-        const ClipId id = *next;
+    // Streams first: a buffer played out is refilled with the next second of the sound.
+    for (auto& [id, voice] : voices_) {
+        if (!voice.stream) continue;
+        pump(voice);
+        const Stream& st = *voice.stream;
+        if (st.ended || paused_ || sourceState(voice.source) != AL_PLAYING) continue;
+        // Filling up after a start, or back when the next buffer has played out.
+        wait = std::min(wait, st.spare.empty() ? double(streaming_.bufferSeconds) : 0.001);
+    }
+
+    // Effects decode ahead, in load order (long clips are streamed, never decoded whole).
+    if (!decodeQueue_.empty()) {
+        const ClipId id = decodeQueue_.front();
         decode(id, clips_[id], kDecodeSlice);
-        if (eligible() != decodeQueue_.end()) wait = 0.001;  // come back soon, after the frame
+        if (!decodeQueue_.empty()) wait = 0.001;  // come back soon, after the frame
     }
 
     // The window out of sight: fade the output out over two mixes, then pause the device.
@@ -405,7 +421,7 @@ double OpenAlDevice::settle(double now, bool hidden) {
 
 void OpenAlDevice::start(VoiceId id) {
     const Voice& voice = voices_[id];
-    alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.clip));
+    if (!voice.stream) alSourcei(voice.source, AL_BUFFER, static_cast<ALint>(voice.clip));
     alSourcePlay(voice.source);
     if (globalPause_ && !devicePause_) {
         // Without the device pause, a voice started under the global pause waits for resumeAll.
@@ -426,13 +442,17 @@ void OpenAlDevice::play(VoiceId id, ClipId clip, const VoiceParams& params) {
     const ALuint s = voice->source;
     alSourcef(s, AL_GAIN, std::clamp(params.volume, 0.0f, 1.0f));
     alSourcef(s, AL_PITCH, params.pitch > 0 ? params.pitch : 1.0f);
+    if (c->second.streamed) {
+        alSourcei(s, AL_LOOPING, AL_FALSE);
+        if (startStream(*voice, params.loop)) start(id);
+        return;
+    }
     alSourcei(s, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
     if (!c->second.ready) {
         if (params.loop) {
-            // Music can start a moment late: its clip goes first in the queue.
+            // A loop can start a moment late: its clip goes first in the queue.
             std::erase(decodeQueue_, clip);
             decodeQueue_.push_front(clip);
-            c->second.wanted = true;
             waiting_.insert(id);
             return;
         }
@@ -453,7 +473,8 @@ void OpenAlDevice::stop(VoiceId id) {
 void OpenAlDevice::pause(VoiceId id) {
     Voice* voice = find(id);
     if (!voice) return;
-    if (waiting_.erase(id)) return;            // it never started: nothing to resume
+    if (waiting_.erase(id)) return;  // it never started: nothing to resume
+    if (voice->stream) voice->stream->paused = true;
     if (heldByGlobalPause_.erase(id)) return;  // already paused; now by its own request
     if (sourceState(voice->source) == AL_PLAYING) alSourcePause(voice->source);
 }
@@ -462,6 +483,7 @@ void OpenAlDevice::resume(VoiceId id) {
     Voice* voice = find(id);
     if (!voice || heldByGlobalPause_.count(id)) return;
     if (sourceState(voice->source) != AL_PAUSED) return;
+    if (voice->stream) voice->stream->paused = false;
     wakeFromIdle();
     if (globalPause_ && !devicePause_) {
         heldByGlobalPause_.insert(id);  // resumes with everything else
@@ -474,7 +496,11 @@ bool OpenAlDevice::isPlaying(VoiceId id) const {
     const Voice* voice = find(id);
     if (!voice) return false;
     if (heldByGlobalPause_.count(id) || waiting_.count(id)) return true;
-    return sourceState(voice->source) == AL_PLAYING;
+    const ALint state = sourceState(voice->source);
+    if (state == AL_PLAYING) return true;
+    // A stream that ran dry plays on from the next settle().
+    const Stream* st = voice->stream.get();
+    return st && state == AL_STOPPED && !st->paused && !(st->ended && st->queued.empty());
 }
 
 void OpenAlDevice::setVolume(VoiceId id, float volume) {
@@ -487,7 +513,12 @@ void OpenAlDevice::setPitch(VoiceId id, float pitch) {
 }
 
 void OpenAlDevice::setLoop(VoiceId id, bool loop) {
-    if (const Voice* v = find(id)) alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
+    Voice* v = find(id);
+    if (!v) return;
+    if (v->stream)
+        v->stream->loop = loop;  // from the next buffer on
+    else
+        alSourcei(v->source, AL_LOOPING, loop ? AL_TRUE : AL_FALSE);
 }
 
 void OpenAlDevice::pauseAll() {
@@ -523,13 +554,14 @@ VoiceParams OpenAlDevice::sourceParams(VoiceId id) const {
     alGetSourcef(v->source, AL_GAIN, &p.volume);
     alGetSourcef(v->source, AL_PITCH, &p.pitch);
     alGetSourcei(v->source, AL_LOOPING, &loop);
-    p.loop = loop == AL_TRUE;
+    p.loop = v->stream ? v->stream->loop : loop == AL_TRUE;
     return p;
 }
 
 ClipId OpenAlDevice::sourceClip(VoiceId id) const {
     const Voice* v = find(id);
     if (!v) return 0;
+    if (v->stream) return v->stream->queued.empty() ? 0 : v->clip;
     ALint buffer = 0;
     alGetSourcei(v->source, AL_BUFFER, &buffer);
     return static_cast<ClipId>(buffer);
@@ -538,9 +570,110 @@ ClipId OpenAlDevice::sourceClip(VoiceId id) const {
 float OpenAlDevice::playPosition(VoiceId id) const {
     const Voice* v = find(id);
     if (!v) return 0;
+    if (const Stream* st = v->stream.get()) {
+        ALint offset = 0;  // into the oldest queued buffer
+        alGetSourcei(v->source, AL_SAMPLE_OFFSET, &offset);
+        const std::size_t at = st->played + static_cast<std::size_t>(std::max(offset, 0));
+        return st->frames ? static_cast<float>(at % st->frames) / static_cast<float>(st->rate)
+                          : 0.0f;
+    }
     float seconds = 0;
     alGetSourcef(v->source, AL_SEC_OFFSET, &seconds);
     return seconds;
+}
+
+std::size_t OpenAlDevice::streamBytes(VoiceId id) const {
+    const Voice* v = find(id);
+    return v && v->stream ? v->stream->bytes : 0;
+}
+
+bool OpenAlDevice::startStream(Voice& voice, bool loop) {
+    const Clip& clip = clips_[voice.clip];
+    std::string error;
+    auto bytes = readSoundFile(clip.path, error);
+    auto decoder = bytes ? SoundDecoder::open(std::move(*bytes), error) : nullptr;
+    if (!decoder) {
+        debugLog().warn("audio: '{}' cannot be streamed ({}); it stays silent", clip.path, error);
+        return false;
+    }
+    auto st = std::make_unique<Stream>();
+    const SoundInfo info = decoder->info();
+    st->format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    st->rate = info.sampleRate;
+    st->frames = static_cast<std::size_t>(std::lround(double(info.duration) * info.sampleRate));
+    st->loop = loop;
+    st->decoder = std::move(decoder);
+    st->buffers.resize(static_cast<std::size_t>(streaming_.buffers));
+    alGetError();
+    alGenBuffers(static_cast<ALsizei>(st->buffers.size()), st->buffers.data());
+    if (alGetError() != AL_NO_ERROR) {
+        debugLog().warn("audio: no buffers left to stream '{}'; it stays silent", clip.path);
+        return false;
+    }
+    st->spare.assign(st->buffers.rbegin(), st->buffers.rend());
+    alSourcei(voice.source, AL_BUFFER, 0);  // a source that held a clip takes no queue
+    // One buffer now, so it sounds at once; the rest over the next few settle() calls.
+    if (!queueNext(voice.source, *st)) {
+        alDeleteBuffers(static_cast<ALsizei>(st->buffers.size()), st->buffers.data());
+        return false;
+    }
+    voice.stream = std::move(st);
+    return true;
+}
+
+bool OpenAlDevice::queueNext(unsigned source, Stream& st) {
+    if (st.ended || st.spare.empty()) return false;
+    std::vector<std::int16_t> pcm;
+    std::string error;
+    const auto frames = static_cast<std::size_t>(
+        std::max(1.0, std::round(double(streaming_.bufferSeconds) * st.rate)));
+    if (!st.decoder->read(frames, st.loop, pcm, error)) {
+        debugLog().warn("audio: a stream stopped ({})", error);
+        st.ended = true;
+        return false;
+    }
+    if (pcm.empty()) {
+        st.ended = true;  // the sound is over
+        return false;
+    }
+    const ALuint buffer = st.spare.back();
+    alGetError();
+    const auto bytes = static_cast<ALsizei>(pcm.size() * sizeof(std::int16_t));
+    alBufferData(buffer, st.format, pcm.data(), bytes, st.rate);
+    alSourceQueueBuffers(source, 1, &buffer);
+    if (alGetError() != AL_NO_ERROR) {
+        st.ended = true;
+        return false;
+    }
+    st.spare.pop_back();
+    const std::size_t channels = st.format == AL_FORMAT_MONO16 ? 1 : 2;
+    st.queued.push_back(pcm.size() / channels);
+    st.bytes = std::max(st.bytes, static_cast<std::size_t>(bytes) * st.buffers.size());
+    return true;
+}
+
+void OpenAlDevice::pump(Voice& voice) {
+    Stream& st = *voice.stream;
+    ALint processed = 0;
+    alGetSourcei(voice.source, AL_BUFFERS_PROCESSED, &processed);
+    for (; processed > 0 && !st.queued.empty(); --processed) {
+        ALuint buffer = 0;
+        alSourceUnqueueBuffers(voice.source, 1, &buffer);
+        if (buffer == 0) break;
+        st.spare.push_back(buffer);
+        st.played += st.queued.front();
+        st.queued.pop_front();
+    }
+    // After a start, one buffer a call; after that the one or two played out since.
+    const bool filling = st.queued.size() < 2;
+    while (queueNext(voice.source, st) && !filling) {
+    }
+    const bool held = globalPause_ && !devicePause_;  // the fallback pause: not now
+    if (sourceState(voice.source) == AL_STOPPED && !st.paused && !held && !st.queued.empty()) {
+        // It ran dry (this came later than the queue lasts): on again, with a gap.
+        ++underruns_;
+        alSourcePlay(voice.source);
+    }
 }
 
 }  // namespace lp

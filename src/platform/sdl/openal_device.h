@@ -6,7 +6,9 @@
 // Clips decode lazily: loading reads the file and its header only; the samples of the short
 // ones are decoded a few milliseconds at a time from settle() (so start-up does not wait for
 // them), and an effect played before its turn is decoded on the spot. A long clip (a music
-// loop) is decoded, the same way, once a looping voice plays it, and starts when it is ready.
+// loop) is never decoded whole: a voice playing it streams it, a second of sound at a time
+// into a short queue of buffers that settle() refills, so it costs a few buffers of memory
+// instead of the whole loop, and nothing until it is played.
 //
 // The mixer runs at the music's rate (kMixRate) with long periods: one voice then costs next
 // to nothing. It is paused when nothing plays and while the window cannot be seen.
@@ -36,8 +38,17 @@ class OpenAlDevice final : public AudioDevice {
     // starts, as it sets an environment variable.
     static void useMixerConfig(const std::filesystem::path& file);
 
+    // How long clips are streamed.
+    struct Streaming {
+        float longerThan = 5.0f;     // seconds: longer clips stream, shorter ones decode whole
+        float bufferSeconds = 1.0f;  // sound per queued buffer; settle() looks again this often
+        int buffers = 3;             // queued per voice: two spare seconds if a frame is late
+    };
     // Null, with the reason in `error`, when there is no output device.
-    static std::unique_ptr<OpenAlDevice> create(std::string& error);
+    static std::unique_ptr<OpenAlDevice> create(std::string& error, Streaming streaming);
+    static std::unique_ptr<OpenAlDevice> create(std::string& error) {
+        return create(error, Streaming{});
+    }
     ~OpenAlDevice() override;
     OpenAlDevice(const OpenAlDevice&) = delete;
     OpenAlDevice& operator=(const OpenAlDevice&) = delete;
@@ -69,9 +80,13 @@ class OpenAlDevice final : public AudioDevice {
     bool hiddenSuspended() const { return hiddenState_ == Hidden::paused; }
     // Decodes every waiting clip now (tests, and a run that needs them all).
     void decodeAll();
-    // Clips loaded but not decoded yet (long ones stay so until played).
+    // Clips loaded but not decoded yet (streamed ones are not counted: they never are).
     std::size_t clipsWaiting() const { return decodeQueue_.size(); }
     int mixRate() const { return mixRate_; }
+    // Times a stream ran dry (settle() came too late) and was started again.
+    int underruns() const { return underruns_; }
+    // Bytes of samples the voice's stream buffers hold at most (0: not streaming).
+    std::size_t streamBytes(VoiceId voice) const;
 
     // What the source has now, for tests: AL_GAIN, AL_PITCH, AL_LOOPING and its buffer.
     VoiceParams sourceParams(VoiceId voice) const;
@@ -82,11 +97,28 @@ class OpenAlDevice final : public AudioDevice {
 
   private:
     OpenAlDevice() = default;
+    // A long clip playing on a voice: its own decoder and a queue of buffers on the source.
+    // The source never loops itself (it would replay the queue): `loop` goes to the decoder.
+    struct Stream {
+        std::unique_ptr<SoundDecoder> decoder;
+        int format = 0;
+        int rate = 0;
+        std::size_t frames = 0;          // the clip's length in sample frames
+        std::vector<unsigned> buffers;   // all of them
+        std::vector<unsigned> spare;     // not queued
+        std::deque<std::size_t> queued;  // sample frames in each queued buffer, oldest first
+        std::size_t played = 0;          // sample frames of buffers played out
+        std::size_t bytes = 0;           // in the buffers
+        bool loop = false;
+        bool ended = false;   // the decoder gave its last frame (not looping) or failed
+        bool paused = false;  // paused by the game: a stopped source is not a dry one
+    };
     // A voice plays on one OpenAL source at a time; stopping a sounding one hands it over to
     // dying_ and takes a fresh source (see silence()).
     struct Voice {
         unsigned source = 0;
-        ClipId clip = 0;  // the buffer it plays
+        ClipId clip = 0;  // the buffer it plays (for a stream: the clip's id)
+        std::unique_ptr<Stream> stream;
     };
     Voice* find(VoiceId id) {
         auto it = voices_.find(id);
@@ -97,7 +129,11 @@ class OpenAlDevice final : public AudioDevice {
         return it == voices_.end() ? nullptr : &it->second;
     }
     unsigned newSource();
-    void silence(Voice& voice);  // stops it without a click
+    void silence(Voice& voice);                                        // stops it without a click
+    void dropStream(unsigned source, std::unique_ptr<Stream> stream);  // source stopped
+    bool startStream(Voice& voice, bool loop);
+    bool queueNext(unsigned source, Stream& stream);  // false: nothing more to queue
+    void pump(Voice& voice);                          // refills and restarts a dry source
 
     struct Clip {
         std::string path;
@@ -105,7 +141,7 @@ class OpenAlDevice final : public AudioDevice {
         std::unique_ptr<SoundDecoder> decoder;  // until decoded
         bool ready = false;                     // the buffer holds the samples
         bool broken = false;                    // decoding failed: plays silently
-        bool wanted = false;                    // a looping voice waits for it
+        bool streamed = false;                  // long: played from a stream
     };
     // Decodes `clip` for up to `budget` seconds (all of it when negative); true when ready.
     bool decode(ClipId id, Clip& clip, double budget);
@@ -128,7 +164,14 @@ class OpenAlDevice final : public AudioDevice {
     VoiceId nextVoice_ = 1;
     std::set<VoiceId> waiting_;  // looping voices played before their clip decoded
     // Sources let go while they sounded, silenced and deleted once the fade is mixed.
-    std::vector<std::pair<unsigned, double>> dying_;
+    struct Dying {
+        unsigned source = 0;
+        double until = 0;
+        std::unique_ptr<Stream> stream;  // its buffers go with the source
+    };
+    std::vector<Dying> dying_;
+    Streaming streaming_;
+    int underruns_ = 0;
     bool globalPause_ = false;
     bool idleSuspended_ = false;
     double silentSince_ = -1;  // when the last source stopped; negative while one plays

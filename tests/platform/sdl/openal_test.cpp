@@ -187,16 +187,18 @@ int settleUntilDecoded(OpenAlDevice& al) {
     return calls;
 }
 
-TEST(OpenAlDevice, OggClipsDecodeLaterButEffectsPlayAtOnce) {
+TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
     auto al = openDevice();
     ASSERT_TRUE(al);
     EXPECT_EQ(al->mixRate(), OpenAlDevice::kMixRate) << "the music's rate: no resampling";
     std::string error;
     const ClipId tap = al->loadClip("tap", LP_SOURCE_DIR "/assets/sounds/tap.ogg", error);
+    const ClipId bonus = al->loadClip("bonus", LP_SOURCE_DIR "/assets/sounds/bonus.ogg", error);
     const ClipId music = al->loadClip("music", LP_SOURCE_DIR "/assets/sounds/music_1.ogg", error);
     ASSERT_NE(tap, 0u) << error;
+    ASSERT_NE(bonus, 0u) << error;
     ASSERT_NE(music, 0u) << error;
-    EXPECT_EQ(al->clipsWaiting(), 2u) << "loading reads headers only";
+    EXPECT_EQ(al->clipsWaiting(), 2u) << "loading reads headers only; music is never decoded";
     EXPECT_NEAR(al->clipDuration(music), 38.4f, 0.01f) << "known before decoding";
 
     // An effect cannot wait: it decodes on the spot and sounds now.
@@ -205,32 +207,118 @@ TEST(OpenAlDevice, OggClipsDecodeLaterButEffectsPlayAtOnce) {
     EXPECT_TRUE(al->isPlaying(v));
     EXPECT_EQ(al->sourceClip(v), tap);
     EXPECT_EQ(al->clipsWaiting(), 1u);
+    settleUntilDecoded(*al);
+    EXPECT_EQ(al->clipsWaiting(), 0u);
 
-    // A loop waits for its clip, counts as playing meanwhile, and starts once decoded.
+    // The music plays at once from its stream, which holds a few seconds, not the loop.
     const VoiceId m = al->createVoice();
+    EXPECT_EQ(al->streamBytes(m), 0u);
     al->play(m, music, {0.5f, 1.0f, true});
     EXPECT_TRUE(al->isPlaying(m));
-    EXPECT_EQ(al->sourceClip(m), 0u) << "nothing queued yet";
-    EXPECT_GT(settleUntilDecoded(*al), 1) << "spread over several calls";
     EXPECT_EQ(al->sourceClip(m), music);
-    EXPECT_TRUE(al->isPlaying(m));
     EXPECT_FLOAT_EQ(al->sourceParams(m).volume, 0.5f);
     EXPECT_TRUE(al->sourceParams(m).loop);
+    for (int i = 0; i < 5; ++i) al->settle(1.0 + i * 0.016);
+    const std::size_t whole = static_cast<std::size_t>(38.4 * OpenAlDevice::kMixRate * 2);
+    EXPECT_GT(al->streamBytes(m), 0u);
+    EXPECT_LT(al->streamBytes(m), whole / 8);
+    // A voice goes from a clip to a stream and back (a paused one keeps its source).
+    al->play(v, tap, {});
+    al->pause(v);
+    al->play(v, music, {1.0f, 1.0f, true});
+    EXPECT_TRUE(al->isPlaying(v));
+    EXPECT_EQ(al->sourceClip(v), music);
+    al->pause(v);
+    al->play(v, tap, {});
+    EXPECT_EQ(al->sourceClip(v), tap);
+    EXPECT_EQ(al->streamBytes(v), 0u);
 
-    // A loop nobody plays is not decoded ahead: it would only take memory.
+    // A loop nobody plays takes nothing; one stopped right after its play never sounds.
     const ClipId again = al->loadClip("again", LP_SOURCE_DIR "/assets/sounds/music_2.ogg", error);
-    for (int i = 0; i < 50; ++i) al->settle(100.0 + i);
-    EXPECT_EQ(al->clipsWaiting(), 1u);
-    // One stopped while it waited never starts.
+    EXPECT_EQ(al->clipsWaiting(), 0u);
     const VoiceId w = al->createVoice();
     al->play(w, again, {1.0f, 1.0f, true});
     al->stop(w);
     EXPECT_FALSE(al->isPlaying(w));
-    al->decodeAll();
+    for (int i = 0; i < 5; ++i) al->settle(2.0 + i * 0.016);
     EXPECT_FALSE(al->isPlaying(w));
+    EXPECT_EQ(al->streamBytes(w), 0u);
 
     EXPECT_EQ(al->loadClip("junk", test::writeFixture("junk.ogg", "OggS nonsense"), error), 0u);
     EXPECT_NE(error.find("junk.ogg"), std::string::npos) << error;
+}
+
+// A streamed loop, with buffers short enough that the test crosses its end several times: the
+// source must never run dry, and what it has played must keep up with the clock.
+TEST(OpenAlDevice, AStreamedLoopPlaysOnAcrossItsEndWithoutAGap) {
+    std::string error;
+    auto al = OpenAlDevice::create(error, {0.1f, 0.1f, 3});
+    ASSERT_TRUE(al) << error;
+    const ClipId clip = al->loadClip("swipe", LP_SOURCE_DIR "/assets/sounds/swipe.ogg", error);
+    ASSERT_NE(clip, 0u) << error;
+    const float length = al->clipDuration(clip);
+    ASSERT_NEAR(length, 0.5f, 0.01f);
+    EXPECT_EQ(al->clipsWaiting(), 0u) << "streamed, never decoded whole";
+
+    const VoiceId v = al->createVoice();
+    using Clock = std::chrono::steady_clock;
+    // Runs settle() as a frame loop would for `seconds`; the seconds played, wraps counted.
+    auto run = [&](double seconds, int& wraps) {
+        double played = 0;
+        float last = al->playPosition(v);
+        const auto t0 = Clock::now();
+        for (;;) {
+            const double now = std::chrono::duration<double>(Clock::now() - t0).count();
+            if (now >= seconds) break;
+            al->settle(100 + now);
+            EXPECT_TRUE(al->isPlaying(v)) << "at " << now << " s";
+            const float at = al->playPosition(v);
+            if (at + 1e-4f < last) ++wraps;
+            played += at >= last ? at - last : at + length - last;
+            last = at;
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return played;
+    };
+    al->play(v, clip, {0.8f, 1.0f, true});
+    int wraps = 0;
+    const auto t0 = Clock::now();
+    const double played = run(1.2, wraps);
+    const double took = std::chrono::duration<double>(Clock::now() - t0).count();
+    EXPECT_GE(wraps, 2);
+    EXPECT_EQ(al->underruns(), 0);
+    // The mixer moves in periods: what is played trails the clock by at most a few of them.
+    EXPECT_NEAR(played, took, 0.25);
+
+    // Volume reaches the stream's source; a pause holds its place and it plays on after.
+    al->setVolume(v, 0.3f);
+    EXPECT_FLOAT_EQ(al->sourceParams(v).volume, 0.3f);
+    al->pause(v);
+    EXPECT_FALSE(al->isPlaying(v));
+    const float held = al->playPosition(v);
+    for (int i = 0; i < 20; ++i) {
+        al->settle(200 + i * 0.02);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_FLOAT_EQ(al->playPosition(v), held);
+    al->resume(v);
+    wraps = 0;
+    run(0.6, wraps);
+    EXPECT_GE(wraps, 1);
+    EXPECT_EQ(al->underruns(), 0);
+
+    // Not looping: it plays to the end of the sound and stops there.
+    al->setLoop(v, false);
+    EXPECT_FALSE(al->sourceParams(v).loop);
+    bool stopped = false;
+    for (int i = 0; i < 200 && !stopped; ++i) {
+        al->settle(300 + i * 0.01);
+        stopped = !al->isPlaying(v);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(stopped);
+    al->stop(v);
+    EXPECT_EQ(al->streamBytes(v), 0u);
 }
 
 TEST(OpenAlDevice, AHiddenWindowFadesOutThenSleepsAndComesBack) {
