@@ -482,8 +482,15 @@ void OpenAlDevice::pause(VoiceId id) {
 void OpenAlDevice::resume(VoiceId id) {
     Voice* voice = find(id);
     if (!voice || heldByGlobalPause_.count(id)) return;
+    Stream* st = voice->stream.get();
+    if (st && st->paused && sourceState(voice->source) == AL_STOPPED) {
+        // Paused while it had run dry: it plays on from the next settle().
+        st->paused = false;
+        wakeFromIdle();
+        return;
+    }
     if (sourceState(voice->source) != AL_PAUSED) return;
-    if (voice->stream) voice->stream->paused = false;
+    if (st) st->paused = false;
     wakeFromIdle();
     if (globalPause_ && !devicePause_) {
         heldByGlobalPause_.insert(id);  // resumes with everything else

@@ -307,6 +307,13 @@ TEST(OpenAlDevice, AStreamedLoopPlaysOnAcrossItsEndWithoutAGap) {
     EXPECT_GE(wraps, 1);
     EXPECT_EQ(al->underruns(), 0);
 
+    // A frame far later than the queue lasts: the source runs dry, and the next settle() starts
+    // it again.
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    EXPECT_TRUE(al->isPlaying(v)) << "a dry stream still plays, for the game";
+    run(0.3, wraps);
+    EXPECT_EQ(al->underruns(), 1);
+
     // Not looping: it plays to the end of the sound and stops there.
     al->setLoop(v, false);
     EXPECT_FALSE(al->sourceParams(v).loop);
