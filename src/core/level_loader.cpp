@@ -1,8 +1,9 @@
 #include "core/level_loader.h"
 
 #include <algorithm>
+#include <bit>
+#include <functional>
 #include <limits>
-#include <unordered_map>
 
 #include "core/data_json.h"
 #include "core/text.h"
@@ -208,14 +209,14 @@ bool parseBoard(DataValue lj, LPLevelData& level, const Reporter& report) {
     }
     // Every row is checked before the board is made: the grid numbers alone must not decide
     // how much memory a broken file takes.
-    std::vector<std::u16string> letterRows;
-    letterRows.reserve(static_cast<std::size_t>(rows));
+    std::u16string board;  // row after row
+    board.reserve(static_cast<std::size_t>(rows * columns));
+    std::u16string letters;
+    std::string why;
     bool ok = true;
     for (int y = 0; y < rows; ++y) {
         const DataValue row = b[static_cast<std::size_t>(y)];
         const auto where = [y] { return "board row " + std::to_string(y + 1); };
-        std::u16string letters;
-        std::string why;
         if (!row.isString()) {
             report(where() + " is not a string");
             ok = false;
@@ -227,18 +228,17 @@ bool parseBoard(DataValue lj, LPLevelData& level, const Reporter& report) {
                    " characters, grid says " + std::to_string(columns));
             ok = false;
         }
-        letterRows.push_back(std::move(letters));
+        if (ok) board += letters;
     }
     if (!ok) return false;
-    LPLevelBoardData board(columns, rows);
+    level.board = LPLevelBoardData(columns, rows);
     for (int y = 0; y < rows; ++y) {
         for (int x = 0; x < columns; ++x) {
-            const char16_t c = letterRows[static_cast<std::size_t>(y)][static_cast<std::size_t>(x)];
+            const char16_t c = board[static_cast<std::size_t>(y * columns + x)];
             if (c != u'.')
-                board.board(x, y) = LPCubeData(std::u16string(1, c), LPCubeFeature::None);
+                level.board.board(x, y) = LPCubeData(std::u16string(1, c), LPCubeFeature::None);
         }
     }
-    level.board = std::move(board);
     return true;
 }
 
@@ -278,7 +278,13 @@ void parseCoins(DataValue lj, LPLevelData& level, bool boardOk, const Reporter& 
     }
 }
 
-void parseWords(DataValue lj, LPLevelData& level, bool boardOk, const Reporter& report) {
+// The words into `level.words`; `wheel` gets their wheel letters, unscrambled, and the same
+// sorted.
+struct Wheel {
+    std::u16string letters, sorted;
+};
+void parseWords(DataValue lj, LPLevelData& level, bool boardOk, Wheel& wheelOut,
+                const Reporter& report) {
     const DataValue words = lj.find("words");
     if (!words.isArray() || words.empty()) {
         report("has no \"words\" (a non-empty list)");
@@ -380,13 +386,16 @@ void parseWords(DataValue lj, LPLevelData& level, bool boardOk, const Reporter& 
 
     // The wheel holds each of its letters once; check on the unscrambled string, so that the
     // answer never depends on a scramble.
-    const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
+    wheelOut.letters = LPLevelData::UnscrambledLetters(level.words);
+    const std::u16string& wheel = wheelOut.letters;
     if (wheel.size() > static_cast<std::size_t>(limits::kMaxWheelLetters))
         report("the wheel would have " + std::to_string(wheel.size()) + " letters " +
                inQuotes(wheel) + ", at most " + std::to_string(limits::kMaxWheelLetters) + " fit");
     // Sorted letters: each run is one letter and how often it comes, lowest letter first.
-    std::u16string wheelSorted = wheel, needed;
-    std::sort(wheelSorted.begin(), wheelSorted.end());
+    wheelOut.sorted = wheel;
+    const std::u16string& wheelSorted = wheelOut.sorted;
+    std::sort(wheelOut.sorted.begin(), wheelOut.sorted.end());
+    std::u16string needed;
     for (const LPWordData& w : level.words) {
         needed = w.word;
         std::sort(needed.begin(), needed.end());
@@ -458,7 +467,11 @@ void checkCrossword(const LPLevelData& level, const Reporter& report) {
     auto cover = [&](std::size_t q) {
         return Cover{wordsAt.data() + start[q], wordsAt.data() + start[q + 1]};
     };
-    auto tile = [&](LPCell c) { return level.board.board(c.column, c.row).has_value(); };
+    std::vector<char> tiles(squares);
+    for (int row = 0; row < rows; ++row)
+        for (int col = 0; col < columns; ++col)
+            tiles[idx(LPCell(col, row))] = level.board.board(col, row).has_value();
+    auto tile = [&](LPCell c) { return tiles[idx(c)] != 0; };
 
     for (int row = 0; row < rows; ++row) {
         for (int col = 0; col < columns; ++col) {
@@ -529,7 +542,33 @@ bool isLowerCase(char16_t c) {
 }
 
 // "bonus": words the wheel spells besides the level's own. A level without it has none.
-void parseBonus(DataValue lj, LPLevelData& level, const Reporter& report) {
+// The 1-based place where each text was first noted, for spotting repeats: one array of slots,
+// nothing allocated per entry.
+class FirstPlaces {
+  public:
+    explicit FirstPlaces(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+    // `place` when `text` is new, else the place noted with it first.
+    std::size_t note(std::string_view text, std::size_t place) {
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t h = std::hash<std::string_view>{}(text)&mask;; h = (h + 1) & mask) {
+            Slot& slot = slots_[h];
+            if (slot.place == 0) {
+                slot = {text, place};
+                return place;
+            }
+            if (slot.text == text) return slot.place;
+        }
+    }
+
+  private:
+    struct Slot {
+        std::string_view text;
+        std::size_t place = 0;
+    };
+    std::vector<Slot> slots_;
+};
+
+void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, const Reporter& report) {
     const DataValue bonus = lj.find("bonus");
     if (!bonus) return;
     if (!bonus.isArray() || bonus.size() > static_cast<std::size_t>(limits::kMaxBonusWords)) {
@@ -537,15 +576,13 @@ void parseBonus(DataValue lj, LPLevelData& level, const Reporter& report) {
                " words");
         return;
     }
-    const std::u16string wheel = LPLevelData::UnscrambledLetters(level.words);
+    const std::u16string& wheel = wheelIn.letters;
     // Sorted letters: a word is spelled from the wheel when its sorted letters are a
     // sub-multiset of the wheel's, which needs no table per word.
-    std::u16string wheelSorted = wheel;
-    std::sort(wheelSorted.begin(), wheelSorted.end());
+    const std::u16string& wheelSorted = wheelIn.sorted;
     // Keyed by the words as the file spells them: two are the same letters exactly when they
     // are the same UTF-8.
-    std::unordered_map<std::string_view, std::size_t> seen;
-    seen.reserve(bonus.size());
+    FirstPlaces seen(bonus.size());
     level.bonus.reserve(bonus.size());
     std::u16string word, sorted;
     std::string why;
@@ -580,8 +617,8 @@ void parseBonus(DataValue lj, LPLevelData& level, const Reporter& report) {
             report(where(true) + " is a word of the level");
             continue;
         }
-        if (const auto [it, fresh] = seen.emplace(entry.text(), i + 1); !fresh) {
-            report(where(true) + " is listed twice (bonus words " + std::to_string(it->second) +
+        if (const std::size_t first = seen.note(entry.text(), i + 1); first != i + 1) {
+            report(where(true) + " is listed twice (bonus words " + std::to_string(first) +
                    " and " + std::to_string(i + 1) + ")");
             continue;
         }
@@ -629,9 +666,10 @@ void parseLevel(DataValue lj, LPLevelData& level, const Reporter& report) {
     const std::size_t before = report.out.size();
     const bool boardOk = parseBoard(lj, level, report);
     parseCoins(lj, level, boardOk, report);
-    parseWords(lj, level, boardOk, report);
+    Wheel wheel;
+    parseWords(lj, level, boardOk, wheel, report);
     if (report.out.size() == before) checkCrossword(level, report);
-    parseBonus(lj, level, report);
+    parseBonus(lj, level, wheel, report);
 }
 
 // The file's bytes, read once into one buffer; nothing, with the reason in `why`, when it
@@ -657,39 +695,48 @@ bool plainFileName(const std::string& name) {
            name.find_first_of("/\\") == std::string::npos;
 }
 
-// The index and its chapters; stops after the first chapter with problems when asked.
-void loadAll(const fs::path& dir, bool stopAtFirst, std::vector<CheckedChapter>& chapters,
-             std::vector<LevelProblem>& problems) {
+// The chapter files index.json lists; none when it has problems (any, when stopAtFirst).
+std::vector<std::string> readIndex(const fs::path& dir, bool stopAtFirst,
+                                   std::vector<LevelProblem>& problems) {
     const Reporter indexReport{problems, "index.json"};
     std::string why;
     const auto text = readText(dir / "index.json", limits::kMaxIndexFileBytes, why);
     if (!text) {
         indexReport(why + " (in " + dir.string() + ")");
-        return;
+        return {};
     }
     const std::size_t before = problems.size();
-    const std::vector<std::string> names = ParseIndex(textOf(*text), stopAtFirst, problems);
-    if (names.empty() || (stopAtFirst && problems.size() != before)) return;
+    std::vector<std::string> names = ParseIndex(textOf(*text), stopAtFirst, problems);
+    if (stopAtFirst && problems.size() != before) return {};
+    return names;
+}
+
+// One chapter file into `chapters` when it has no problems; false when it has.
+bool readChapter(const fs::path& dir, const std::string& name, int number, DataTree& tree,
+                 std::vector<CheckedChapter>& chapters, std::vector<LevelProblem>& problems) {
+    std::string why;
+    const auto text = readText(dir / name, limits::kMaxChapterFileBytes, why);
+    if (!text) {
+        Reporter{problems, name, number}(why);
+        return false;
+    }
+    const std::size_t before = problems.size();
+    LPChapterData chapter;
+    parseChapter(tree, textOf(*text), name, number, chapter, problems);
+    if (problems.size() != before) return false;
+    chapters.push_back({name, number, std::move(chapter)});
+    return true;
+}
+
+// The index and its chapters, every problem of them all.
+void loadAll(const fs::path& dir, std::vector<CheckedChapter>& chapters,
+             std::vector<LevelProblem>& problems) {
+    const std::vector<std::string> names = readIndex(dir, false, problems);
     chapters.reserve(names.size());
     // One tree for every chapter: each parse reuses the memory of the one before.
     DataTree tree;
-    for (std::size_t i = 0; i < names.size(); ++i) {
-        const int number = static_cast<int>(i + 1);
-        const auto chapterText = readText(dir / names[i], limits::kMaxChapterFileBytes, why);
-        if (!chapterText) {
-            Reporter{problems, names[i], number}(why);
-            if (stopAtFirst) return;
-            continue;
-        }
-        const std::size_t before = problems.size();
-        LPChapterData chapter;
-        parseChapter(tree, textOf(*chapterText), names[i], number, chapter, problems);
-        if (problems.size() != before) {
-            if (stopAtFirst) return;
-            continue;
-        }
-        chapters.push_back({names[i], number, std::move(chapter)});
-    }
+    for (std::size_t i = 0; i < names.size(); ++i)
+        readChapter(dir, names[i], static_cast<int>(i + 1), tree, chapters, problems);
 }
 
 void parseChapter(DataTree& tree, std::string_view text, const std::string& file, int chapterNumber,
@@ -785,16 +832,48 @@ void ParseChapter(std::string_view text, const std::string& file, int chapterNum
     parseChapter(tree, text, file, chapterNumber, out, problems);
 }
 
-ChapterLoad LoadChapters(const fs::path& dir, const TemplateMaker& makeTemplate) {
-    ChapterLoad result;
-    std::vector<LevelProblem> problems;
+struct ChapterLoader::State {
+    fs::path dir;
+    std::vector<std::string> names;
+    std::size_t next = 0;
     std::vector<CheckedChapter> checked;
-    loadAll(dir, true, checked, problems);
-    if (!problems.empty()) {
-        result.error = problems.front();
+    std::vector<LevelProblem> problems;
+    // One tree for every chapter: each parse reuses the memory of the one before.
+    DataTree tree;
+};
+
+ChapterLoader::ChapterLoader(const fs::path& dir) : state_(std::make_unique<State>()) {
+    state_->dir = dir;
+    state_->names = readIndex(dir, true, state_->problems);
+    state_->checked.reserve(state_->names.size());
+}
+
+ChapterLoader::~ChapterLoader() = default;
+ChapterLoader::ChapterLoader(ChapterLoader&&) noexcept = default;
+ChapterLoader& ChapterLoader::operator=(ChapterLoader&&) noexcept = default;
+
+bool ChapterLoader::done() const {
+    return !state_->problems.empty() || state_->next >= state_->names.size();
+}
+
+void ChapterLoader::readNext() {
+    if (done()) return;
+    State& s = *state_;
+    const std::size_t i = s.next++;
+    readChapter(s.dir, s.names[i], static_cast<int>(i + 1), s.tree, s.checked, s.problems);
+}
+
+ChapterLoad ChapterLoader::finish(const TemplateMaker& makeTemplate) {
+    while (!done()) readNext();
+    ChapterLoad result;
+    State& s = *state_;
+    if (!s.problems.empty()) {
+        result.error = s.problems.front();
         return result;
     }
-    for (CheckedChapter& c : checked) result.chapters.push_back(std::move(c.data));
+    result.chapters.reserve(s.checked.size());
+    for (CheckedChapter& c : s.checked) result.chapters.push_back(std::move(c.data));
+    s.checked.clear();
     if (makeTemplate) {
         for (LPChapterData& c : result.chapters) {
             LPChapterTheme& t = c.chapterTheme;
@@ -805,6 +884,10 @@ ChapterLoad LoadChapters(const fs::path& dir, const TemplateMaker& makeTemplate)
     return result;
 }
 
+ChapterLoad LoadChapters(const fs::path& dir, const TemplateMaker& makeTemplate) {
+    return ChapterLoader(dir).finish(makeTemplate);
+}
+
 std::vector<LevelProblem> ValidateLevels(const fs::path& dir) {
     std::vector<CheckedChapter> clean;
     return ValidateLevels(dir, clean);
@@ -813,7 +896,7 @@ std::vector<LevelProblem> ValidateLevels(const fs::path& dir) {
 std::vector<LevelProblem> ValidateLevels(const fs::path& dir, std::vector<CheckedChapter>& clean) {
     clean.clear();
     std::vector<LevelProblem> problems;
-    loadAll(dir, false, clean, problems);
+    loadAll(dir, clean, problems);
     return problems;
 }
 
