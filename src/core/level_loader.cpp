@@ -194,8 +194,34 @@ void parseTheme(DataValue root, LPChapterTheme& theme, const Reporter& report) {
     styleName("letter", theme.style.letterTemplate);
 }
 
+// Letters in order; insertion sort, as the strings are a word or a wheel long.
+void sortLetters(std::u16string& s) {
+    for (std::size_t i = 1; i < s.size(); ++i) {
+        const char16_t c = s[i];
+        std::size_t j = i;
+        for (; j > 0 && s[j - 1] > c; --j) s[j] = s[j - 1];
+        s[j] = c;
+    }
+}
+
+struct PlaceSlot {
+    std::string_view text;
+    std::size_t place = 0;  // 0: free
+};
+
+// Working space of the level checks, kept from one level to the next so that a chapter's
+// checks allocate little beyond the records themselves.
+struct Scratch {
+    std::u16string board, letters, needed, word, sorted;
+    std::string why;
+    std::vector<int> listed;
+    std::vector<std::size_t> start, wordsAt, fill, parent;
+    std::vector<char> tiles, crosses;
+    std::vector<PlaceSlot> slots;
+};
+
 // The board rows, top first, into `level.board`; false when its shape is wrong.
-bool parseBoard(DataValue lj, LPLevelData& level, const Reporter& report) {
+bool parseBoard(DataValue lj, LPLevelData& level, Scratch& scratch, const Reporter& report) {
     const DataValue b = lj.find("board");
     const int columns = level.gridSize.column, rows = level.gridSize.row;
     if (!b.isArray()) {
@@ -209,10 +235,10 @@ bool parseBoard(DataValue lj, LPLevelData& level, const Reporter& report) {
     }
     // Every row is checked before the board is made: the grid numbers alone must not decide
     // how much memory a broken file takes.
-    std::u16string board;  // row after row
-    board.reserve(static_cast<std::size_t>(rows * columns));
-    std::u16string letters;
-    std::string why;
+    std::u16string& board = scratch.board;  // row after row
+    board.clear();
+    std::u16string& letters = scratch.letters;
+    std::string& why = scratch.why;
     bool ok = true;
     for (int y = 0; y < rows; ++y) {
         const DataValue row = b[static_cast<std::size_t>(y)];
@@ -283,15 +309,15 @@ void parseCoins(DataValue lj, LPLevelData& level, bool boardOk, const Reporter& 
 struct Wheel {
     std::u16string letters, sorted;
 };
-void parseWords(DataValue lj, LPLevelData& level, bool boardOk, Wheel& wheelOut,
+void parseWords(DataValue lj, LPLevelData& level, bool boardOk, Wheel& wheelOut, Scratch& scratch,
                 const Reporter& report) {
     const DataValue words = lj.find("words");
     if (!words.isArray() || words.empty()) {
         report("has no \"words\" (a non-empty list)");
         return;
     }
-    std::vector<int> listed;  // 1-based list position of each entry of level.words
-    listed.reserve(words.size());
+    std::vector<int>& listed = scratch.listed;  // 1-based list position of each level.words entry
+    listed.clear();
     level.words.reserve(words.size());
     for (std::size_t i = 0; i < words.size(); ++i) {
         const DataValue wj = words[i];
@@ -394,11 +420,11 @@ void parseWords(DataValue lj, LPLevelData& level, bool boardOk, Wheel& wheelOut,
     // Sorted letters: each run is one letter and how often it comes, lowest letter first.
     wheelOut.sorted = wheel;
     const std::u16string& wheelSorted = wheelOut.sorted;
-    std::sort(wheelOut.sorted.begin(), wheelOut.sorted.end());
-    std::u16string needed;
+    sortLetters(wheelOut.sorted);
+    std::u16string& needed = scratch.needed;
     for (const LPWordData& w : level.words) {
         needed = w.word;
-        std::sort(needed.begin(), needed.end());
+        sortLetters(needed);
         for (std::size_t at = 0; at < needed.size();) {
             const char16_t c = needed[at];
             std::size_t end = at;
@@ -433,7 +459,7 @@ int direction(const LPWordData& w) {
 
 // The crossword rules of a level whose fields are all well-formed: straight words, every
 // tile in a word, words meeting only where they cross, and one connected piece.
-void checkCrossword(const LPLevelData& level, const Reporter& report) {
+void checkCrossword(const LPLevelData& level, Scratch& scratch, const Reporter& report) {
     const auto& words = level.words;
     for (const LPWordData& w : words) {
         if (direction(w) < 0) {
@@ -445,13 +471,16 @@ void checkCrossword(const LPLevelData& level, const Reporter& report) {
     auto idx = [&](LPCell c) { return static_cast<std::size_t>(c.row * columns + c.column); };
     // The words over each square, in list order: square q's are wordsAt[start[q] .. start[q+1]).
     const auto squares = static_cast<std::size_t>(columns * rows);
-    std::vector<std::size_t> start(squares + 1, 0);
+    std::vector<std::size_t>& start = scratch.start;
+    start.assign(squares + 1, 0);
     for (const LPWordData& w : words)
         for (const LPCell c : w.coordinates) ++start[idx(c) + 1];
     for (std::size_t q = 0; q < squares; ++q) start[q + 1] += start[q];
-    std::vector<std::size_t> wordsAt(start[squares]);
+    std::vector<std::size_t>& wordsAt = scratch.wordsAt;
+    wordsAt.assign(start[squares], 0);
     {
-        std::vector<std::size_t> fill(start.begin(), start.end() - 1);
+        std::vector<std::size_t>& fill = scratch.fill;
+        fill.assign(start.begin(), start.end() - 1);
         for (std::size_t i = 0; i < words.size(); ++i)
             for (const LPCell c : words[i].coordinates) wordsAt[fill[idx(c)]++] = i;
     }
@@ -467,7 +496,8 @@ void checkCrossword(const LPLevelData& level, const Reporter& report) {
     auto cover = [&](std::size_t q) {
         return Cover{wordsAt.data() + start[q], wordsAt.data() + start[q + 1]};
     };
-    std::vector<char> tiles(squares);
+    std::vector<char>& tiles = scratch.tiles;
+    tiles.assign(squares, 0);
     for (int row = 0; row < rows; ++row)
         for (int col = 0; col < columns; ++col)
             tiles[idx(LPCell(col, row))] = level.board.board(col, row).has_value();
@@ -509,18 +539,20 @@ void checkCrossword(const LPLevelData& level, const Reporter& report) {
         }
     }
     if (words.size() < 2) return;
-    std::vector<std::size_t> parent(words.size());
+    std::vector<std::size_t>& parent = scratch.parent;
+    parent.resize(words.size());
     for (std::size_t i = 0; i < parent.size(); ++i) parent[i] = i;
     auto root = [&](std::size_t x) {
         while (parent[x] != x) x = parent[x] = parent[parent[x]];
         return x;
     };
-    std::vector<bool> crosses(words.size(), false);
+    std::vector<char>& crosses = scratch.crosses;
+    crosses.assign(words.size(), 0);
     for (std::size_t q = 0; q < squares; ++q) {
         const Cover by = cover(q);
         for (std::size_t k = 1; k < by.size(); ++k) {
             parent[root(by[k])] = root(by[0]);
-            crosses[by[k]] = crosses[by[0]] = true;
+            crosses[by[k]] = crosses[by[0]] = 1;
         }
     }
     for (std::size_t i = 0; i < words.size(); ++i)
@@ -546,12 +578,14 @@ bool isLowerCase(char16_t c) {
 // nothing allocated per entry.
 class FirstPlaces {
   public:
-    explicit FirstPlaces(std::size_t most) : slots_(std::bit_ceil(2 * most + 2)) {}
+    FirstPlaces(std::vector<PlaceSlot>& slots, std::size_t most) : slots_(slots) {
+        slots_.assign(std::bit_ceil(2 * most + 2), {});
+    }
     // `place` when `text` is new, else the place noted with it first.
     std::size_t note(std::string_view text, std::size_t place) {
         const std::size_t mask = slots_.size() - 1;
         for (std::size_t h = std::hash<std::string_view>{}(text)&mask;; h = (h + 1) & mask) {
-            Slot& slot = slots_[h];
+            PlaceSlot& slot = slots_[h];
             if (slot.place == 0) {
                 slot = {text, place};
                 return place;
@@ -561,14 +595,11 @@ class FirstPlaces {
     }
 
   private:
-    struct Slot {
-        std::string_view text;
-        std::size_t place = 0;
-    };
-    std::vector<Slot> slots_;
+    std::vector<PlaceSlot>& slots_;
 };
 
-void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, const Reporter& report) {
+void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, Scratch& scratch,
+                const Reporter& report) {
     const DataValue bonus = lj.find("bonus");
     if (!bonus) return;
     if (!bonus.isArray() || bonus.size() > static_cast<std::size_t>(limits::kMaxBonusWords)) {
@@ -582,10 +613,11 @@ void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, const Re
     const std::u16string& wheelSorted = wheelIn.sorted;
     // Keyed by the words as the file spells them: two are the same letters exactly when they
     // are the same UTF-8.
-    FirstPlaces seen(bonus.size());
+    FirstPlaces seen(scratch.slots, bonus.size());
     level.bonus.reserve(bonus.size());
-    std::u16string word, sorted;
-    std::string why;
+    std::u16string& word = scratch.word;
+    std::u16string& sorted = scratch.sorted;
+    std::string& why = scratch.why;
     for (std::size_t i = 0; i < bonus.size(); ++i) {
         // Made only for a report: most lists have none, and a thousand words would pay for it.
         const auto where = [&](bool quoted) {
@@ -623,7 +655,7 @@ void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, const Re
             continue;
         }
         sorted = word;
-        std::sort(sorted.begin(), sorted.end());
+        sortLetters(sorted);
         if (!std::includes(wheelSorted.begin(), wheelSorted.end(), sorted.begin(), sorted.end())) {
             report(where(true) + " cannot be spelled from the wheel letters " + inQuotes(wheel));
             continue;
@@ -632,7 +664,7 @@ void parseBonus(DataValue lj, LPLevelData& level, const Wheel& wheelIn, const Re
     }
 }
 
-void parseLevel(DataValue lj, LPLevelData& level, const Reporter& report) {
+void parseLevel(DataValue lj, LPLevelData& level, Scratch& scratch, const Reporter& report) {
     if (!lj.isObject()) {
         report("is not an object");
         return;
@@ -664,12 +696,12 @@ void parseLevel(DataValue lj, LPLevelData& level, const Reporter& report) {
         }
     }
     const std::size_t before = report.out.size();
-    const bool boardOk = parseBoard(lj, level, report);
+    const bool boardOk = parseBoard(lj, level, scratch, report);
     parseCoins(lj, level, boardOk, report);
     Wheel wheel;
-    parseWords(lj, level, boardOk, wheel, report);
-    if (report.out.size() == before) checkCrossword(level, report);
-    parseBonus(lj, level, wheel, report);
+    parseWords(lj, level, boardOk, wheel, scratch, report);
+    if (report.out.size() == before) checkCrossword(level, scratch, report);
+    parseBonus(lj, level, wheel, scratch, report);
 }
 
 // The file's bytes, read once into one buffer; nothing, with the reason in `why`, when it
@@ -773,9 +805,10 @@ void parseChapter(DataTree& tree, std::string_view text, const std::string& file
         return;
     }
     out.levels.resize(levels.size());
+    Scratch scratch;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         report.level = static_cast<int>(i + 1);
-        parseLevel(levels[i], out.levels[i], report);
+        parseLevel(levels[i], out.levels[i], scratch, report);
     }
 }
 
@@ -935,9 +968,10 @@ void ParseLevelPool(std::string_view text, const std::string& file, std::vector<
         return;
     }
     out.resize(levels.size());
+    Scratch scratch;
     for (std::size_t i = 0; i < levels.size(); ++i) {
         report.level = static_cast<int>(i + 1);
-        parseLevel(levels[i], out[i], report);
+        parseLevel(levels[i], out[i], scratch, report);
     }
 }
 
