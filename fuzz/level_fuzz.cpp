@@ -9,6 +9,9 @@
 #include <map>
 #include <string_view>
 
+#include <nlohmann/json.hpp>
+
+#include "core/data_json.h"
 #include "core/level_loader.h"
 #include "message_checks.h"
 #include "platform/device.h"
@@ -85,6 +88,17 @@ void checkLevel(const lp::LPLevelData& level) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text(reinterpret_cast<const char*>(data), size);
+    // The data tree's quick scan and the general parser agree: what the tree takes reads as
+    // the same value, and what it calls ill-formed the general parser refuses too.
+    {
+        std::string why;
+        const auto tree = lp::ParseDataJson(text, why);
+        const auto general = nlohmann::json::parse(text, nullptr, false);
+        if (tree)
+            require(!general.is_discarded() && *tree == general);
+        else if (why.rfind("is not well-formed JSON", 0) == 0)
+            require(general.is_discarded());
+    }
     // The same bytes as the daily pool: its levels keep the same promises.
     {
         std::vector<lp::LPLevelData> pool;

@@ -118,6 +118,65 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_start() {
     startGame();
 }
 
+namespace {
+
+// The levels are read a few chapters per browser task, in order: no task of the start holds
+// the page for long, and between them the browser goes on with the stored progress.
+std::unique_ptr<lp::GameContentLoader> gLoader;
+// What one task reads at most, in ms, before it hands back: a chapter takes 0.5-4 ms on a
+// cold start, so a task stays under 10 ms.
+constexpr double kLevelsSliceMs = 4.0;
+
+void readLevels();
+
+// readLevels again in a task of its own, at once: a task of the first rank where the browser
+// has them, else a message to ourselves, which (unlike a timer) it does not hold back.
+void readLevelsLater() {
+    EM_ASM({
+        const lp = Module['lp'];
+        const go = function() {
+            callUserCallback(function() { Module['_lp_web_read_levels'](); });
+        };
+        // Ahead of the page's other work where the browser lets a task say so.
+        if (self.scheduler && scheduler.postTask) {
+            scheduler.postTask(go, {priority : 'user-blocking'});
+            return;
+        }
+        if (!lp.levelsChannel) {
+            lp.levelsChannel = new MessageChannel();
+            lp.levelsChannel.port1.onmessage = go;
+        }
+        lp.levelsChannel.port2.postMessage(0);
+    });
+}
+
+void readLevels() {
+    using namespace lp;
+    const double until = emscripten_get_now() + kLevelsSliceMs;
+    while (!gLoader->done() && emscripten_get_now() < until) gLoader->step();
+    if (!gLoader->done()) return readLevelsLater();
+    std::string error;
+    gHost.content = gLoader->finish(error);
+    gLoader.reset();
+    if (!gHost.content) {
+        ReportFailure(error);
+        return;
+    }
+    mark("levels");
+    if (EM_ASM_INT(return Module['lp'].storageReady ? 1 : 0)) {
+        startGame();
+        return;
+    }
+    EM_ASM(Module['lp'].afterStorage(
+        function() { callUserCallback(function() { Module['_lp_web_start'](); }); }););
+}
+
+}  // namespace
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_read_levels() {
+    readLevels();
+}
+
 int main(int argc, char** argv) {
     using namespace lp;
     mark("main");
@@ -142,13 +201,8 @@ int main(int argc, char** argv) {
     host.reached = mark;
     // The levels are read while the browser may still be reading the stored progress (the
     // content needs none of it); the rest waits for it.
-    std::string error;
-    host.content = LoadGameContent(gOptions.assetsDir, error);
-    if (!host.content) return ReportFailure(error);
-    mark("levels");
-    if (EM_ASM_INT(return Module['lp'].storageReady ? 1 : 0)) return startGame();
-    EM_ASM(Module['lp'].afterStorage(
-        function() { callUserCallback(function() { Module['_lp_web_start'](); }); }););
+    gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
+    readLevels();
     return 0;
 }
 

@@ -66,6 +66,29 @@ struct ChapterLoad {
 // template maker the theme templates stay null.
 ChapterLoad LoadChapters(const std::filesystem::path& dir, const TemplateMaker& makeTemplate = {});
 
+// LoadChapters a chapter at a time, for a caller that hands control back between them (the
+// browser's main thread): the same records and the same first problem.
+class ChapterLoader {
+  public:
+    // Reads index.json.
+    explicit ChapterLoader(const std::filesystem::path& dir);
+    ~ChapterLoader();
+    ChapterLoader(ChapterLoader&&) noexcept;
+    ChapterLoader& operator=(ChapterLoader&&) noexcept;
+
+    // Whether every chapter is read, or a problem ended the reading.
+    bool done() const;
+    // Reads the next chapter, if any.
+    void readNext();
+    // Reads what is left, then the chapters or the first problem, once. Without a template
+    // maker the theme templates stay null.
+    ChapterLoad finish(const TemplateMaker& makeTemplate = {});
+
+  private:
+    struct State;
+    std::unique_ptr<State> state_;
+};
+
 // Every problem of the whole level directory (index and all chapters); empty when all is well.
 std::vector<LevelProblem> ValidateLevels(const std::filesystem::path& dir);
 // Every problem of one chapter file.

@@ -225,10 +225,13 @@ FileRead ReadRegularFile(const fs::path& p, std::size_t maxBytes) {
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     FileRead out;
     try {
-        out.bytes.reserve(static_cast<std::size_t>(info.st_size));
-        std::vector<std::uint8_t> chunk(64 * 1024);
+        // Straight into the result, one byte more than the size: a read that fills it all
+        // means the file grew.
+        out.bytes.resize(static_cast<std::size_t>(info.st_size) + 1);
+        std::size_t have = 0;
         for (;;) {
-            const ssize_t n = ::read(fd, chunk.data(), chunk.size());
+            if (have == out.bytes.size()) out.bytes.resize(have + 64 * 1024);
+            const ssize_t n = ::read(fd, out.bytes.data() + have, out.bytes.size() - have);
             if (n == 0) break;
             if (n < 0) {
                 if (errno == EINTR) continue;
@@ -237,14 +240,15 @@ FileRead ReadRegularFile(const fs::path& p, std::size_t maxBytes) {
                 return readFailure(errnoText("cannot read", p, err), problemOf(err));
             }
             // A file that grows while it is read is held to the same limit.
-            if (out.bytes.size() + static_cast<std::size_t>(n) > maxBytes) {
+            if (have + static_cast<std::size_t>(n) > maxBytes) {
                 ::close(fd);
                 return readFailure("cannot read " + p.string() + ": it grew past the " +
                                        std::to_string(maxBytes) + " bytes allowed",
                                    FileProblem::TooLarge);
             }
-            out.bytes.insert(out.bytes.end(), chunk.begin(), chunk.begin() + n);
+            have += static_cast<std::size_t>(n);
         }
+        out.bytes.resize(have);
     } catch (const std::bad_alloc&) {
         ::close(fd);
         return readFailure("cannot read " + p.string() + ": too large to hold in memory",

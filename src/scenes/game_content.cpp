@@ -14,27 +14,48 @@
 
 namespace lp {
 
-std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
-                                                   std::string& error) {
-    auto content = std::make_shared<GameContent>();
-    content->assetsDir = assetsDir;
-    if (!LoadGameConfig((assetsDir / "config" / "game.json").string(), content->config, error)) {
+GameContentLoader::GameContentLoader(const std::filesystem::path& assetsDir)
+    : content_(std::make_shared<GameContent>()) {
+    content_->assetsDir = assetsDir;
+    if (!LoadGameConfig((assetsDir / "config" / "game.json").string(), content_->config, error_))
+        return;
+    chapters_.emplace(assetsDir / "levels");
+}
+
+bool GameContentLoader::done() const {
+    return !chapters_ || chapters_->done();
+}
+
+void GameContentLoader::step() {
+    if (chapters_) chapters_->readNext();
+}
+
+std::shared_ptr<const GameContent> GameContentLoader::finish(std::string& error) {
+    if (!chapters_) {
+        error = error_;
         return nullptr;
     }
-    ChapterLoad load = LoadChapters(assetsDir / "levels", ChapterTemplateMaker());
+    ChapterLoad load = chapters_->finish(ChapterTemplateMaker());
+    chapters_.reset();
     if (!load) {
         error = load.error->describe();
         return nullptr;
     }
-    content->chapters = std::move(load.chapters);
+    const std::filesystem::path& assetsDir = content_->assetsDir;
+    content_->chapters = std::move(load.chapters);
     // The daily pool is large and only the Daily button needs it: read when first played.
-    content->dailyPool = LevelPool::FromFile(assetsDir / "levels" / "daily.json");
+    content_->dailyPool = LevelPool::FromFile(assetsDir / "levels" / "daily.json");
     // A sound that cannot play is as broken as a missing one, with or without a device. Only
     // the headers are read here: the samples are decoded later, by the audio device.
     for (const std::string& name : SoundNames()) {
         if (!probeSoundFile(SoundPath(assetsDir, name).string(), error)) return nullptr;
     }
-    return content;
+    return std::move(content_);
+}
+
+std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
+                                                   std::string& error) {
+    return GameContentLoader(assetsDir).finish(error);
 }
 
 const std::vector<std::string>& SoundNames() {

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -31,6 +32,25 @@ struct GameContent : std::enable_shared_from_this<GameContent> {
 // wrong.
 std::shared_ptr<const GameContent> LoadGameContent(const std::filesystem::path& assetsDir,
                                                    std::string& error);
+
+// LoadGameContent a piece at a time (the config and index, then a chapter per step, then the
+// rest), for a caller that hands control back between the pieces: the same content, the same
+// error.
+class GameContentLoader {
+  public:
+    explicit GameContentLoader(const std::filesystem::path& assetsDir);
+    // Whether what is left fits in finish(): every chapter read, or a problem found.
+    bool done() const;
+    // Reads the next chapter.
+    void step();
+    // The content, or null with `error` set; once.
+    std::shared_ptr<const GameContent> finish(std::string& error);
+
+  private:
+    std::shared_ptr<GameContent> content_;
+    std::string error_;  // of the config
+    std::optional<ChapterLoader> chapters_;
+};
 
 // The image text shows for "<sprite=0>": the coin.
 inline constexpr const char* kCoinIcon = "coin";

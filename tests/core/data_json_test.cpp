@@ -56,6 +56,90 @@ TEST(DataJson, RefusesWhatBreaksALimitAndAcceptsWhatTheFilesNeed) {
     }
 }
 
+// The tree reads the forms a file may take as the general parser does, with its refusals; the
+// quick scan leaves every doubtful form to the general parser, so both paths are covered.
+TEST(DataJson, TheTreeReadsWhatTheGeneralParserReadsAndRefusesTheRest) {
+    const std::string forms[] = {
+        R"({"a": [1, -2, 0, -0, 3.5, -1e3, 1E+2, 2e-3, true, false, null], "b": {}, "c": []})",
+        R"(["plain", "q\"uote", "back\\slash", "\/", "\b\f\n\r\t", "\u0041\u00e9\u20ac"])",
+        R"(["\ud83d\ude00", "\u0000", "é ДОМ €"])",
+        R"(["\uD83D"])",
+        R"(["\uDE00"])",
+        R"(["\uD83Dx"])",
+        R"(["\u12"])",
+        R"(["\x41"])",
+        "[999999999999999999, 9999999999999999999, 18446744073709551615, 18446744073709551616]",
+        "[-9223372036854775808, -9223372036854775809, 1e-400]",
+        "[1e400]",
+        "[-1e400]",
+        "[01]",
+        "[1.]",
+        "[.5]",
+        "[-]",
+        "[+1]",
+        "[1e]",
+        "[0x10]",
+        "[NaN]",
+        "[tru]",
+        "[nul]",
+        "\xef\xbb\xbf[1]",
+        "\xef\xbb[1]",
+        "",
+        "  ",
+        "[1] x",
+        " \t\r\n[1] \n",
+        "[1,]",
+        "{\"a\":}",
+        "[\"\xc3(\"]",
+        "[\"\xed\xa0\x80\"]",
+        "[\"\xf4\x90\x80\x80\"]",
+        "[\"\x01\"]",
+        "[\"\x7f\"]",
+        "[\"cut",
+        "{\"a\" 1}",
+        "{1: 2}",
+        "[1 2]",
+        "[1]]",
+        "/* c */ [1]",
+    };
+    for (const std::string& text : forms) {
+        std::string why;
+        const auto tree = ParseDataJson(text, why);
+        const auto general = nlohmann::json::parse(text, nullptr, false);
+        ASSERT_EQ(tree.has_value(), !general.is_discarded()) << text << ": " << why;
+        if (tree) {
+            EXPECT_EQ(*tree, general) << text;
+            continue;
+        }
+        // The general parser's own message, as it says it.
+        try {
+            ADD_FAILURE() << text << ": " << nlohmann::json::parse(text).dump();
+        } catch (const nlohmann::json::exception& e) {
+            const std::string what = e.what();
+            EXPECT_EQ(why, "is not well-formed JSON: " +
+                               Excerpt(what.substr(what.find("] ") + 2), L::kMaxParserMessageBytes))
+                << text;
+        }
+    }
+}
+
+TEST(DataJson, ATreeValueShowsAsTheGeneralTreeShowsIt) {
+    const std::string texts[] = {
+        R"({"zeta": 1, "alpha": [1, 2.5, -3], "mid": {"b": null, "a": true}})",
+        R"(["line\nbreak", "é", 1e30, 99999999999, -0.0, 0.1])",
+        "\"" + std::string(200, 'x') + "\"",
+        "[" + std::string(100, '[') + std::string(100, ']') + "]",
+    };
+    for (const std::string& text : texts) {
+        DataTree tree;
+        std::string why;
+        if (!tree.parse(text, why)) continue;  // the deep one is refused, as it should be
+        const auto general = nlohmann::json::parse(text);
+        for (const std::size_t max : {std::size_t{8}, std::size_t{60}, std::size_t{500}})
+            EXPECT_EQ(JsonExcerpt(tree.root(), max), JsonExcerpt(general, max)) << text;
+    }
+}
+
 TEST(DataJson, ExcerptsAreShortEscapedValidText) {
     const struct {
         std::string text;

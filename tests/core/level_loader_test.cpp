@@ -109,6 +109,44 @@ TEST_F(LevelDirTest, WithoutATemplateMakerTheTemplatesStayNull) {
     EXPECT_EQ(load.chapters[0].chapterTheme.letterBoardLetter, nullptr);
 }
 
+// The browser reads the chapters a step at a time: the same records, the same first problem.
+TEST_F(LevelDirTest, AChapterAtATimeGivesWhatOneLoadGives) {
+    useSamples();
+    ChapterLoader loader(dir);
+    int steps = 0;
+    for (; !loader.done(); ++steps) loader.readNext();
+    EXPECT_EQ(steps, 2);
+    const ChapterLoad stepped = loader.finish();
+    const ChapterLoad whole = LoadChapters(dir);
+    ASSERT_TRUE(stepped && whole);
+    ASSERT_EQ(stepped.chapters.size(), whole.chapters.size());
+    for (std::size_t c = 0; c < whole.chapters.size(); ++c) {
+        const LPChapterData &a = stepped.chapters[c], &b = whole.chapters[c];
+        EXPECT_EQ(a.chapterName, b.chapterName);
+        ASSERT_EQ(a.levels.size(), b.levels.size());
+        for (std::size_t l = 0; l < a.levels.size(); ++l) {
+            EXPECT_EQ(a.levels[l].board.a0.size(), b.levels[l].board.a0.size());
+            EXPECT_EQ(a.levels[l].bonus, b.levels[l].bonus);
+            ASSERT_EQ(a.levels[l].words.size(), b.levels[l].words.size());
+            for (std::size_t w = 0; w < a.levels[l].words.size(); ++w)
+                EXPECT_EQ(a.levels[l].words[w].word, b.levels[l].words[w].word);
+        }
+    }
+
+    // A broken second chapter ends the reading there, with the problem one load reports.
+    writeFile(dir / "sample-second.json", "{\"name\": ");
+    ChapterLoader broken(dir);
+    broken.readNext();
+    EXPECT_FALSE(broken.done());
+    broken.readNext();
+    EXPECT_TRUE(broken.done());
+    const ChapterLoad failed = broken.finish();
+    ASSERT_FALSE(failed);
+    EXPECT_TRUE(failed.chapters.empty());
+    EXPECT_EQ(failed.error->describe(), LoadChapters(dir).error->describe());
+    EXPECT_EQ(failed.error->file, "sample-second.json");
+}
+
 TEST_F(LevelDirTest, TheRepositoryIndexIsWellFormed) {
     // The shipped index may list no chapters until the generated levels are in; when it
     // lists some, they must all be valid.

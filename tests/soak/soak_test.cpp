@@ -4,6 +4,7 @@
 // record must add up, and memory must stay flat from level 10 to level 100. The second
 // record keeps each level in progress while it is played and forgets it once completed.
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -43,6 +44,18 @@ long residentKiB() {
     long pages = 0, resident = 0;
     statm >> pages >> resident;
     return resident * (::sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// The small blocks the allocator has handed out and not had back, in KiB: what a leak of
+// many small things grows. The resident size also moves with how much freed memory the
+// allocator keeps, which the way start-up frees its working memory decides, and with the
+// large blocks a screen holds at that moment.
+long liveHeapKiB() {
+#if defined(__GLIBC__)
+    return static_cast<long>(mallinfo2().uordblks / 1024);
+#else
+    return residentKiB();
+#endif
 }
 
 // Coin tiles of a level: one coin each when its word opens it.
@@ -184,7 +197,7 @@ TEST(Soak, AHundredLevelsInOneProcess) {
     Player p(content);
     const int startCoins = LPGameSettings::instance->coins();
     int coinsWon = 0;
-    long rss10 = 0, rss100 = 0;
+    long rss10 = 0, rss100 = 0, heap10 = 0, heap100 = 0;
     std::vector<LPSelectedLevel> played;
 
     p.enterFromMenu();
@@ -233,8 +246,8 @@ TEST(Soak, AHundredLevelsInOneProcess) {
         // A chapter's last level first shows its celebration.
         ASSERT_TRUE(
             p.runUntil([&] { return !(LPGameManager::instance->selectedLevel == at); }, 10.0));
-        if (n == 10) rss10 = residentKiB();
-        if (n == kLevels) rss100 = residentKiB();
+        if (n == 10) rss10 = residentKiB(), heap10 = liveHeapKiB();
+        if (n == kLevels) rss100 = residentKiB(), heap100 = liveHeapKiB();
         if (n == kLevels) break;
         if (chapterEnds) {
             p.enterFromMenu();
@@ -246,8 +259,8 @@ TEST(Soak, AHundredLevelsInOneProcess) {
     }
     std::printf(
         "soak: %d levels, %d coins won, resident memory %ld KiB at level 10, %ld KiB at "
-        "level %d\n",
-        kLevels, coinsWon, rss10, rss100, kLevels);
+        "level %d; heap in use %ld KiB, then %ld KiB\n",
+        kLevels, coinsWon, rss10, rss100, kLevels, heap10, heap100);
 #if defined(__SANITIZE_ADDRESS__)
     // The sanitizer holds freed memory back on purpose; its leak check stands in here.
     GTEST_SKIP() << "memory is not flat under the address sanitizer by design";
@@ -256,7 +269,8 @@ TEST(Soak, AHundredLevelsInOneProcess) {
     GTEST_SKIP() << "memory is not flat under the address sanitizer by design";
 #endif
 #endif
-    EXPECT_LE(rss100, rss10 + rss10 / 20) << "resident memory grew more than 5 %";
+    EXPECT_LE(heap100, heap10 + heap10 / 20) << "the heap in use grew more than 5 %";
+    EXPECT_LE(rss100, rss10 + rss10 / 10) << "resident memory grew more than 10 %";
 }
 
 }  // namespace
