@@ -10,6 +10,7 @@ build linked with --profiling-funcs. --floor traces the floor page instead."""
 
 import argparse
 import collections
+import json
 import os
 import statistics
 import sys
@@ -20,7 +21,8 @@ from browser import Browser, Site  # noqa: E402
 
 CATEGORIES = ",".join([
     "devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "toplevel",
-    "blink.user_timing", "loading", "latencyInfo"])
+    "blink.user_timing", "loading", "latencyInfo", "gpu", "gpu.service", "disabled-by-default-gpu.service",
+    "disabled-by-default-gpu.decoder"])
 FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
 
 
@@ -94,7 +96,13 @@ def analyse(events, profile, marks, top, label):
 
     def fname(nid):
         f = nodes[nid]["callFrame"]
-        return f["functionName"] or "(%s)" % (f.get("url", "").rsplit("/", 1)[-1] or "anon")
+        name = f["functionName"] or "(%s)" % (f.get("url", "").rsplit("/", 1)[-1] or "anon")
+        # C++ names without their arguments and namespaces.
+        if "(" in name and not name.startswith("("):
+            name = name[:name.index("(")] if not name.startswith("lp::(anon") else name
+        for prefix in ("lp::(anonymous namespace)::", "(anonymous namespace)::", "lp::"):
+            name = name.replace(prefix, "")
+        return name.split("(")[0] or name
 
     print("%s: first contentful paint %.0f ms; %d tasks over 50 ms; TBT after FCP %.0f ms"
           % (label, (fcp - nav) / 1000, len(long_tasks), tbt))
@@ -125,6 +133,33 @@ def analyse(events, profile, marks, top, label):
         skip = {"(root)", "(program)", "(idle)"}
         print("      incl: " + ", ".join("%s %.0f" % (k, v * per) for k, v in incl.most_common(top + 12)
                                          if k not in skip)[:900])
+    # The animation frames after the first one, all together: what the frames cost.
+    frame_tasks = [t for t in outer if any(
+        e.get("name") == "FireAnimationFrame" and t["ts"] <= e["ts"] < t["ts"] + t["dur"]
+        for e in mine if e.get("name") == "FireAnimationFrame")]
+    if frame_tasks:
+        selfs, incl, total = collections.Counter(), collections.Counter(), 0
+        for task in frame_tasks:
+            start, stop = task["ts"], task["ts"] + task["dur"]
+            total += task["dur"] / 1000
+            for ts, nid in samples:
+                if start <= ts < stop:
+                    selfs[fname(nid)] += 1
+                    seen, n = set(), nid
+                    while n is not None:
+                        name = fname(n)
+                        if name not in seen:
+                            incl[name] += 1
+                            seen.add(name)
+                        n = parent.get(n)
+        per = profile_interval = (sample_ts[-1] - sample_ts[0]) / max(len(sample_ts) - 1, 1) / 1000
+        durs = sorted(t["dur"] / 1000 for t in frame_tasks)
+        print("  %d animation-frame tasks, %.0f ms in all (median %.1f, max %.1f ms)"
+              % (len(frame_tasks), total, statistics.median(durs), durs[-1]))
+        print("      self: " + ", ".join("%s %.0f" % (k, v * per) for k, v in selfs.most_common(top)))
+        skip = {"(root)", "(program)", "(idle)"}
+        print("      incl: " + ", ".join("%s %.0f" % (k, v * per) for k, v in incl.most_common(top + 20)
+                                         if k not in skip)[:1500])
     return tbt, long_tasks
 
 
@@ -137,6 +172,7 @@ def main():
     ap.add_argument("--top", type=int, default=8)
     ap.add_argument("--floor", action="store_true")
     ap.add_argument("--phone", default="412,823,1.75", help="width,height,scale (Lighthouse's)")
+    ap.add_argument("--save", help="writes the last run's trace events there (JSON)")
     args = ap.parse_args()
     root = os.path.join(os.path.abspath(args.build), "floor" if args.floor else "site")
     phone = [float(v) if "." in v else int(v) for v in args.phone.split(",")]
@@ -147,6 +183,9 @@ def main():
             events, profile, marks = trace(site.url("" if args.floor else "?seed=7"),
                                            args.seconds, args.rate, phone)
             tbt, _ = analyse(events, profile, marks, args.top, "run %d" % (run + 1))
+            if args.save:
+                with open(args.save, "w") as f:
+                    json.dump(events, f)
             tbts.append(tbt)
     finally:
         site.stop()
