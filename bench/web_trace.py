@@ -23,6 +23,7 @@ CATEGORIES = ",".join([
     "devtools.timeline", "disabled-by-default-devtools.timeline", "v8.execute", "toplevel",
     "blink.user_timing", "loading", "latencyInfo", "gpu", "gpu.service", "disabled-by-default-gpu.service",
     "disabled-by-default-gpu.decoder"])
+LONG_US = 50000
 FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
 
 
@@ -79,7 +80,7 @@ def analyse(events, profile, marks, top, label):
         if t["ts"] >= end:
             outer.append(t)
             end = t["ts"] + t.get("dur", 0)
-    long_tasks = [t for t in outer if t.get("dur", 0) > 50000]
+    long_tasks = [t for t in outer if t.get("dur", 0) > LONG_US]
     tbt = sum(t["dur"] / 1000 - 50 for t in long_tasks if t["ts"] >= fcp)
 
     # The samples: time -> the stack's leaf node; nodes' parents for the inclusive names.
@@ -173,7 +174,10 @@ def main():
     ap.add_argument("--floor", action="store_true")
     ap.add_argument("--phone", default="412,823,1.75", help="width,height,scale (Lighthouse's)")
     ap.add_argument("--save", help="writes the last run's trace events there (JSON)")
+    ap.add_argument("--long", type=float, default=50, help="ms over which a task is listed")
     args = ap.parse_args()
+    global LONG_US
+    LONG_US = args.long * 1000
     root = os.path.join(os.path.abspath(args.build), "floor" if args.floor else "site")
     phone = [float(v) if "." in v else int(v) for v in args.phone.split(",")]
     site = Site(root)

@@ -16,14 +16,19 @@ mergeInto(LibraryManager.library, {
     }
     _glGetShaderiv(shader, pname, p);
   },
+  // One shader at a time, each in an idle moment of its own: every answer is a wait for the GPU.
   lp_web_check_shaders: function() {
-    var shaders = Module['lp'].unaskedShaders || [];
-    Module['lp'].unaskedShaders = [];
-    shaders.forEach(function(s) {
-      if (s && GLctx && !GLctx.isContextLost() && !GLctx.getShaderParameter(s, 0x8B81))
-        console.warn('lumopath: a shader of the renderer did not compile: ' +
-                     GLctx.getShaderInfoLog(s));
-    });
+    var lp = Module['lp'];
+    var s = (lp.unaskedShaders || []).shift();
+    if (!s) {
+      lp.shaderCheck = 0;
+      return;
+    }
+    if (GLctx && !GLctx.isContextLost() && GLctx.isShader(s) && !GLctx.getShaderParameter(s, 0x8B81))
+      console.warn('lumopath: a shader of the renderer did not compile: ' +
+                   GLctx.getShaderInfoLog(s));
+    if (window.requestIdleCallback) requestIdleCallback(_lp_web_check_shaders, {timeout: 5000});
+    else setTimeout(_lp_web_check_shaders, 50);
   },
   // A moment of the start (Module.lp.marks: [name, ms since navigation]), for the benchmark.
   lp_web_mark: function (namePtr) {
@@ -57,12 +62,8 @@ mergeInto(LibraryManager.library, {
   lp_web_frame_drawn__deps: ['lp_web_check_shaders'],
   lp_web_frame_drawn: function (ms) {
     var lp = Module['lp'];
-    if (lp.unaskedShaders && lp.unaskedShaders.length && !lp.shaderCheck) {
-      lp.shaderCheck = setTimeout(function () {
-        lp.shaderCheck = 0;
-        _lp_web_check_shaders();
-      }, 2000);
-    }
+    if (lp.unaskedShaders && lp.unaskedShaders.length && !lp.shaderCheck)
+      lp.shaderCheck = setTimeout(_lp_web_check_shaders, 2000);
     if (!lp.firstFrameMs) {
       lp.firstFrameMs = performance.now();
       if (lp.marks) lp.marks.push(['frame', lp.firstFrameMs]);
