@@ -13,7 +13,7 @@ with the floor page (the same emcc, SDL2 and SDL2_ttf drawing one line of text):
   changed only index.html, counted at the server as sent (brotli where the browser takes it);
 - Lighthouse 11, mobile: performance, accessibility, PWA (LP_LIGHTHOUSE: its command, default
   `lighthouse` on the PATH; skipped without it; its Chromium on a free port, or
-  LP_LIGHTHOUSE_PORT);
+  LP_LIGHTHOUSE_PORT; LP_SITE_PORT: the first of four ports for its web servers);
 - the cost of a frame while level 1-1's entrance plays."""
 
 import gzip
@@ -31,6 +31,12 @@ from browser import Browser, Site, chromium_args, free_port, publish_page_change
 
 RUNS = 5
 FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
+
+
+def port(n):
+    """The n-th of the bench's web server ports from LP_SITE_PORT on (any free one without)."""
+    first = os.environ.get("LP_SITE_PORT")
+    return int(first) + n if first else 0
 
 
 def sizes(root, names):
@@ -92,7 +98,7 @@ def update_bytes(root, query, offline_copy):
     until the new page is what the browser has."""
     copy = tempfile.mkdtemp(prefix="lumopath-bench-")
     shutil.copytree(root, copy, dirs_exist_ok=True)
-    site = Site(copy)
+    site = Site(copy, port=port(2 if offline_copy else 3))
     try:
         with Browser() as b:
             b.phone(390, 844, 3)
@@ -137,6 +143,13 @@ def lighthouse(url):
     scores["tbt"] = audits["total-blocking-time"].get("numericValue", float("nan"))
     scores["bootup"] = audits["bootup-time"].get("numericValue", float("nan"))
     scores["lcp"] = audits["largest-contentful-paint"].get("numericValue", float("nan"))
+    scores["fcp"] = audits["first-contentful-paint"].get("numericValue", float("nan"))
+    scores["speed index"] = audits["speed-index"].get("numericValue", float("nan"))
+    # What the page painted, as measured before the simulation: the largest paint should be
+    # the first one.
+    seen = (audits["metrics"].get("details") or {}).get("items") or [{}]
+    scores["seen fcp"] = seen[0].get("observedFirstContentfulPaint", float("nan"))
+    scores["seen lcp"] = seen[0].get("observedLargestContentfulPaint", float("nan"))
     failed = [a for k in ("accessibility", "pwa") if k in cats for a in
               (r["id"] for r in cats[k]["auditRefs"])
               if audits[a]["score"] is not None and audits[a]["score"] < 1 and
@@ -172,7 +185,7 @@ def main():
     print("the floor")
     sizes(floor_root, program_files(floor_root))
 
-    site, floor = Site(root), Site(floor_root)
+    site, floor = Site(root, port=port(0)), Site(floor_root, port=port(1))
     try:
         game_marks = {}
         game_cold, game_warm, game_bytes = loads(site, "?seed=7", True, game_marks)
@@ -205,7 +218,7 @@ def main():
             for key in ("performance", "accessibility", "pwa"):
                 print("  Lighthouse mobile %-22s %5s %11s" % (key, game_lh.get(key, "-"),
                                                               floor_lh.get(key, "-")))
-            for key in ("tbt", "bootup", "lcp"):
+            for key in ("tbt", "bootup", "fcp", "lcp", "speed index", "seen fcp", "seen lcp"):
                 print("  Lighthouse %-29s %5.0f %11.0f" % (key + " (ms)", game_lh[key], floor_lh[key]))
             print("  Lighthouse audits not passed (game): %s" % (", ".join(game_lh["failed"]) or "none"))
         else:

@@ -73,6 +73,11 @@ set(LP_WASM ${wasm})
 set(LP_DATA ${data})
 set(LP_MANIFEST ${manifest})
 set(LP_FILES_JSON "{\"lumopath.wasm\": \"${wasm}\", \"lumopath.data\": \"${data}\"}")
+# The loading screen's icon is drawn from the page itself, in its first paint: an image
+# fetched beside the big downloads would paint when it arrives, later each time.
+string(REGEX MATCH "<svg[^>]*>(.*)</svg>" _ "${icon_svg}")
+set(LP_ICON_SYMBOL "<svg width=\"0\" height=\"0\" style=\"position:absolute\" aria-hidden=\"true\"><symbol id=\"lp-icon\" viewBox=\"0 0 128 128\">${CMAKE_MATCH_1}</symbol></svg>")
+string(REGEX REPLACE "\n *" " " LP_ICON_SYMBOL "${LP_ICON_SYMBOL}")
 # The page reads the stored progress from its first moment, in its own head.
 file(READ ${WEB}/storage.js LP_STORAGE_JS)
 configure_file(${WEB}/index.html ${SITE}/index.html @ONLY)

@@ -47,9 +47,12 @@ target_link_options(lumopath PRIVATE
   -sINITIAL_MEMORY=64MB
   -sENVIRONMENT=web
   -sEXIT_RUNTIME=0
-  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back,_lp_web_open_audio,_lp_web_start
+  -sEXPORTED_FUNCTIONS=_main,_lp_web_dump_tree,_lp_web_frame_count,_lp_web_wake,_lp_web_graphics_restored,_lp_web_back,_lp_web_open_audio,_lp_web_start,_lp_web_start_step
   -sEXPORTED_RUNTIME_METHODS=ccall,UTF8ToString,FS
   -sMAX_WEBGL_VERSION=2
+  # SDL's renderer uses no WebGL extension: enabling every one the browser has (the default)
+  # costs the start a round trip to the GPU each.
+  -sGL_SUPPORT_AUTOMATIC_ENABLE_EXTENSIONS=0
   -lidbfs.js
   -lopenal
   --pre-js ${lp_web}/pre.js

@@ -1,6 +1,35 @@
 // The page's side of the browser backend (src/platform/sdl/web_*.cpp), called from C++.
 
 mergeInto(LibraryManager.library, {
+  // SDL's renderer asks whether each of its shaders compiled right after compiling it, which
+  // makes the page wait for every compile in turn before it can go on with the start. Its
+  // shaders are fixed and compile everywhere WebGL runs: the answer is yes at once, the
+  // compiles run while the start goes on, and the real answers are looked at once the first
+  // frame is on screen (lp_web_check_shaders).
+  emscripten_glGetShaderiv__sig: 'viii',
+  emscripten_glGetShaderiv__deps: ['glGetShaderiv'],
+  emscripten_glGetShaderiv: function(shader, pname, p) {
+    if (pname == 0x8B81 /* GL_COMPILE_STATUS */ && p) {
+      (Module['lp'].unaskedShaders = Module['lp'].unaskedShaders || []).push(GL.shaders[shader]);
+      HEAP32[p >> 2] = 1;
+      return;
+    }
+    _glGetShaderiv(shader, pname, p);
+  },
+  // One shader at a time, each in an idle moment of its own: every answer is a wait for the GPU.
+  lp_web_check_shaders: function() {
+    var lp = Module['lp'];
+    var s = (lp.unaskedShaders || []).shift();
+    if (!s) {
+      lp.shaderCheck = 0;
+      return;
+    }
+    if (GLctx && !GLctx.isContextLost() && GLctx.isShader(s) && !GLctx.getShaderParameter(s, 0x8B81))
+      console.warn('lumopath: a shader of the renderer did not compile: ' +
+                   GLctx.getShaderInfoLog(s));
+    if (window.requestIdleCallback) requestIdleCallback(_lp_web_check_shaders, {timeout: 5000});
+    else setTimeout(_lp_web_check_shaders, 50);
+  },
   // A moment of the start (Module.lp.marks: [name, ms since navigation]), for the benchmark.
   lp_web_mark: function (namePtr) {
     Module['lp'].marks.push([UTF8ToString(namePtr), performance.now()]);
@@ -30,8 +59,11 @@ mergeInto(LibraryManager.library, {
   },
   // After each drawn frame, with the milliseconds its step and draw took: the first frame's
   // time and a window of recent costs, for the benchmark.
+  lp_web_frame_drawn__deps: ['lp_web_check_shaders'],
   lp_web_frame_drawn: function (ms) {
     var lp = Module['lp'];
+    if (lp.unaskedShaders && lp.unaskedShaders.length && !lp.shaderCheck)
+      lp.shaderCheck = setTimeout(_lp_web_check_shaders, 2000);
     if (!lp.firstFrameMs) {
       lp.firstFrameMs = performance.now();
       if (lp.marks) lp.marks.push(['frame', lp.firstFrameMs]);

@@ -217,6 +217,20 @@ lp.writerLock.then(function (writer) {
 });
 // The program reads its levels without waiting for the stored record, and starts the game
 // once the record is in memory (lp.afterStorage), so it never reads progress before it is there.
+// Runs `f` as a task of its own, after whatever the page has waiting (a touch, a frame): the
+// start goes in steps, none of which holds the page for long.
+lp.soon = (function () {
+  var queue = [];
+  var channel = new MessageChannel();
+  channel.port1.onmessage = function () {
+    var f = queue.shift();
+    if (f) callUserCallback(f);
+  };
+  return function (f) {
+    queue.push(f);
+    channel.port2.postMessage(0);
+  };
+})();
 lp.storageReady = false;
 lp.storageWaiters = [];
 lp.afterStorage = function (f) {

@@ -62,8 +62,7 @@ Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& s
 
 }  // namespace
 
-Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
-                                              const FirstScene& setUp) {
+Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host) {
     auto p = std::make_unique<Program>();
     p->host = std::move(host);
     const bool headless = p->host.headless;
@@ -110,8 +109,19 @@ Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, Program
         p->openAl = audioOpening.get();
         if (!p->openAl) debugLog().warn("no audio device ({}); the game runs silent", audioError);
     }
-    makeServices(*p, options);
-    if (Status s = loadFirstScene(*p, options, setUp); !s)
+    return p;
+}
+
+Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
+    makeServices(program, options);
+    return loadFirstScene(program, options, setUp);
+}
+
+Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,
+                                              const FirstScene& setUp) {
+    auto p = OpenProgram(options, std::move(host));
+    if (!p) return p;
+    if (Status s = LoadFirstScene(**p, options, setUp); !s)
         return Result<std::unique_ptr<Program>>::failure(s.error());
     return p;
 }

@@ -85,6 +85,11 @@ Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, Program
 // far; the device, or null when there is none (the game stays silent) or it was tried before.
 OpenAlDevice* OpenLateAudio(Program& program);
 
+// The same start in two steps, for a host that lets the page breathe in between (the
+// browser): the window and the content, then the services, the runtime and the first scene.
+Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host);
+Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp);
+
 // Prints the message as the programs' own ("lumopath: ...") and returns the exit code 1.
 int ReportFailure(const std::string& message);
 

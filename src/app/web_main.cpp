@@ -90,15 +90,40 @@ namespace {
 
 lp::AppOptions gOptions;
 lp::ProgramHost gHost;
+std::unique_ptr<lp::Program> gStarting;
+int gStep = 0;
 
-// The rest of the start, once the stored progress is in /data.
+// The next step of the start after the page has had its turn (Module.lp.soon): each step is a
+// task of its own, so none holds the page long.
+void nextStepSoon() {
+    EM_ASM(Module['lp'].soon(function() { Module['_lp_web_start_step'](); }););
+}
+
+// The rest of the start, once the stored progress is in /data: the window and its renderer,
+// then the first scene, then the first frame and the loop.
 int startGame() {
     using namespace lp;
-    auto started =
-        StartProgram(gOptions, std::move(gHost), [](auto&&... args) { return SetUpGame(args...); });
-    if (!started) return ReportFailure(started.error());
+    switch (gStep++) {
+        case 0: {
+            auto opened = OpenProgram(gOptions, std::move(gHost));
+            if (!opened) return ReportFailure(opened.error());
+            gStarting = std::move(*opened);
+            nextStepSoon();
+            return 0;
+        }
+        case 1: {
+            if (Status s = LoadFirstScene(*gStarting, gOptions,
+                                          [](auto&&... args) { return SetUpGame(args...); });
+                !s)
+                return ReportFailure(s.error());
+            nextStepSoon();
+            return 0;
+        }
+        default:
+            break;
+    }
     // Lives as long as the page: the frame loop never returns.
-    static std::unique_ptr<Program> program = std::move(*started);
+    static std::unique_ptr<Program> program = std::move(gStarting);
     gRuntime = program->runtime.get();
     gProgram = program.get();
     EM_ASM(Module['lp'].started = true;);
@@ -175,6 +200,10 @@ void readLevels() {
 
 extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_read_levels() {
     readLevels();
+}
+
+extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_start_step() {
+    startGame();
 }
 
 int main(int argc, char** argv) {

@@ -567,6 +567,18 @@ def alike(a, b, points):
     return [p for p in points if max(abs(u - v) for u, v in zip(pixel(a, *p), pixel(b, *p))) <= 40]
 
 
+# The page's largest-contentful-paint entries so far: the last one's text, its moment and that
+# of the first contentful paint.
+LARGEST_PAINTS = """new Promise(done => new PerformanceObserver((list, observer) => {
+  observer.disconnect();
+  const last = list.getEntries().pop();
+  const first = performance.getEntriesByName('first-contentful-paint')[0];
+  done({last: last.element ? last.element.textContent || last.element.tagName : last.url,
+        at: last.startTime,
+        first: first && first.startTime, count: list.getEntries().length});
+}).observe({type: 'largest-contentful-paint', buffered: true}))"""
+
+
 class PhoneHabits(unittest.TestCase):
     """What a phone does to a page: drops its graphics, presses back, turns, reads aloud."""
 
@@ -646,6 +658,11 @@ class PhoneHabits(unittest.TestCase):
             load_page(b, self.site, "?seed=%d" % SEED)
             fade = b.wait_for("window.lpFadeAt", what="the loading screen fading")
             self.assertGreaterEqual(fade, b.evaluate("Module.lp.firstFrameMs"))
+            # Its words are the page's largest paint, in its first one: nothing fetched or
+            # changed later takes their place while the game loads.
+            largest = b.evaluate(LARGEST_PAINTS)
+            self.assertEqual(largest["last"], "Loading\u2026", largest)
+            self.assertEqual(largest["at"], largest["first"], largest)
             b.wait_for("getComputedStyle(document.getElementById('loading')).display == 'none'",
                        what="the loading screen gone")
 

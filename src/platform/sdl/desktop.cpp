@@ -54,20 +54,28 @@ Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
         required.push_back(path);
         icon = path.string();
     }
-    // The images are checked on a worker while the window opens (the browser has no threads
-    // to spare: there, in turn). A small raster is enough to know a file decodes.
-    auto checkImages = [required] {
+#ifdef __EMSCRIPTEN__
+    // The browser's images come in the program's own package: that each is there is enough
+    // here. Decoding one would hold the start, and one that does not decode is drawn
+    // without (the coin drawn by hand) when its turn comes.
+    auto checked = std::async(std::launch::deferred, [required] {
+        std::error_code error;
+        for (const auto& path : required)
+            if (std::filesystem::file_size(path, error) == 0 || error)
+                return "cannot read the image '" + path.string() + "'";
+        return std::string();
+    });
+#else
+    // The images are checked on a worker while the window opens. A small raster is enough to
+    // know a file decodes.
+    auto checked = std::async(std::launch::async, [required] {
         for (const auto& path : required) {
             auto loaded = loadImageSurface(path.string(), 16, 16);
             if (!loaded) return loaded.error();
             SDL_FreeSurface(*loaded);
         }
         return std::string();
-    };
-#ifdef __EMSCRIPTEN__
-    auto checked = std::async(std::launch::deferred, checkImages);
-#else
-    auto checked = std::async(std::launch::async, checkImages);
+    });
 #endif
     auto window = SdlWindow::create(config.window);
     if (!window) return window.status();

@@ -321,8 +321,15 @@ void Painter::arcBand(Vec2 center, float outerRadius, float innerRadius, float s
 
 void Painter::drawSprite(SpriteId sprite, const Box& box, Color tint) {
     if (!images_) return;
-    const float w = glm::length(full_.x) * std::fabs(box.width);
-    const float h = glm::length(full_.y) * std::fabs(box.height);
+    // Smaller than at rest (a pop-in, a turn): rasterised at its size at rest, or half that, a
+    // quarter..., and drawn smaller, so the whole way up from nothing costs a few rasterisations
+    // instead of one at every size step it passes, none drawn at less than half its pixels.
+    auto fromRest = [](float pixels, float scale) {
+        if (!(scale < 1.0f - 1e-3f) || !(scale > 1e-6f)) return pixels;
+        return pixels / scale * std::exp2(std::ceil(std::log2(scale) - 1e-4f));
+    };
+    const float w = fromRest(glm::length(full_.x) * std::fabs(box.width), glm::length(local_.x));
+    const float h = fromRest(glm::length(full_.y) * std::fabs(box.height), glm::length(local_.y));
     drawTexture(images_->texture(sprite, w, h), box, tint);
 }
 

@@ -91,6 +91,11 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
                 "no display available (" + sdlError() +
                 "); run with a display, or headless with --screenshot FILE.png");
         w->videoInit_ = true;
+#ifdef __EMSCRIPTEN__
+        // SDL's renderer draws without a depth test: a canvas without a depth buffer has
+        // nothing to clear after every frame (set after the start of video, which resets it).
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 0);
+#endif
         // With no display SDL quietly picks its invisible drivers; a window nobody can see is
         // no window, unless someone asked for that driver by name.
         const std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";

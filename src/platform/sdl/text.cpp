@@ -400,7 +400,13 @@ void TextRenderer::draw(Painter& painter, const std::string& text, const Rect& b
     // in-between size, so a pop animation costs a handful of renders.
     const float viewScale = painter.transform().meanScale();
     const bool animated = std::fabs(viewScale - 1.0f) > 1e-3f;
-    if (animated && exact > 1)
+    if (viewScale < 1.0f - 1e-3f && viewScale > 1e-6f && exact > 1)
+        // Smaller than at rest (a pop-in, a turn): its size at rest, or half that, a quarter...,
+        // drawn smaller, so the whole way up from nothing costs a few renders (each a new
+        // hinting of every glyph), none drawn at less than half its pixels.
+        pixels = static_cast<int>(
+            std::lround(exact / viewScale * std::exp2(std::ceil(std::log2(viewScale) - 1e-4f))));
+    else if (animated && exact > 1)
         pixels = static_cast<int>(
             std::ceil(std::exp2(std::ceil(std::log2(exact) * 8.0f - 1e-4f) / 8.0f)));
     if (pixels < 1) return;

@@ -260,6 +260,11 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 }  // namespace
 
+// Pixels drawn onto clear ones carry their colour times their alpha: composited as such.
+const SDL_BlendMode kPremultiplied = SDL_ComposeCustomBlendMode(
+    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
+    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+
 void TreeRenderer::playLayer(std::size_t begin) {
     const DrawItem& item = list_.items[begin];
     const std::size_t first = begin + 1, last = item.end;
@@ -295,7 +300,11 @@ void TreeRenderer::playLayer(std::size_t begin) {
             layer.width = width;
             layer.height = height;
             if (layer.texture) {
-                SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+                // A GPU composites the drawn pixels as they are (premultiplied): reading them
+                // back would stall the frame until the GPU has drawn all before it.
+                if (!painter_.accelerated() ||
+                    SDL_SetTextureBlendMode(layer.texture, kPremultiplied) != 0)
+                    SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
                 // Composited pixel for pixel: nearest sampling is exact, and cheapest.
                 SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
             }
@@ -313,12 +322,15 @@ void TreeRenderer::playLayer(std::size_t begin) {
             noClip_ = false;
             // Read back and put again a strip at a time: a few rows held, not the layer twice
             // over; only its alpha is kept whole, for the parts composited on their own.
+            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
+            SDL_GetTextureBlendMode(layer.texture, &mode);
+            const bool premultiplied = mode == kPremultiplied;
             constexpr int kStripRows = 32;
-            const std::size_t w = static_cast<std::size_t>(width);
+            const std::size_t w = premultiplied ? 0 : static_cast<std::size_t>(width);
             std::vector<std::uint32_t> strip(
                 w * static_cast<std::size_t>(std::min(height, kStripRows)));
             std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
-            bool read = true;
+            bool read = !premultiplied;
             for (int y = 0; y < height && read; y += kStripRows) {
                 const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
                 read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
@@ -345,6 +357,11 @@ void TreeRenderer::playLayer(std::size_t begin) {
             if (read) {
                 layer.opaque = opaqueInside(alpha, width, height);
                 layer.shown = shownPart(alpha, width, height);
+                layer.key = item.key;
+                ++layersRedrawn_;
+            } else if (premultiplied) {
+                layer.opaque = {0, 0, 0, 0};
+                layer.shown = {0, 0, width, height};
                 layer.key = item.key;
                 ++layersRedrawn_;
             } else {

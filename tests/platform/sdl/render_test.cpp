@@ -215,6 +215,27 @@ TEST(Sprites, SvgIsRasterisedPerSizeBucket) {
     for (float size : {8.0f, 9.5f, 33.0f, 250.0f, 1999.0f}) EXPECT_GE(sizeBucket(size), size);
 }
 
+// A pop-in from nothing to its size rasterises the sprite at its size at rest and at a few
+// power-of-two fractions of it, not at every size step it passes; at rest it is as before.
+TEST(Sprites, APopInRasterisesAFewSizes) {
+    Canvas canvas(1080, 1920);
+    auto sprite = canvas.images->load(test::whiteSquareSvg());
+    ASSERT_TRUE(sprite.ok());
+    const int before = canvas.images->rasterCount();
+    for (int frame = 1; frame <= 60; ++frame) {
+        const float s = frame / 60.0f;
+        canvas.painter->setTransform(Affine2::trs({540, 960}, {0, 0, 0}, {s, s}));
+        canvas.painter->drawSprite(*sprite, {-250, -250, 500, 500});
+    }
+    // 1/64 .. 1/2 of the size at rest, and the size at rest itself.
+    EXPECT_LE(canvas.images->rasterCount(), before + 7);
+    const int popped = canvas.images->rasterCount();
+    canvas.painter->setTransform(Affine2::identity());
+    canvas.painter->drawSprite(*sprite, {290, 710, 500, 500});
+    EXPECT_EQ(canvas.images->rasterCount(), popped)
+        << "the raster at rest is the one drawn at rest";
+}
+
 // A raster knows the part of it that is not clear: a band across the middle of an otherwise
 // clear sprite (as the menu's wave), all of an opaque square.
 TEST(Sprites, ARasterKnowsThePartThatShows) {
