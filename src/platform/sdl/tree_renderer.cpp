@@ -68,6 +68,7 @@ SDL_Rect pixelRect(const Rect& p) {
 }  // namespace
 
 TreeRenderer::~TreeRenderer() {
+    dropScratch();
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
 }
@@ -75,6 +76,7 @@ TreeRenderer::~TreeRenderer() {
 void TreeRenderer::dropTextures() {
     text_.clearCache();
     images_.dropTextures();
+    dropScratch();
     for (auto& [view, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
@@ -104,6 +106,27 @@ void TreeRenderer::setClip() {
     SDL_RenderSetClipRect(renderer, &rect);
 }
 
+SDL_Texture* TreeRenderer::scratchTarget(int width, int height) {
+    if (scratch_ && (scratchWidth_ < width || scratchHeight_ < height)) {
+        width = std::max(width, scratchWidth_);
+        height = std::max(height, scratchHeight_);
+        dropScratch();
+    }
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_TARGET, width, height);
+        scratchWidth_ = width;
+        scratchHeight_ = height;
+    }
+    return scratch_;
+}
+
+void TreeRenderer::dropScratch() {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchWidth_ = scratchHeight_ = 0;
+}
+
 void TreeRenderer::render(const Runtime& runtime) {
     layersReused_ = layersRedrawn_ = 0;
     ++frame_;
@@ -123,6 +146,8 @@ void TreeRenderer::render(const Runtime& runtime) {
     const SDL_Rect canvasClip = pixelRect(viewport_);
     SDL_RenderSetClipRect(renderer, &canvasClip);
     play(0, list_.items.size());
+    // The layers redrawn this frame are in their textures: the scratch target is not kept.
+    dropScratch();
     clips_.clear();
     unclipped_.clear();
     setClip();
@@ -281,9 +306,10 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const bool fits =
         layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
     if (fits && (layer.key != item.key || !layer.texture)) {
-        // Drawn into its own texture with the layer's shift, read back and put again with
-        // straight alpha, which every renderer composites alike. Its own size, no scratch
-        // target: the pixels are held once.
+        // Drawn into the frame's scratch target with the layer's shift, read back and put
+        // with straight alpha (which every renderer composites alike) into the layer's own
+        // texture, which is never drawn into: a software GL driver that samples a texture it
+        // once rendered to finishes the frame drawn so far first, every frame.
         painter_.submit();
         if (layer.texture && (layer.width != width || layer.height != height)) {
             SDL_DestroyTexture(layer.texture);
@@ -291,7 +317,7 @@ void TreeRenderer::playLayer(std::size_t begin) {
         }
         if (!layer.texture) {
             layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_TARGET, width, height);
+                                              SDL_TEXTUREACCESS_STATIC, width, height);
             layer.width = width;
             layer.height = height;
             if (layer.texture) {
@@ -300,7 +326,8 @@ void TreeRenderer::playLayer(std::size_t begin) {
                 SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
             }
         }
-        if (layer.texture && SDL_SetRenderTarget(renderer, layer.texture) == 0) {
+        SDL_Texture* target = layer.texture ? scratchTarget(width, height) : nullptr;
+        if (target && SDL_SetRenderTarget(renderer, target) == 0) {
             SDL_RenderSetClipRect(renderer, nullptr);
             SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
             SDL_RenderClear(renderer);
@@ -311,8 +338,8 @@ void TreeRenderer::playLayer(std::size_t begin) {
             play(first, last);
             painter_.submit();
             noClip_ = false;
-            // Read back and put again a strip at a time: a few rows held, not the layer twice
-            // over; only its alpha is kept whole, for the parts composited on their own.
+            // Read back and put a strip at a time: a few rows held, not the layer twice over;
+            // only its alpha is kept whole, for the parts composited on their own.
             constexpr int kStripRows = 32;
             const std::size_t w = static_cast<std::size_t>(width);
             std::vector<std::uint32_t> strip(
@@ -350,6 +377,8 @@ void TreeRenderer::playLayer(std::size_t begin) {
             } else {
                 layer.key = 0;
             }
+        } else {
+            layer.key = 0;  // drawn directly below
         }
     } else if (fits) {
         ++layersReused_;

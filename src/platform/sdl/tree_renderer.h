@@ -72,6 +72,10 @@ class TreeRenderer {
     void setClip();
     // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
     void playLayer(std::size_t begin);
+    // The target layers are drawn into, at least width x height, made when a frame first
+    // redraws a layer and dropped at its end.
+    SDL_Texture* scratchTarget(int width, int height);
+    void dropScratch();
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
         std::uint64_t key = 0;
@@ -96,6 +100,8 @@ class TreeRenderer {
     bool layerCaching_ = true;
     bool occlusion_ = true;
     std::unordered_map<const void*, LayerTexture> layers_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0, scratchHeight_ = 0;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;
