@@ -481,7 +481,10 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     Affine2 linear = full;
     linear.t = {0, 0};
 
-    // What it looks like, relative to itself: any change inside means drawing it again.
+    // What it looks like, relative to itself: any change inside means drawing it again. Only
+    // the look, not which views show it: two layers with equal keys draw equal pixels, so a
+    // view reused for other content and back, or another view with the same content, shares
+    // the texture.
     Hasher key;
     key.add(full.x);
     key.add(full.y);
@@ -490,10 +493,8 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     for (std::size_t i = mark + 1; i < out_->items.size(); ++i) {
         const DrawItem& item = out_->items[i];
         key.add(item.kind);
-        key.add(item.source);
         key.add(item.opacity);
         key.add(item.color);
-        key.add(item.revision);
         key.add(item.name);
         if (item.kind == DrawKind::Polyline) {
             key.add(item.width);

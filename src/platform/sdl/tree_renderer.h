@@ -78,13 +78,19 @@ class TreeRenderer {
     void dropScratch();
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
-        std::uint64_t key = 0;
         int width = 0, height = 0;
-        Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
-        SDL_Rect opaque{0, 0, 0, 0};        // copied without blending
-        SDL_Rect shown{0, 0, 0, 0};         // all that is not clear
+        SDL_Rect opaque{0, 0, 0, 0};  // copied without blending
+        SDL_Rect shown{0, 0, 0, 0};   // all that is not clear
         std::uint64_t used = 0;
     };
+    // A layer's view as last listed: its axes in output pixels.
+    struct LayerView {
+        Vec2 linear[2] = {{0, 0}, {0, 0}};
+        std::uint64_t seen = 0;
+    };
+    // Draws the layer at items[begin] into a new texture, kept under its key; null when none
+    // can be had.
+    LayerTexture* redrawLayer(std::size_t begin);
 
     Painter& painter_;
     ImageLibrary& images_;
@@ -99,7 +105,8 @@ class TreeRenderer {
     bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
     bool layerCaching_ = true;
     bool occlusion_ = true;
-    std::unordered_map<const void*, LayerTexture> layers_;
+    std::unordered_map<std::uint64_t, LayerTexture> layers_;  // by the look they hold
+    std::unordered_map<const void*, LayerView> layerViews_;
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0, scratchHeight_ = 0;
     std::uint64_t frame_ = 0;
