@@ -119,6 +119,7 @@ SDL_Texture* TreeRenderer::scratchTarget(int width, int height) {
         scratchWidth_ = width;
         scratchHeight_ = height;
     }
+    scratchUsed_ = frame_;
     return scratch_;
 }
 
@@ -147,8 +148,9 @@ void TreeRenderer::render(const Runtime& runtime) {
     const SDL_Rect canvasClip = pixelRect(viewport_);
     SDL_RenderSetClipRect(renderer, &canvasClip);
     play(0, list_.items.size());
-    // The layers redrawn this frame are in their textures: the scratch target is not kept.
-    dropScratch();
+    // Layers come into sight a few at a time: the target is kept while they do, not made and
+    // dropped each time (a driver may hold a dropped one for a while), and goes with the rest.
+    if (frame_ - scratchUsed_ > 120) dropScratch();
     clips_.clear();
     unclipped_.clear();
     setClip();
@@ -287,7 +289,7 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 }  // namespace
 
-TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin) {
+TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
     const DrawItem& item = list_.items[begin];
     const std::size_t first = begin + 1, last = item.end;
     const Letterbox box = painter_.letterbox();
@@ -303,12 +305,15 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin) {
     LayerTexture layer;
     layer.width = width;
     layer.height = height;
-    layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STATIC,
-                                      width, height);
-    if (!layer.texture) return nullptr;
-    SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
-    // Composited pixel for pixel: nearest sampling is exact, and cheapest.
-    SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    layer.texture = reuse;
+    if (!layer.texture) {
+        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!layer.texture) return nullptr;
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    }
     SDL_Texture* target = scratchTarget(width, height);
     bool read = false;
     if (target && SDL_SetRenderTarget(renderer, target) == 0) {
@@ -382,6 +387,14 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const bool steady = seen.linear[0] == full.x && seen.linear[1] == full.y;
     seen.linear[0] = full.x;
     seen.linear[1] = full.y;
+    // A look the view showed for a frame only (a still bar sliding in, a fraction of a pixel
+    // further each frame) is not worth keeping: its texture takes the new look.
+    std::uint64_t passing = 0;
+    if (seen.key != item.key) {
+        if (frame_ - seen.since <= 1) passing = seen.key;
+        seen.key = item.key;
+        seen.since = frame_;
+    }
     // Caching off draws the same snapped layer directly: the two look alike.
     const bool fits =
         layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
@@ -393,7 +406,14 @@ void TreeRenderer::playLayer(std::size_t begin) {
             layer = &kept->second;
             ++layersReused_;
         } else {
-            layer = redrawLayer(begin);
+            SDL_Texture* reuse = nullptr;
+            if (auto old = layers_.find(passing);
+                passing != 0 && old != layers_.end() && old->second.used != frame_ &&
+                old->second.width == width && old->second.height == height) {
+                reuse = old->second.texture;
+                layers_.erase(old);
+            }
+            layer = redrawLayer(begin, reuse);
         }
     }
     if (!layer) {

@@ -72,8 +72,8 @@ class TreeRenderer {
     void setClip();
     // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
     void playLayer(std::size_t begin);
-    // The target layers are drawn into, at least width x height, made when a frame first
-    // redraws a layer and dropped at its end.
+    // The target layers are drawn into, at least width x height; kept while layers are being
+    // drawn, dropped a while after the last.
     SDL_Texture* scratchTarget(int width, int height);
     void dropScratch();
     struct LayerTexture {
@@ -83,14 +83,16 @@ class TreeRenderer {
         SDL_Rect shown{0, 0, 0, 0};   // all that is not clear
         std::uint64_t used = 0;
     };
-    // A layer's view as last listed: its axes in output pixels.
+    // A layer's view as last listed: its axes in output pixels, its look and since when.
     struct LayerView {
         Vec2 linear[2] = {{0, 0}, {0, 0}};
         std::uint64_t seen = 0;
+        std::uint64_t key = 0;
+        std::uint64_t since = 0;
     };
-    // Draws the layer at items[begin] into a new texture, kept under its key; null when none
-    // can be had.
-    LayerTexture* redrawLayer(std::size_t begin);
+    // Draws the layer at items[begin] into a texture (`reuse`, of its size, or a new one), kept
+    // under its key; null when none can be had (`reuse` is then gone too).
+    LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
 
     Painter& painter_;
     ImageLibrary& images_;
@@ -109,6 +111,7 @@ class TreeRenderer {
     std::unordered_map<const void*, LayerView> layerViews_;
     SDL_Texture* scratch_ = nullptr;
     int scratchWidth_ = 0, scratchHeight_ = 0;
+    std::uint64_t scratchUsed_ = 0;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;
