@@ -343,7 +343,6 @@ void DrawEmitter::image(const Image& image) {
     DrawItem& item = push(DrawKind::Image, &image);
     item.bounds = bounds;
     item.color = color;
-    item.revision = image.revision();
     item.name = &image.sprite();
     item.shape = image.shape();
     item.cornerRadius = image.cornerRadius();
@@ -361,7 +360,6 @@ void DrawEmitter::text(const Text& text) {
     DrawItem& item = push(DrawKind::Text, &text);
     item.bounds = bounds;
     item.color = shaded(text.color(), visit_->shade);
-    item.revision = text.revision();
     item.name = &text.text();
     item.font = &text.font();
     item.fontSize = text.fontSize();
