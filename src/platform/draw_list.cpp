@@ -343,7 +343,6 @@ void DrawEmitter::image(const Image& image) {
     DrawItem& item = push(DrawKind::Image, &image);
     item.bounds = bounds;
     item.color = color;
-    item.revision = image.revision();
     item.name = &image.sprite();
     item.shape = image.shape();
     item.cornerRadius = image.cornerRadius();
@@ -361,7 +360,6 @@ void DrawEmitter::text(const Text& text) {
     DrawItem& item = push(DrawKind::Text, &text);
     item.bounds = bounds;
     item.color = shaded(text.color(), visit_->shade);
-    item.revision = text.revision();
     item.name = &text.text();
     item.font = &text.font();
     item.fontSize = text.fontSize();
@@ -481,7 +479,10 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     Affine2 linear = full;
     linear.t = {0, 0};
 
-    // What it looks like, relative to itself: any change inside means drawing it again.
+    // What it looks like, relative to itself: any change inside means drawing it again. Only
+    // the look, not which views show it: two layers with equal keys draw equal pixels, so a
+    // view reused for other content and back, or another view with the same content, shares
+    // the texture.
     Hasher key;
     key.add(full.x);
     key.add(full.y);
@@ -490,10 +491,8 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     for (std::size_t i = mark + 1; i < out_->items.size(); ++i) {
         const DrawItem& item = out_->items[i];
         key.add(item.kind);
-        key.add(item.source);
         key.add(item.opacity);
         key.add(item.color);
-        key.add(item.revision);
         key.add(item.name);
         if (item.kind == DrawKind::Polyline) {
             key.add(item.width);

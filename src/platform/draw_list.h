@@ -73,10 +73,9 @@ struct DrawItem {
     const void* source = nullptr;  // the emitting component (caches key on it); a layer's view
     Affine2 transform;             // local units (y down) -> canvas units
     float opacity = 1;
-    Color color;         // with the press shade applied
-    Rect box{};          // the view's rectangle in local units (y down)
-    PixelBounds bounds;  // output pixels it may touch; a clip's rectangle
-    std::uint32_t revision = 0;
+    Color color;                        // with the press shade applied
+    Rect box{};                         // the view's rectangle in local units (y down)
+    PixelBounds bounds;                 // output pixels it may touch; a clip's rectangle
     const std::string* name = nullptr;  // an image's or a burst's sprite; a text's string
 
     // Image

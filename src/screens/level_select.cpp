@@ -571,10 +571,17 @@ void LPChapter::ShowRows(int first, int last) {
             b = nullptr;
         }
     }
+    bool added = false;
     for (int i = from; i < to; ++i) {
         if (_buttons[static_cast<std::size_t>(i)]) continue;
         CreateLevelButton(_colour, *_levels, {_chapterIdx, static_cast<std::int32_t>(i)});
+        added = true;
     }
+    // The buttons in level order, whatever order the pool handed them out in: the block then
+    // draws the same way each time it is built, and its cached texture serves again.
+    if (added)
+        for (int i = from; i < to; ++i)
+            _buttons[static_cast<std::size_t>(i)]->view().setAsLastSibling();
 }
 
 void LPChapter::ReleaseAll() {

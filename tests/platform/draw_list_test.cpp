@@ -273,6 +273,13 @@ TEST(DrawList, ALayerKeyChangesWithAnythingInsideButNotWithItsPlace) {
         {"nothing", [](CardFixture&) {}, false},
         {"a text", [](CardFixture& f) { f.title.getComponent<Text>()->setText("Chapter 1"); },
          true},
+        {"a text changed and back (a card reused for another chapter, then this one)",
+         [](CardFixture& f) {
+             f.title.getComponent<Text>()->setText("Chapter 2");
+             f.layerKey();
+             f.title.getComponent<Text>()->setText("Chapter one");
+         },
+         false},
         {"a colour",
          [](CardFixture& f) {
              f.button.getComponent<Image>()->setColor({0.2f, 0.6f, 0.9f, 1});

@@ -46,8 +46,6 @@ class Painter {
     void setLetterbox(const Letterbox& box);
     const Letterbox& letterbox() const { return box_; }
     SDL_Renderer* renderer() const { return renderer_; }
-    // A GPU renderer (not SDL's software one): blends premultiplied pixels as well as straight.
-    bool accelerated() const { return exactClip_; }
 
     const Affine2& transform() const { return local_; }
     void setTransform(const Affine2& local);

@@ -68,21 +68,24 @@ SDL_Rect pixelRect(const Rect& p) {
 }  // namespace
 
 TreeRenderer::~TreeRenderer() {
-    for (auto& [view, layer] : layers_)
+    dropScratch();
+    for (auto& [look, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
 }
 
 void TreeRenderer::dropTextures() {
     text_.clearCache();
     images_.dropTextures();
-    for (auto& [view, layer] : layers_)
+    dropScratch();
+    for (auto& [look, layer] : layers_)
         if (layer.texture) SDL_DestroyTexture(layer.texture);
     layers_.clear();
+    layerViews_.clear();
 }
 
 std::size_t TreeRenderer::layerBytes() const {
     std::size_t bytes = 0;
-    for (const auto& [view, layer] : layers_)
+    for (const auto& [look, layer] : layers_)
         if (layer.texture) bytes += static_cast<std::size_t>(layer.width) * layer.height * 4;
     return bytes;
 }
@@ -104,6 +107,28 @@ void TreeRenderer::setClip() {
     SDL_RenderSetClipRect(renderer, &rect);
 }
 
+SDL_Texture* TreeRenderer::scratchTarget(int width, int height) {
+    if (scratch_ && (scratchWidth_ < width || scratchHeight_ < height)) {
+        width = std::max(width, scratchWidth_);
+        height = std::max(height, scratchHeight_);
+        dropScratch();
+    }
+    if (!scratch_) {
+        scratch_ = SDL_CreateTexture(painter_.renderer(), SDL_PIXELFORMAT_ARGB8888,
+                                     SDL_TEXTUREACCESS_TARGET, width, height);
+        scratchWidth_ = width;
+        scratchHeight_ = height;
+    }
+    scratchUsed_ = frame_;
+    return scratch_;
+}
+
+void TreeRenderer::dropScratch() {
+    if (scratch_) SDL_DestroyTexture(scratch_);
+    scratch_ = nullptr;
+    scratchWidth_ = scratchHeight_ = 0;
+}
+
 void TreeRenderer::render(const Runtime& runtime) {
     layersReused_ = layersRedrawn_ = 0;
     ++frame_;
@@ -123,6 +148,9 @@ void TreeRenderer::render(const Runtime& runtime) {
     const SDL_Rect canvasClip = pixelRect(viewport_);
     SDL_RenderSetClipRect(renderer, &canvasClip);
     play(0, list_.items.size());
+    // Layers come into sight a few at a time: the target is kept while they do, not made and
+    // dropped each time (a driver may hold a dropped one for a while), and goes with the rest.
+    if (frame_ - scratchUsed_ > 120) dropScratch();
     clips_.clear();
     unclipped_.clear();
     setClip();
@@ -143,6 +171,7 @@ void TreeRenderer::render(const Runtime& runtime) {
             kept += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
         ++it;
     }
+    std::erase_if(layerViews_, [&](const auto& v) { return frame_ - v.second.seen > 120; });
     while (kept > spare) {
         auto oldest = layers_.end();
         for (auto it = layers_.begin(); it != layers_.end(); ++it)
@@ -260,10 +289,87 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 }  // namespace
 
-// Pixels drawn onto clear ones carry their colour times their alpha: composited as such.
-const SDL_BlendMode kPremultiplied = SDL_ComposeCustomBlendMode(
-    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD,
-    SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
+    const DrawItem& item = list_.items[begin];
+    const std::size_t first = begin + 1, last = item.end;
+    const Letterbox box = painter_.letterbox();
+    const Vec2 shift = item.shift;
+    const Vec2 at = item.at;
+    const int width = item.pixelsWide, height = item.pixelsHigh;
+    SDL_Renderer* renderer = painter_.renderer();
+    // Drawn into the frame's scratch target with the layer's shift, read back and put
+    // with straight alpha (which every renderer composites alike) into the layer's own
+    // texture, which is never drawn into: a software GL driver that samples a texture it
+    // once rendered to finishes the frame drawn so far first, every frame.
+    painter_.submit();
+    LayerTexture layer;
+    layer.width = width;
+    layer.height = height;
+    layer.texture = reuse;
+    if (!layer.texture) {
+        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_STATIC, width, height);
+        if (!layer.texture) return nullptr;
+        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    }
+    SDL_Texture* target = scratchTarget(width, height);
+    bool read = false;
+    if (target && SDL_SetRenderTarget(renderer, target) == 0) {
+        SDL_RenderSetClipRect(renderer, nullptr);
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderClear(renderer);
+        Letterbox inTexture = box;
+        inTexture.offset += shift - at;
+        painter_.setLetterbox(inTexture);
+        noClip_ = true;
+        play(first, last);
+        painter_.submit();
+        noClip_ = false;
+        // Read back and put a strip at a time: a few rows held, not the layer twice over;
+        // only its alpha is kept whole, for the parts composited on their own.
+        constexpr int kStripRows = 32;
+        const std::size_t w = static_cast<std::size_t>(width);
+        std::vector<std::uint32_t> strip(w *
+                                         static_cast<std::size_t>(std::min(height, kStripRows)));
+        std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
+        read = true;
+        for (int y = 0; y < height && read; y += kStripRows) {
+            const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
+            read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
+                                        width * 4) == 0;
+            if (!read) break;
+            std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
+            // Blending onto clear pixels leaves colour times alpha: divide it out.
+            for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
+                std::uint32_t& px = strip[i];
+                const std::uint32_t al = px >> 24;
+                a[i] = static_cast<std::uint8_t>(al);
+                if (al == 0 || al == 255) continue;
+                auto un = [al](std::uint32_t c) {
+                    return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
+                };
+                px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                     un(px & 255);
+            }
+            SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+        }
+        SDL_SetRenderTarget(renderer, nullptr);
+        painter_.setLetterbox(box);
+        setClip();
+        if (read) {
+            layer.opaque = opaqueInside(alpha, width, height);
+            layer.shown = shownPart(alpha, width, height);
+        }
+    }
+    if (!read) {
+        SDL_DestroyTexture(layer.texture);
+        return nullptr;
+    }
+    ++layersRedrawn_;
+    return &layers_.emplace(item.key, layer).first->second;
+}
 
 void TreeRenderer::playLayer(std::size_t begin) {
     const DrawItem& item = list_.items[begin];
@@ -274,104 +380,43 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const int width = item.pixelsWide, height = item.pixelsHigh;
     const Affine2 full{item.axisX, item.axisY, {0, 0}};
     SDL_Renderer* renderer = painter_.renderer();
-    LayerTexture& layer = layers_[item.source];
-    layer.used = frame_;
-    if (!layerCaching_) layer.key = 0;
     // A layer changing size or turning (growing with the list's wave) would need a new texture
     // every frame: it is drawn directly until it keeps its size for a frame.
-    const bool steady = layer.linear[0] == full.x && layer.linear[1] == full.y;
-    layer.linear[0] = full.x;
-    layer.linear[1] = full.y;
+    LayerView& seen = layerViews_[item.source];
+    seen.seen = frame_;
+    const bool steady = seen.linear[0] == full.x && seen.linear[1] == full.y;
+    seen.linear[0] = full.x;
+    seen.linear[1] = full.y;
+    // A look the view showed for a frame only (a still bar sliding in, a fraction of a pixel
+    // further each frame) is not worth keeping: its texture takes the new look.
+    std::uint64_t passing = 0;
+    if (seen.key != item.key) {
+        if (frame_ - seen.since <= 1) passing = seen.key;
+        seen.key = item.key;
+        seen.since = frame_;
+    }
     // Caching off draws the same snapped layer directly: the two look alike.
     const bool fits =
         layerCaching_ && steady && width > 0 && height > 0 && width <= 4096 && height <= 4096;
-    if (fits && (layer.key != item.key || !layer.texture)) {
-        // Drawn into its own texture with the layer's shift, read back and put again with
-        // straight alpha, which every renderer composites alike. Its own size, no scratch
-        // target: the pixels are held once.
-        painter_.submit();
-        if (layer.texture && (layer.width != width || layer.height != height)) {
-            SDL_DestroyTexture(layer.texture);
-            layer.texture = nullptr;
-        }
-        if (!layer.texture) {
-            layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                              SDL_TEXTUREACCESS_TARGET, width, height);
-            layer.width = width;
-            layer.height = height;
-            if (layer.texture) {
-                // A GPU composites the drawn pixels as they are (premultiplied): reading them
-                // back would stall the frame until the GPU has drawn all before it.
-                if (!painter_.accelerated() ||
-                    SDL_SetTextureBlendMode(layer.texture, kPremultiplied) != 0)
-                    SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
-                // Composited pixel for pixel: nearest sampling is exact, and cheapest.
-                SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    // Textures are found by what they show: a view the list reuses for another chapter, or a
+    // chapter scrolled back into sight on another view, finds the pixels drawn for it before.
+    LayerTexture* layer = nullptr;
+    if (fits) {
+        if (auto kept = layers_.find(item.key); kept != layers_.end()) {
+            layer = &kept->second;
+            ++layersReused_;
+        } else {
+            SDL_Texture* reuse = nullptr;
+            if (auto old = layers_.find(passing);
+                passing != 0 && old != layers_.end() && old->second.used != frame_ &&
+                old->second.width == width && old->second.height == height) {
+                reuse = old->second.texture;
+                layers_.erase(old);
             }
+            layer = redrawLayer(begin, reuse);
         }
-        if (layer.texture && SDL_SetRenderTarget(renderer, layer.texture) == 0) {
-            SDL_RenderSetClipRect(renderer, nullptr);
-            SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-            SDL_RenderClear(renderer);
-            Letterbox inTexture = box;
-            inTexture.offset += shift - at;
-            painter_.setLetterbox(inTexture);
-            noClip_ = true;
-            play(first, last);
-            painter_.submit();
-            noClip_ = false;
-            // Read back and put again a strip at a time: a few rows held, not the layer twice
-            // over; only its alpha is kept whole, for the parts composited on their own.
-            SDL_BlendMode mode = SDL_BLENDMODE_BLEND;
-            SDL_GetTextureBlendMode(layer.texture, &mode);
-            const bool premultiplied = mode == kPremultiplied;
-            constexpr int kStripRows = 32;
-            const std::size_t w = premultiplied ? 0 : static_cast<std::size_t>(width);
-            std::vector<std::uint32_t> strip(
-                w * static_cast<std::size_t>(std::min(height, kStripRows)));
-            std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
-            bool read = !premultiplied;
-            for (int y = 0; y < height && read; y += kStripRows) {
-                const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
-                read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
-                                            width * 4) == 0;
-                if (!read) break;
-                std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
-                // Blending onto clear pixels leaves colour times alpha: divide it out.
-                for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
-                    std::uint32_t& px = strip[i];
-                    const std::uint32_t al = px >> 24;
-                    a[i] = static_cast<std::uint8_t>(al);
-                    if (al == 0 || al == 255) continue;
-                    auto un = [al](std::uint32_t c) {
-                        return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
-                    };
-                    px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
-                         un(px & 255);
-                }
-                SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
-            }
-            SDL_SetRenderTarget(renderer, nullptr);
-            painter_.setLetterbox(box);
-            setClip();
-            if (read) {
-                layer.opaque = opaqueInside(alpha, width, height);
-                layer.shown = shownPart(alpha, width, height);
-                layer.key = item.key;
-                ++layersRedrawn_;
-            } else if (premultiplied) {
-                layer.opaque = {0, 0, 0, 0};
-                layer.shown = {0, 0, width, height};
-                layer.key = item.key;
-                ++layersRedrawn_;
-            } else {
-                layer.key = 0;
-            }
-        }
-    } else if (fits) {
-        ++layersReused_;
     }
-    if (!fits || !layer.texture || layer.key != item.key) {
+    if (!layer) {
         // No texture to be had: the same pixels, drawn directly.
         Letterbox moved = box;
         moved.offset += shift;
@@ -381,21 +426,22 @@ void TreeRenderer::playLayer(std::size_t begin) {
         painter_.setLetterbox(box);
         return;
     }
+    layer->used = frame_;
     painter_.submit();
     const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
-    const SDL_Rect& o = layer.opaque;
+    const SDL_Rect& o = layer->opaque;
     // Clear pixels around what the layer shows would blend to nothing: left out.
-    const SDL_Rect& c = layer.shown;
+    const SDL_Rect& c = layer->shown;
     if (c.w <= 0 || c.h <= 0) return;
     if (o.w <= 0 || o.h <= 0) {
         const SDL_Rect dst{x + c.x, y + c.y, c.w, c.h};
-        SDL_RenderCopy(renderer, layer.texture, &c, &dst);
+        SDL_RenderCopy(renderer, layer->texture, &c, &dst);
     } else {
         // The opaque middle is copied, only the rim around it blends.
-        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_NONE);
+        SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
         const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
-        SDL_RenderCopy(renderer, layer.texture, &o, &middle);
-        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+        SDL_RenderCopy(renderer, layer->texture, &o, &middle);
+        SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_BLEND);
         const SDL_Rect rims[4] = {{c.x, c.y, c.w, o.y - c.y},
                                   {c.x, o.y + o.h, c.w, c.y + c.h - o.y - o.h},
                                   {c.x, o.y, o.x - c.x, o.h},
@@ -403,7 +449,7 @@ void TreeRenderer::playLayer(std::size_t begin) {
         for (const SDL_Rect& r : rims) {
             if (r.w <= 0 || r.h <= 0) continue;
             const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
-            SDL_RenderCopy(renderer, layer.texture, &r, &dst);
+            SDL_RenderCopy(renderer, layer->texture, &r, &dst);
         }
     }
 }

@@ -72,15 +72,27 @@ class TreeRenderer {
     void setClip();
     // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
     void playLayer(std::size_t begin);
+    // The target layers are drawn into, at least width x height; kept while layers are being
+    // drawn, dropped a while after the last.
+    SDL_Texture* scratchTarget(int width, int height);
+    void dropScratch();
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
-        std::uint64_t key = 0;
         int width = 0, height = 0;
-        Vec2 linear[2] = {{0, 0}, {0, 0}};  // the layer's axes in output pixels, last drawn
-        SDL_Rect opaque{0, 0, 0, 0};        // copied without blending
-        SDL_Rect shown{0, 0, 0, 0};         // all that is not clear
+        SDL_Rect opaque{0, 0, 0, 0};  // copied without blending
+        SDL_Rect shown{0, 0, 0, 0};   // all that is not clear
         std::uint64_t used = 0;
     };
+    // A layer's view as last listed: its axes in output pixels, its look and since when.
+    struct LayerView {
+        Vec2 linear[2] = {{0, 0}, {0, 0}};
+        std::uint64_t seen = 0;
+        std::uint64_t key = 0;
+        std::uint64_t since = 0;
+    };
+    // Draws the layer at items[begin] into a texture (`reuse`, of its size, or a new one), kept
+    // under its key; null when none can be had (`reuse` is then gone too).
+    LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
 
     Painter& painter_;
     ImageLibrary& images_;
@@ -95,7 +107,11 @@ class TreeRenderer {
     bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
     bool layerCaching_ = true;
     bool occlusion_ = true;
-    std::unordered_map<const void*, LayerTexture> layers_;
+    std::unordered_map<std::uint64_t, LayerTexture> layers_;  // by the look they hold
+    std::unordered_map<const void*, LayerView> layerViews_;
+    SDL_Texture* scratch_ = nullptr;
+    int scratchWidth_ = 0, scratchHeight_ = 0;
+    std::uint64_t scratchUsed_ = 0;
     std::uint64_t frame_ = 0;
     int layersReused_ = 0;
     int layersRedrawn_ = 0;

@@ -14,6 +14,8 @@
 #include "platform/sdl/sdl_fixture.h"
 #include "platform/sdl/tree_renderer.h"
 #include "platform/ui.h"
+#include "scenes/game_content.h"
+#include "scenes/menu_scene.h"
 
 namespace lp {
 namespace {
@@ -510,6 +512,76 @@ TEST(TreeRenderer, CachedLayersOffTheScreenKeepAtMostAWindowOfPixels) {
     scroll(-700);
     EXPECT_EQ(r.tree.layersRedrawn(), 0);
     EXPECT_GE(r.tree.layersReused(), 2);
+}
+
+// The real level select, its list dragged down past a chapter and back as a player flings it,
+// twice. The first time the chapters coming into sight (on card views the list reuses) and the
+// chapter bar's new names are drawn into textures; the second time all of them composite from
+// what was kept: nothing is drawn again while the list only scrolls, and the kept pixels stay
+// within the screen's and one window's more.
+TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
+    Canvas surface(540, 960);
+    ASSERT_TRUE(surface.window);
+    FontLibrary fonts;
+    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+    TextRenderer text(surface.window->renderer(), fonts);
+    TreeRenderer tree(*surface.painter, *surface.images, text,
+                      std::string(LP_ASSETS_DIR) + "/images");
+    std::string error;
+    const auto content = LoadGameContent(LP_ASSETS_DIR, error);
+    ASSERT_TRUE(content) << error;
+    HeadlessRuntime headless;
+    RegisterMenuScene(headless.runtime(), content);
+    headless.runtime().loadScene("Menu");
+    headless.run(2.0);
+    headless.tap(*headless.runtime().find("Play"));
+    headless.run(3.5);
+
+    const std::size_t window = 540u * 960u * 4u;
+    int redrawn = 0, reused = 0;
+    auto draw = [&] {
+        surface.window->beginFrame({0, 0, 0});
+        tree.render(headless.runtime());
+        redrawn += tree.layersRedrawn();
+        reused += tree.layersReused();
+    };
+    auto fling = [&](float from, float to) {
+        headless.press({540, from});
+        draw();
+        for (int i = 1; i <= 18; ++i) {
+            headless.move({540, from + (to - from) * static_cast<float>(i) / 18});
+            draw();
+        }
+        headless.release({540, to});
+        draw();
+        for (int i = 0; i < 20; ++i) {  // coasting
+            headless.frame();
+            draw();
+        }
+    };
+    draw();
+    draw();  // every card in sight in its texture
+    const Text& barName =
+        *headless.runtime().find("ChapterBar")->findChild("Name")->getComponent<Text>();
+    const std::string before = barName.text();
+    fling(1600, 700);
+    fling(700, 1600);
+    // The list went past a chapter: the bar named another one on the way.
+    EXPECT_NE(redrawn, 0);
+    redrawn = reused = 0;
+    fling(1600, 700);
+    fling(700, 1600);
+    EXPECT_EQ(redrawn, 0);
+    EXPECT_GT(reused, 0);
+    EXPECT_EQ(barName.text(), before);
+    // What a renderer new to the frame holds for it is what is on the screen.
+    TreeRenderer fresh(*surface.painter, *surface.images, text,
+                       std::string(LP_ASSETS_DIR) + "/images");
+    for (int i = 0; i < 2; ++i) {
+        surface.window->beginFrame({0, 0, 0});
+        fresh.render(headless.runtime());
+    }
+    EXPECT_LE(tree.layerBytes(), fresh.layerBytes() + window);
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
