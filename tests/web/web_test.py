@@ -373,7 +373,14 @@ class WebBuild(unittest.TestCase):
         def centre(path):
             b.wait_for("Module.lp.dumpTree().views.some(v => v.path == '%s' && v.interactable"
                        " && v.opacity > 0.99)" % path, what=path)
-            v = find(views(b), path)[0]
+            # A popup may still be growing when it is opaque: tap where it has come to rest.
+            v, deadline = find(views(b), path)[0], time.time() + 5.0
+            while time.time() < deadline:
+                time.sleep(0.1)
+                now = find(views(b), path)[0]
+                if all(now[k] == v[k] for k in ("x", "y", "width", "height")):
+                    break
+                v = now
             return to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
 
         # A mouse click works as on the desktop...
