@@ -155,23 +155,18 @@ constexpr double kLevelsSliceMs = 4.0;
 void readLevels();
 
 // readLevels again in a task of its own, at once: a task of the first rank where the browser
-// has them, else a message to ourselves, which (unlike a timer) it does not hold back.
+// has them, else the page's next task (lp.soon), which (unlike a timer) it does not hold back.
 void readLevelsLater() {
     EM_ASM({
-        const lp = Module['lp'];
         const go = function() {
-            callUserCallback(function() { Module['_lp_web_read_levels'](); });
+            Module['_lp_web_read_levels']();
         };
         // Ahead of the page's other work where the browser lets a task say so.
         if (self.scheduler && scheduler.postTask) {
-            scheduler.postTask(go, {priority : 'user-blocking'});
+            scheduler.postTask(function() { callUserCallback(go); }, {priority : 'user-blocking'});
             return;
         }
-        if (!lp.levelsChannel) {
-            lp.levelsChannel = new MessageChannel();
-            lp.levelsChannel.port1.onmessage = go;
-        }
-        lp.levelsChannel.port2.postMessage(0);
+        Module['lp'].soon(go);
     });
 }
 
