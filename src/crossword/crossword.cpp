@@ -36,6 +36,11 @@ void LPCrossword::LoadLevel(std::shared_ptr<const LPLevelData> levelData,
     _completed = false;
     _levelData = std::move(levelData);
     _chapterTheme = std::move(chapterTheme);
+    // A board loaded again drops the last level's tiles, or they would stay on screen under
+    // the new ones.
+    for (auto& column : cubes)
+        for (LPCube* cube : column)
+            if (cube) cube->view().destroy();
     _gridSize = this->levelData().gridSize;
     _tileSize = GetTileSize();
     // A grid with no columns or rows holds no cells (the loader never lets one through).

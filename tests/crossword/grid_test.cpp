@@ -130,6 +130,17 @@ TEST_F(GridTest, ABoardWithoutLettersStaysWhereItIs) {
     expectNear(boardView.localPosition(), before);
 }
 
+TEST_F(GridTest, ABoardLoadedAgainKeepsOnlyTheNewLevelsTiles) {
+    load(MakeLevel({3, 1}, {"CAT"}, {{"CAT", Across({0, 0}, 3)}}));
+    load(MakeLevel({2, 1}, {"OX"}, {{"OX", Across({0, 0}, 2)}}));
+    run(0.1);  // destroyed views go at the end of a frame
+    std::vector<LPCell> cells;
+    for (const auto& ch : boardView.children())
+        if (auto* c = ch->getComponent<LPCube>()) cells.push_back(c->cell);
+    EXPECT_EQ(cells, (std::vector<LPCell>{{0, 0}, {1, 0}}));
+    EXPECT_EQ(&tile({1, 0}), board.CubeForCell({1, 0}));
+}
+
 TEST_F(GridTest, TileTemplateLooksHiddenUntilRevealed) {
     const LPChapterStyle& style = f.content().chapters[0].chapterTheme.style;
     EXPECT_EQ(theme.crosswordLetter->color, style.tile);
