@@ -62,6 +62,13 @@ Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& s
 
 }  // namespace
 
+DesktopConfig ProgramDesktopConfig(const AppOptions& options, const ProgramHost& host) {
+    DesktopConfig config = host.desktop;
+    config.assetsDir = options.assetsDir;
+    config.textIcon = kCoinIcon;
+    return config;
+}
+
 Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host) {
     auto p = std::make_unique<Program>();
     p->host = std::move(host);
@@ -89,10 +96,9 @@ Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramH
             std::async(p->host.workers, [&audioError] { return OpenAlDevice::create(audioError); });
     }
 
-    DesktopConfig config = p->host.desktop;
-    config.assetsDir = options.assetsDir;
-    config.textIcon = kCoinIcon;
-    auto created = Desktop::create(config);
+    auto created = p->host.openedDesktop
+                       ? Result<std::unique_ptr<Desktop>>(std::move(p->host.openedDesktop))
+                       : Desktop::create(ProgramDesktopConfig(options, p->host));
     if (!created) {
         // Broken content is the more useful message (an empty assets folder has no fonts either).
         if (loading.valid() && !loading.get())

@@ -54,7 +54,14 @@ struct ProgramHost {
     std::unique_ptr<AssetRequests> assets;
     // Told each step of the start as it is done ("desktop", "content", "scene"), for timings.
     std::function<void(const char* step)> reached;
+    // The desktop, when the host has opened it already (the browser: a step per task, see
+    // DesktopOpening and ProgramDesktopConfig); null: the start opens it.
+    std::unique_ptr<Desktop> openedDesktop;
 };
+
+// The desktop a program opens for these options: the host's, with the assets folder and the
+// text icon filled in.
+DesktopConfig ProgramDesktopConfig(const AppOptions& options, const ProgramHost& host);
 
 // Everything a run is made of. The members end in reverse order: the runtime first (its
 // components save and let go of the services), the window last.
