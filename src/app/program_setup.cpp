@@ -45,18 +45,15 @@ void makeServices(Program& p, const AppOptions& options) {
     s.assets = p.host.assets.get();
 }
 
-Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
+Status setUpFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
     p.runtime = std::make_unique<Runtime>(p.services);
     Runtime& runtime = *p.runtime;
     if (!p.host.headless) p.localAds->attach(runtime);
     p.desktop->attach(runtime);
     std::string error;
-    const std::string first = setUp(runtime, options, p.content, error);
-    if (first.empty())
+    p.firstScene = setUp(runtime, options, p.content, error);
+    if (p.firstScene.empty())
         return Status::failure(error.empty() ? "the game has no first scene" : error);
-    runtime.loadScene(first);
-    runtime.step(0);  // the scene switch happens at the end of a frame
-    reach(p.host, "scene");
     return {};
 }
 
@@ -118,9 +115,21 @@ Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramH
     return p;
 }
 
-Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
+Status SetUpFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
     makeServices(program, options);
-    return loadFirstScene(program, options, setUp);
+    return setUpFirstScene(program, options, setUp);
+}
+
+void ShowFirstScene(Program& program) {
+    program.runtime->loadScene(program.firstScene);
+    program.runtime->step(0);  // the scene switch happens at the end of a frame
+    reach(program.host, "scene");
+}
+
+Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
+    if (Status s = SetUpFirstScene(program, options, setUp); !s) return s;
+    ShowFirstScene(program);
+    return {};
 }
 
 Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,

@@ -161,13 +161,17 @@ int startGame() {
             return 0;
         }
         case 1: {
-            if (Status s = LoadFirstScene(*gStarting, gOptions,
-                                          [](auto&&... args) { return SetUpGame(args...); });
+            if (Status s = SetUpFirstScene(*gStarting, gOptions,
+                                           [](auto&&... args) { return SetUpGame(args...); });
                 !s)
                 return ReportFailure(s.error());
             nextStepSoon();
             return 0;
         }
+        case 2:
+            ShowFirstScene(*gStarting);
+            nextStepSoon();
+            return 0;
         default:
             // What the first frame draws, made a few milliseconds per task: the frame itself
             // is then short.
@@ -228,6 +232,11 @@ void readLevelsLater() {
 
 void readLevels() {
     using namespace lp;
+    if (!gLoader) {
+        // The config and the chapters' index: a task of their own.
+        gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
+        return readLevelsLater();
+    }
     const double until = emscripten_get_now() + kLevelsSliceMs;
     while (!gLoader->done() && emscripten_get_now() < until) gLoader->step();
     if (!gLoader->done()) return readLevelsLater();
@@ -281,9 +290,8 @@ int main(int argc, char** argv) {
     host.assets = std::make_unique<WebAssetRequests>();
     host.reached = mark;
     // The levels are read while the browser may still be reading the stored progress (the
-    // content needs none of it); the rest waits for it.
-    gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
-    readLevels();
+    // content needs none of it), from the next task on; the rest waits for it.
+    readLevelsLater();
     return 0;
 }
 
