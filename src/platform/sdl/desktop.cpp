@@ -165,19 +165,19 @@ bool Desktop::prepareFrame(const Runtime& runtime, double seconds) {
         options.letterbox = painter_->letterbox();
         options.clear = runtime.camera().clearColor();
         preparing_->emitter.build(runtime, options, preparing_->list);
-        // Drawn into one pixel off screen: the screen is not touched before its frame.
+        // Drawn into one pixel off screen: the screen is not touched before its frame. The
+        // target stays until the last step (each switch waits for the graphics process).
+        preparing_->before = SDL_GetRenderTarget(renderer);
         preparing_->target =
             SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
-        if (!preparing_->target) {
-            preparing_.reset();
+        if (!preparing_->target || SDL_SetRenderTarget(renderer, preparing_->target) != 0) {
+            stopPreparing();
             return true;  // the frame makes it all itself
         }
-        return false;  // the listing was this step's share
+        painter_->setBatching(false);  // each draw goes out at once, to the tiny target
+        return false;                  // the listing was this step's share
     }
     Preparing& p = *preparing_;
-    painter_->setBatching(false);  // each draw goes out at once, to the tiny target
-    SDL_Texture* before = SDL_GetRenderTarget(renderer);
-    SDL_SetRenderTarget(renderer, p.target);
     const auto& items = p.list.items;
     while (p.next < items.size() && SDL_GetPerformanceCounter() < until) {
         const DrawItem& item = items[p.next++];
@@ -209,14 +209,19 @@ bool Desktop::prepareFrame(const Runtime& runtime, double seconds) {
             text_->draw(*painter_, *item.name, item.box, style);
         }
     }
-    SDL_SetRenderTarget(renderer, before);
     if (p.next < items.size()) return false;
     stopPreparing();
     return true;
 }
 
 void Desktop::stopPreparing() {
-    if (preparing_ && preparing_->target) SDL_DestroyTexture(preparing_->target);
+    if (!preparing_) return;
+    if (SDL_Texture* target = preparing_->target) {
+        SDL_Renderer* renderer = window_->renderer();
+        if (SDL_GetRenderTarget(renderer) == target)
+            SDL_SetRenderTarget(renderer, preparing_->before);
+        SDL_DestroyTexture(target);
+    }
     preparing_.reset();
 }
 

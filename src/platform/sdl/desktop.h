@@ -125,12 +125,13 @@ class Desktop {
     std::unique_ptr<FontTextMeasurer> measurer_;
     std::unique_ptr<SdlInput> input_;
     Runtime* runtime_ = nullptr;
-    // prepareFrame's list, how far it has got and the tiny target it draws into.
+    // prepareFrame's list, how far it has got and the tiny target it draws into meanwhile.
     struct Preparing {
         DrawEmitter emitter;
         DrawList list;
         std::size_t next = 0;
         SDL_Texture* target = nullptr;
+        SDL_Texture* before = nullptr;  // the target to go back to
     };
     std::unique_ptr<Preparing> preparing_;
     void stopPreparing();
