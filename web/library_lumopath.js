@@ -34,6 +34,10 @@ mergeInto(LibraryManager.library, {
   lp_web_mark: function (namePtr) {
     Module['lp'].marks.push([UTF8ToString(namePtr), performance.now()]);
   },
+  // One line of the debug log to the page's console (where stderr goes), whole.
+  lp_web_log: function (text, length) {
+    err(UTF8ToString(text, length));
+  },
   // Starts writing the data directory back to IndexedDB.
   lp_web_flush: function () {
     Module['lp'].flush();

@@ -36,6 +36,12 @@ std::string SetUpGame(Runtime& runtime, const AppOptions& options,
     }
     auto start = RegisterGameScenes(runtime, content);
     RegisterMenuScene(runtime, content);
+    // The managers every scene shares, made (and awoken: the stored progress read, the first
+    // ads asked for) ahead of the first scene, which keeps them as any later scene does. A
+    // host that starts in steps has the scene's own work in a step of its own.
+    runtime.beginBatch();
+    BuildManagers(runtime, *content);
+    runtime.endBatch();
     if (options.level) {
         start->pending = true;
         start->level = options.level;

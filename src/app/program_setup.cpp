@@ -45,22 +45,26 @@ void makeServices(Program& p, const AppOptions& options) {
     s.assets = p.host.assets.get();
 }
 
-Status loadFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
+Status setUpFirstScene(Program& p, const AppOptions& options, const FirstScene& setUp) {
     p.runtime = std::make_unique<Runtime>(p.services);
     Runtime& runtime = *p.runtime;
     if (!p.host.headless) p.localAds->attach(runtime);
     p.desktop->attach(runtime);
     std::string error;
-    const std::string first = setUp(runtime, options, p.content, error);
-    if (first.empty())
+    p.firstScene = setUp(runtime, options, p.content, error);
+    if (p.firstScene.empty())
         return Status::failure(error.empty() ? "the game has no first scene" : error);
-    runtime.loadScene(first);
-    runtime.step(0);  // the scene switch happens at the end of a frame
-    reach(p.host, "scene");
     return {};
 }
 
 }  // namespace
+
+DesktopConfig ProgramDesktopConfig(const AppOptions& options, const ProgramHost& host) {
+    DesktopConfig config = host.desktop;
+    config.assetsDir = options.assetsDir;
+    config.textIcon = kCoinIcon;
+    return config;
+}
 
 Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host) {
     auto p = std::make_unique<Program>();
@@ -89,10 +93,9 @@ Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramH
             std::async(p->host.workers, [&audioError] { return OpenAlDevice::create(audioError); });
     }
 
-    DesktopConfig config = p->host.desktop;
-    config.assetsDir = options.assetsDir;
-    config.textIcon = kCoinIcon;
-    auto created = Desktop::create(config);
+    auto created = p->host.openedDesktop
+                       ? Result<std::unique_ptr<Desktop>>(std::move(p->host.openedDesktop))
+                       : Desktop::create(ProgramDesktopConfig(options, p->host));
     if (!created) {
         // Broken content is the more useful message (an empty assets folder has no fonts either).
         if (loading.valid() && !loading.get())
@@ -112,9 +115,21 @@ Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramH
     return p;
 }
 
-Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
+Status SetUpFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
     makeServices(program, options);
-    return loadFirstScene(program, options, setUp);
+    return setUpFirstScene(program, options, setUp);
+}
+
+void ShowFirstScene(Program& program) {
+    program.runtime->loadScene(program.firstScene);
+    program.runtime->step(0);  // the scene switch happens at the end of a frame
+    reach(program.host, "scene");
+}
+
+Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp) {
+    if (Status s = SetUpFirstScene(program, options, setUp); !s) return s;
+    ShowFirstScene(program);
+    return {};
 }
 
 Result<std::unique_ptr<Program>> StartProgram(const AppOptions& options, ProgramHost host,

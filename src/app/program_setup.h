@@ -54,7 +54,14 @@ struct ProgramHost {
     std::unique_ptr<AssetRequests> assets;
     // Told each step of the start as it is done ("desktop", "content", "scene"), for timings.
     std::function<void(const char* step)> reached;
+    // The desktop, when the host has opened it already (the browser: a step per task, see
+    // DesktopOpening and ProgramDesktopConfig); null: the start opens it.
+    std::unique_ptr<Desktop> openedDesktop;
 };
+
+// The desktop a program opens for these options: the host's, with the assets folder and the
+// text icon filled in.
+DesktopConfig ProgramDesktopConfig(const AppOptions& options, const ProgramHost& host);
 
 // Everything a run is made of. The members end in reverse order: the runtime first (its
 // components save and let go of the services), the window last.
@@ -73,6 +80,7 @@ struct Program {
     bool lateAudioTried = false;
     Services services;
     std::unique_ptr<Runtime> runtime;
+    std::string firstScene;  // what the set-up named
 };
 
 // Opens the window, loads the content, makes the services and the runtime, and loads the
@@ -89,6 +97,10 @@ OpenAlDevice* OpenLateAudio(Program& program);
 // browser): the window and the content, then the services, the runtime and the first scene.
 Result<std::unique_ptr<Program>> OpenProgram(const AppOptions& options, ProgramHost host);
 Status LoadFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp);
+// LoadFirstScene in two steps: the services, the runtime and what `setUp` makes (the game: its
+// scenes and the managers every scene shares), then the first scene built and stepped once.
+Status SetUpFirstScene(Program& program, const AppOptions& options, const FirstScene& setUp);
+void ShowFirstScene(Program& program);
 
 // Prints the message as the programs' own ("lumopath: ...") and returns the exit code 1.
 int ReportFailure(const std::string& message);

@@ -7,6 +7,10 @@
 
 #include <emscripten.h>
 
+#include <spdlog/details/null_mutex.h>
+#include <spdlog/sinks/base_sink.h>
+#include <spdlog/spdlog.h>
+
 #include <future>
 #include <memory>
 #include <string>
@@ -18,6 +22,7 @@
 #include "platform/input.h"
 #include "platform/keyboard.h"
 #include "platform/runtime.h"
+#include "platform/sdl/desktop.h"
 #include "platform/sdl/web_assets.h"
 #include "platform/sdl/web_loop.h"
 #include "platform/sdl/web_storage.h"
@@ -80,6 +85,33 @@ extern "C" EMSCRIPTEN_KEEPALIVE int lp_web_back() {
     return 1;
 }
 
+extern "C" void lp_web_log(const char* text, std::size_t length);
+
+namespace {
+
+// The debug log's lines to the page's console, a whole line per call: stderr reaches it a
+// character at a time, and the start's few lines took milliseconds that way.
+class PageConsoleSink final : public spdlog::sinks::base_sink<spdlog::details::null_mutex> {
+  protected:
+    void sink_it_(const spdlog::details::log_msg& msg) override {
+        spdlog::memory_buf_t line;
+        formatter_->format(msg, line);
+        std::size_t size = line.size();
+        while (size > 0 && (line[size - 1] == '\n' || line[size - 1] == '\r')) --size;
+        lp_web_log(line.data(), size);
+    }
+    void flush_() override {}
+};
+
+// Before anything logs: the game's log (debugLog) is then this one.
+void useThePageConsole() {
+    auto logger = std::make_shared<spdlog::logger>("lumopath", std::make_shared<PageConsoleSink>());
+    spdlog::initialize_logger(logger);
+    spdlog::set_default_logger(logger);
+}
+
+}  // namespace
+
 // The moments of the start, for the benchmark's breakdown (Module.lp.marks).
 extern "C" void lp_web_mark(const char* step);
 static void mark(const char* step) {
@@ -90,6 +122,7 @@ namespace {
 
 lp::AppOptions gOptions;
 lp::ProgramHost gHost;
+std::unique_ptr<lp::DesktopOpening> gOpening;
 std::unique_ptr<lp::Program> gStarting;
 int gStep = 0;
 
@@ -99,10 +132,26 @@ void nextStepSoon() {
     EM_ASM(Module['lp'].soon(function() { Module['_lp_web_start_step'](); }););
 }
 
-// The rest of the start, once the stored progress is in /data: the window and its renderer,
-// then the first scene, then the first frame and the loop.
+// What one task of making the first frame's images and texts takes at most, in seconds: one
+// image or text takes up to 3 ms on a cold start, so a task stays under 10 ms.
+constexpr double kFrameSliceSeconds = 0.004;
+
+// The rest of the start, once the stored progress is in /data: the video, the window, its
+// renderer and the fonts (a task each), then the first scene, then the first frame and the
+// loop.
 int startGame() {
     using namespace lp;
+    if (!gOpening && !gHost.openedDesktop && gStep == 0)
+        gOpening = std::make_unique<DesktopOpening>(ProgramDesktopConfig(gOptions, gHost));
+    if (gOpening) {
+        if (Status s = gOpening->step(); !s) return ReportFailure(s.error());
+        if (gOpening->done()) {
+            gHost.openedDesktop = gOpening->take();
+            gOpening.reset();
+        }
+        nextStepSoon();
+        return 0;
+    }
     switch (gStep++) {
         case 0: {
             auto opened = OpenProgram(gOptions, std::move(gHost));
@@ -112,14 +161,25 @@ int startGame() {
             return 0;
         }
         case 1: {
-            if (Status s = LoadFirstScene(*gStarting, gOptions,
-                                          [](auto&&... args) { return SetUpGame(args...); });
+            if (Status s = SetUpFirstScene(*gStarting, gOptions,
+                                           [](auto&&... args) { return SetUpGame(args...); });
                 !s)
                 return ReportFailure(s.error());
             nextStepSoon();
             return 0;
         }
+        case 2:
+            ShowFirstScene(*gStarting);
+            nextStepSoon();
+            return 0;
         default:
+            // What the first frame draws, made a few milliseconds per task: the frame itself
+            // is then short.
+            if (!gStarting->desktop->prepareFrame(*gStarting->runtime, kFrameSliceSeconds)) {
+                --gStep;
+                nextStepSoon();
+                return 0;
+            }
             break;
     }
     // Lives as long as the page: the frame loop never returns.
@@ -172,6 +232,11 @@ void readLevelsLater() {
 
 void readLevels() {
     using namespace lp;
+    if (!gLoader) {
+        // The config and the chapters' index: a task of their own.
+        gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
+        return readLevelsLater();
+    }
     const double until = emscripten_get_now() + kLevelsSliceMs;
     while (!gLoader->done() && emscripten_get_now() < until) gLoader->step();
     if (!gLoader->done()) return readLevelsLater();
@@ -204,6 +269,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE void lp_web_start_step() {
 int main(int argc, char** argv) {
     using namespace lp;
     mark("main");
+    useThePageConsole();
     int exitCode = 0;
     const auto parsed = ParseAppOptions(argc, argv, exitCode);
     if (!parsed) return exitCode;
@@ -224,9 +290,8 @@ int main(int argc, char** argv) {
     host.assets = std::make_unique<WebAssetRequests>();
     host.reached = mark;
     // The levels are read while the browser may still be reading the stored progress (the
-    // content needs none of it); the rest waits for it.
-    gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
-    readLevels();
+    // content needs none of it), from the next task on; the rest waits for it.
+    readLevelsLater();
     return 0;
 }
 

@@ -45,55 +45,103 @@ void requestQuit() {
     gQuit.store(true);
 }
 
-Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
-    std::unique_ptr<Desktop> d(new Desktop());
-    std::vector<std::filesystem::path> required = config.requiredImages;
-    std::string icon;
-    if (!config.textIcon.empty()) {
-        const auto path = config.assetsDir / "images" / (config.textIcon + ".svg");
-        required.push_back(path);
-        icon = path.string();
+DesktopOpening::DesktopOpening(DesktopConfig config)
+    : config_(std::move(config)), desktop_(new Desktop()) {
+    required_ = config_.requiredImages;
+    if (!config_.textIcon.empty()) {
+        const auto path = config_.assetsDir / "images" / (config_.textIcon + ".svg");
+        required_.push_back(path);
+        icon_ = path.string();
     }
+}
+
+DesktopOpening::~DesktopOpening() {
+    if (checked_.valid()) checked_.wait();  // the worker reads required_
+}
+
+bool DesktopOpening::done() const {
+    return failed_ || next_ > 3;
+}
+
+Status DesktopOpening::step() {
+    if (done()) return {};
+    Status status = [this]() -> Status {
+        Desktop& d = *desktop_;
+        switch (next_++) {
+            case 0: {
 #ifdef __EMSCRIPTEN__
-    // The browser's images come in the program's own package: that each is there is enough
-    // here. Decoding one would hold the start, and one that does not decode is drawn
-    // without (the coin drawn by hand) when its turn comes.
-    auto checked = std::async(std::launch::deferred, [required] {
-        std::error_code error;
-        for (const auto& path : required)
-            if (std::filesystem::file_size(path, error) == 0 || error)
-                return "cannot read the image '" + path.string() + "'";
-        return std::string();
-    });
+                // The browser's images come in the program's own package: that each is there
+                // is enough here. Decoding one would hold the start, and one that does not
+                // decode is drawn without (the coin drawn by hand) when its turn comes.
+                checked_ = std::async(std::launch::deferred, [this] {
+                    std::error_code error;
+                    for (const auto& path : required_)
+                        if (std::filesystem::file_size(path, error) == 0 || error)
+                            return "cannot read the image '" + path.string() + "'";
+                    return std::string();
+                });
+                // SDL's video on its own: the window's step is then short.
+                if (!config_.window.offscreen) return SdlWindow::startVideo();
 #else
-    // The images are checked on a worker while the window opens. A small raster is enough to
-    // know a file decodes.
-    auto checked = std::async(std::launch::async, [required] {
-        for (const auto& path : required) {
-            auto loaded = loadImageSurface(path.string(), 16, 16);
-            if (!loaded) return loaded.error();
-            SDL_FreeSurface(*loaded);
-        }
-        return std::string();
-    });
+                // The images are checked on a worker while the window opens. A small raster is
+                // enough to know a file decodes.
+                checked_ = std::async(std::launch::async, [this] {
+                    for (const auto& path : required_) {
+                        auto loaded = loadImageSurface(path.string(), 16, 16);
+                        if (!loaded) return loaded.error();
+                        SDL_FreeSurface(*loaded);
+                    }
+                    return std::string();
+                });
 #endif
-    auto window = SdlWindow::create(config.window);
-    if (!window) return window.status();
-    d->window_ = std::move(*window);
-    d->fonts_ = std::make_unique<FontLibrary>();
-    if (Status s = d->fonts_->addDefaultFaces((config.assetsDir / "fonts").string()); !s) return s;
-    if (const std::string broken = checked.get(); !broken.empty()) return Status::failure(broken);
-    d->imagesDir_ = config.assetsDir / "images";
-    d->iconPath_ = icon;
-    d->makeDrawing();
-    if (config.window.fullscreen) {
-        // F11 brings the window asked for, wherever SDL puts a window that starts fullscreen.
-        d->restoreW_ = config.window.width;
-        d->restoreH_ = config.window.height;
-        d->restoreCentred_ = true;
-        d->coverDisplayIfTheSwitchFailed();
-    }
-    return d;
+                return {};
+            }
+            case 1: {
+                WindowConfig window = config_.window;
+                window.rendererLater = true;
+                auto made = SdlWindow::create(window);
+                if (!made) return made.status();
+                d.window_ = std::move(*made);
+                return {};
+            }
+            case 2:
+                return d.window_->remakeRenderer();
+            default: {
+                d.fonts_ = std::make_unique<FontLibrary>();
+                if (Status s = d.fonts_->addDefaultFaces((config_.assetsDir / "fonts").string());
+                    !s)
+                    return s;
+                if (const std::string broken = checked_.get(); !broken.empty())
+                    return Status::failure(broken);
+                d.imagesDir_ = config_.assetsDir / "images";
+                d.iconPath_ = icon_;
+                d.makeDrawing();
+                if (config_.window.fullscreen) {
+                    // F11 brings the window asked for, wherever SDL puts a window that starts
+                    // fullscreen.
+                    d.restoreW_ = config_.window.width;
+                    d.restoreH_ = config_.window.height;
+                    d.restoreCentred_ = true;
+                    d.coverDisplayIfTheSwitchFailed();
+                }
+                return {};
+            }
+        }
+    }();
+    if (!status) failed_ = true;
+    return status;
+}
+
+std::unique_ptr<Desktop> DesktopOpening::take() {
+    if (failed_ || next_ <= 3) return nullptr;
+    return std::move(desktop_);
+}
+
+Result<std::unique_ptr<Desktop>> Desktop::create(const DesktopConfig& config) {
+    DesktopOpening opening(config);
+    while (!opening.done())
+        if (Status s = opening.step(); !s) return s;
+    return opening.take();
 }
 
 void Desktop::makeDrawing() {
@@ -106,8 +154,80 @@ void Desktop::makeDrawing() {
     if (runtime_) runtime_->services().textMeasurer = measurer_.get();
 }
 
+bool Desktop::prepareFrame(const Runtime& runtime, double seconds) {
+    const Uint64 until =
+        SDL_GetPerformanceCounter() +
+        static_cast<Uint64>(seconds * static_cast<double>(SDL_GetPerformanceFrequency()));
+    SDL_Renderer* renderer = window_->renderer();
+    if (!preparing_) {
+        preparing_ = std::make_unique<Preparing>();
+        DrawListOptions options;
+        options.letterbox = painter_->letterbox();
+        options.clear = runtime.camera().clearColor();
+        preparing_->emitter.build(runtime, options, preparing_->list);
+        // Drawn into one pixel off screen: the screen is not touched before its frame. The
+        // target stays until the last step (each switch waits for the graphics process).
+        preparing_->before = SDL_GetRenderTarget(renderer);
+        preparing_->target =
+            SDL_CreateTexture(renderer, SDL_PIXELFORMAT_RGBA8888, SDL_TEXTUREACCESS_TARGET, 1, 1);
+        if (!preparing_->target || SDL_SetRenderTarget(renderer, preparing_->target) != 0) {
+            stopPreparing();
+            return true;  // the frame makes it all itself
+        }
+        painter_->setBatching(false);  // each draw goes out at once, to the tiny target
+        return false;                  // the listing was this step's share
+    }
+    Preparing& p = *preparing_;
+    const auto& items = p.list.items;
+    while (p.next < items.size() && SDL_GetPerformanceCounter() < until) {
+        const DrawItem& item = items[p.next++];
+        if (!item.name || item.name->empty()) continue;
+        // As the tree renderer draws them, for the same sizes.
+        if (item.kind == DrawKind::Image) {
+            Rect box = item.box;
+            if (item.color.a <= 0 || item.fill < 1 || box.width == 0 || box.height == 0) continue;
+            if (item.preserveAspect) {
+                const Vec2 centre = box.center();
+                const float r = std::min(std::fabs(box.width), std::fabs(box.height)) * 0.5f;
+                box = {centre.x - r, centre.y - r, r * 2, r * 2};
+            }
+            const SpriteId id = tree_->sprite(*item.name);
+            if (!id) continue;
+            painter_->setTransform(item.transform);
+            painter_->setOpacity(item.opacity);
+            painter_->drawSprite(id, box, item.color);
+        } else if (item.kind == DrawKind::Text && item.font) {
+            TextStyle style;
+            style.font = *item.font == "text" && item.bold ? "text-bold" : *item.font;
+            style.size = item.fontSize;
+            style.color = item.color;
+            style.halign = item.halign;
+            style.valign = item.valign;
+            style.wrap = item.wrap;
+            painter_->setTransform(item.transform);
+            painter_->setOpacity(item.opacity);
+            text_->draw(*painter_, *item.name, item.box, style);
+        }
+    }
+    if (p.next < items.size()) return false;
+    stopPreparing();
+    return true;
+}
+
+void Desktop::stopPreparing() {
+    if (!preparing_) return;
+    if (SDL_Texture* target = preparing_->target) {
+        SDL_Renderer* renderer = window_->renderer();
+        if (SDL_GetRenderTarget(renderer) == target)
+            SDL_SetRenderTarget(renderer, preparing_->before);
+        SDL_DestroyTexture(target);
+    }
+    preparing_.reset();
+}
+
 Status Desktop::rebuildGraphics() {
     // Textures belong to the renderer they were made on: all of them go before it does.
+    stopPreparing();
     tree_.reset();
     text_.reset();
     painter_.reset();
@@ -119,6 +239,7 @@ Status Desktop::rebuildGraphics() {
 }
 
 Desktop::~Desktop() {
+    stopPreparing();
     input_.reset();
     tree_.reset();
     text_.reset();

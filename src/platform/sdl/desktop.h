@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <future>
 #include <memory>
 #include <string>
 #include <vector>
@@ -31,6 +32,34 @@ struct DesktopConfig {
     std::string textIcon;
     // Images the game cannot do without (paths); each must decode, or create fails naming it.
     std::vector<std::filesystem::path> requiredImages;
+};
+
+class Desktop;
+
+// Desktop::create in steps, for a host that hands control back between them (the browser,
+// where each is a task of its own): the video, the window, its renderer, then the fonts and
+// the drawing stack. The same desktop, the same errors.
+class DesktopOpening {
+  public:
+    explicit DesktopOpening(DesktopConfig config);
+    ~DesktopOpening();
+    DesktopOpening(const DesktopOpening&) = delete;
+    DesktopOpening& operator=(const DesktopOpening&) = delete;
+    // Every step done (or one failed).
+    bool done() const;
+    // The next step; a failure ends the opening with its message.
+    Status step();
+    // The desktop, once done without a failure; null otherwise.
+    std::unique_ptr<Desktop> take();
+
+  private:
+    DesktopConfig config_;
+    std::string icon_;
+    std::vector<std::filesystem::path> required_;
+    std::future<std::string> checked_;  // the required images' check
+    std::unique_ptr<Desktop> desktop_;
+    int next_ = 0;
+    bool failed_ = false;
 };
 
 class Desktop {
@@ -64,6 +93,11 @@ class Desktop {
     void syncSize();
     // Clears to the camera's colour and draws the runtime's tree (no present).
     void draw();
+    // Makes what the next frame draws (its images at their sizes, its texts) a piece at a
+    // time, drawing nothing on screen: false while some is left after `seconds`. For a host
+    // that cannot hold its page for the whole first frame at once (the browser), called
+    // until true while the tree stays as it is, then the frame is drawn.
+    bool prepareFrame(const Runtime& runtime, double seconds);
     void present() { window_->present(); }
     // Makes the renderer and every texture (text, images, shapes) again, after the graphics
     // context was lost and given back (a browser does that to a background tab); the fonts
@@ -71,6 +105,7 @@ class Desktop {
     Status rebuildGraphics();
 
   private:
+    friend class DesktopOpening;
     Desktop() = default;
     void makeDrawing();
 
@@ -90,6 +125,16 @@ class Desktop {
     std::unique_ptr<FontTextMeasurer> measurer_;
     std::unique_ptr<SdlInput> input_;
     Runtime* runtime_ = nullptr;
+    // prepareFrame's list, how far it has got and the tiny target it draws into meanwhile.
+    struct Preparing {
+        DrawEmitter emitter;
+        DrawList list;
+        std::size_t next = 0;
+        SDL_Texture* target = nullptr;
+        SDL_Texture* before = nullptr;  // the target to go back to
+    };
+    std::unique_ptr<Preparing> preparing_;
+    void stopPreparing();
     // The stand-in for fullscreen is on, and where the window was before it.
     bool covering_ = false;
     int restoreX_ = 0, restoreY_ = 0, restoreW_ = 0, restoreH_ = 0;

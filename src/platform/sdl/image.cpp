@@ -83,6 +83,38 @@ double declaredSide(const std::vector<char>& bytes) {
     return largest;
 }
 
+// The size the rasteriser gives a document at its own scale, read from the root's width and
+// height when both are plain pixel numbers (as the game's images have): {0, 0} otherwise,
+// and the caller rasterises once to learn it.
+Vec2 plainSize(const std::vector<char>& bytes) {
+    const std::string_view text(bytes.data(), bytes.size());
+    const auto open = text.find("<svg");
+    if (open == std::string_view::npos) return {0, 0};
+    const auto close = text.find('>', open);
+    if (close == std::string_view::npos) return {0, 0};
+    const std::string_view tag = text.substr(open, close - open);
+    float side[2] = {0, 0};
+    const char* names[2] = {" width=", " height="};
+    for (int i = 0; i < 2; ++i) {
+        const auto at = tag.find(names[i]);
+        if (at == std::string_view::npos) return {0, 0};
+        std::string_view value = tag.substr(at + std::strlen(names[i]));
+        if (value.empty() || (value[0] != '"' && value[0] != '\'')) return {0, 0};
+        const char quote = value[0];
+        value.remove_prefix(1);
+        const auto end = value.find(quote);
+        if (end == std::string_view::npos) return {0, 0};
+        std::string number(value.substr(0, end));
+        if (number.ends_with("px")) number.resize(number.size() - 2);
+        if (number.empty() || number.size() > 16) return {0, 0};
+        char* stop = nullptr;
+        const double v = std::strtod(number.c_str(), &stop);
+        if (stop != number.c_str() + number.size() || !(v > 0) || v > kMaxRasterSide) return {0, 0};
+        side[i] = std::ceil(static_cast<float>(v));
+    }
+    return {side[0], side[1]};
+}
+
 SDL_Surface* rasteriseSvg(const std::vector<char>& source, int width, int height) {
     width = std::min(width, static_cast<int>(kMaxRasterSide));
     height = std::min(height, static_cast<int>(kMaxRasterSide));
@@ -180,14 +212,19 @@ Result<SpriteId> ImageLibrary::load(const std::string& path) {
             return Result<SpriteId>::failure("'" + path + "' declares a size over " +
                                              std::to_string(static_cast<int>(kMaxRasterSide)) +
                                              " pixels");
-        // Rasterise once at the document size: checks the file and gives the natural size.
-        SDL_Surface* probe = rasteriseSvg(*bytes, 0, 0);
-        if (!probe || probe->w <= 0 || probe->h <= 0) {
-            if (probe) SDL_FreeSurface(probe);
-            return Result<SpriteId>::failure("cannot read the SVG image '" + path + "'");
+        // The natural size from the root's own numbers where it states them plainly; else
+        // rasterised once at the document size, which also checks the file. (Each raster of
+        // the start's images held its first frame for a while.)
+        sprite.natural = plainSize(*bytes);
+        if (sprite.natural.x <= 0) {
+            SDL_Surface* probe = rasteriseSvg(*bytes, 0, 0);
+            if (!probe || probe->w <= 0 || probe->h <= 0) {
+                if (probe) SDL_FreeSurface(probe);
+                return Result<SpriteId>::failure("cannot read the SVG image '" + path + "'");
+            }
+            sprite.natural = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
+            SDL_FreeSurface(probe);
         }
-        sprite.natural = {static_cast<float>(probe->w), static_cast<float>(probe->h)};
-        SDL_FreeSurface(probe);
         sprite.source = std::move(*bytes);
     } else {
         auto surface = loadImageSurface(path, 0, 0);

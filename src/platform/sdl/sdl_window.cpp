@@ -73,6 +73,18 @@ Status PixelBuffer::savePng(const std::string& path) const {
     return {};
 }
 
+Status SdlWindow::startVideo() {
+#ifdef __EMSCRIPTEN__
+    // Keys go to the game while it has the focus (a touch or click gives it); the rest of
+    // the page keeps the browser's own keys.
+    SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
+#endif
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return Status::failure("no display available (" + sdlError() +
+                               "); run with a display, or headless with --screenshot FILE.png");
+    return {};
+}
+
 Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config) {
     std::unique_ptr<SdlWindow> w(new SdlWindow());
     const int width = std::max(config.width, 1);
@@ -81,15 +93,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
     if (config.offscreen) {
         w->videoInit_ = initHeadlessVideo();  // optional: the software target needs none
     } else {
-#ifdef __EMSCRIPTEN__
-        // Keys go to the game while it has the focus (a touch or click gives it); the rest of
-        // the page keeps the browser's own keys.
-        SDL_SetHint(SDL_HINT_EMSCRIPTEN_KEYBOARD_ELEMENT, "#canvas");
-#endif
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
-            return Result<std::unique_ptr<SdlWindow>>::failure(
-                "no display available (" + sdlError() +
-                "); run with a display, or headless with --screenshot FILE.png");
+        if (Status s = startVideo(); !s) return s;
         w->videoInit_ = true;
 #ifdef __EMSCRIPTEN__
         // SDL's renderer draws without a depth test: a canvas without a depth buffer has
@@ -150,6 +154,7 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
             // Else SDL makes a hidden OpenGL window and context (loading the whole driver)
             // only to ask its vendor before it draws in software.
             SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (config.rendererLater) return w;
         if (Status s = w->remakeRenderer(); !s) return s;
     }
     SDL_SetRenderDrawBlendMode(w->renderer_, SDL_BLENDMODE_BLEND);

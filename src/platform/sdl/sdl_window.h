@@ -32,6 +32,9 @@ struct WindowConfig {
     int mapTimeoutMs = 1500;
     // Called as soon as the window is on screen, before its renderer exists (start-up timing).
     std::function<void()> shown;
+    // The window without its renderer: the caller makes it with remakeRenderer() (a start
+    // split into short steps).
+    bool rendererLater = false;
 
     // The game's window: its icon from assetsDir/images/icon.svg.
     static WindowConfig forAssets(const std::string& assetsDir) {
@@ -55,6 +58,10 @@ class SdlWindow {
     // Fails with a clear message when there is no display (and offscreen was not asked for),
     // or when SDL cannot make a renderer.
     static Result<std::unique_ptr<SdlWindow>> create(const WindowConfig& config);
+    // Starts SDL's video for a window (create does it too; SDL counts the starts, and a
+    // window's end undoes its own). A start in steps calls it first, in a step of its own,
+    // and keeps the video for the program's life; the window's start is then quick.
+    static Status startVideo();
     ~SdlWindow();
     SdlWindow(const SdlWindow&) = delete;
     SdlWindow& operator=(const SdlWindow&) = delete;

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <string_view>
 
 #include "platform/device.h"
 #include "platform/sdl/painter.h"
@@ -95,11 +96,20 @@ Status FontLibrary::addFace(const std::string& name, const std::string& path) {
     Face face;
     face.bytes.assign(read.bytes.begin(), read.bytes.end());
     if (face.bytes.empty()) return Status::failure("cannot read the font '" + path + "'");
+#ifdef __EMSCRIPTEN__
+    // The browser's fonts come in the program's own package: a font file's tag is enough
+    // here. Opening each face only to close it again held the start (the first size drawn
+    // opens it anyway, and a face that does not open then draws no text).
+    const std::string_view tag(face.bytes.data(), std::min<std::size_t>(face.bytes.size(), 4));
+    if (tag != std::string_view("\0\1\0\0", 4) && tag != "OTTO" && tag != "true" && tag != "ttcf")
+        return Status::failure("the font '" + path + "' is broken: not a font file");
+#else
     SDL_RWops* mem = SDL_RWFromConstMem(face.bytes.data(), static_cast<int>(face.bytes.size()));
     TTF_Font* probe = mem ? TTF_OpenFontRW(mem, 1, 16) : nullptr;
     if (!probe) return Status::failure("the font '" + path + "' is broken: " + TTF_GetError());
     // Each open size holds its own face and shaping tables (150-300 KiB): the probe goes.
     TTF_CloseFont(probe);
+#endif
     if (auto old = faces_.find(name); old != faces_.end()) {
         close(old->second);
         faces_.erase(old);

@@ -217,6 +217,35 @@ TEST(Sprites, SvgIsRasterisedPerSizeBucket) {
 
 // A pop-in from nothing to its size rasterises the sprite at its size at rest and at a few
 // power-of-two fractions of it, not at every size step it passes; at rest it is as before.
+// The natural size is read from the root's numbers where it can be, without rasterising:
+// it must be the size the rasteriser itself gives the document, however the root states it.
+TEST(Sprites, NaturalSizeIsTheDocumentSizeForEveryWayOfStatingIt) {
+    Canvas canvas(64, 64);
+    const std::string body = "><rect width='10' height='10' fill='#fff'/></svg>";
+    const char* roots[] = {
+        "<svg xmlns='http://www.w3.org/2000/svg' width='64' height='32' viewBox='0 0 64 32'",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 64 32' width=\"48\" height=\"24\"",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='40px' height='30px'",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='10.5' height='7.25'",
+        "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 40 20'",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='2cm' height='1cm'",
+        "<svg xmlns='http://www.w3.org/2000/svg' width='100%' height='50%' viewBox='0 0 30 60'",
+    };
+    int n = 0;
+    for (const char* root : roots) {
+        SCOPED_TRACE(root);
+        const std::string path =
+            test::writeFixture("natural-" + std::to_string(n++) + ".svg", root + body);
+        auto raster = loadImageSurface(path, 0, 0);
+        ASSERT_TRUE(raster.ok()) << raster.error();
+        const Vec2 expected{static_cast<float>((*raster)->w), static_cast<float>((*raster)->h)};
+        SDL_FreeSurface(*raster);
+        auto sprite = canvas.images->load(path);
+        ASSERT_TRUE(sprite.ok()) << sprite.error();
+        EXPECT_EQ(canvas.images->naturalSize(*sprite), expected);
+    }
+}
+
 TEST(Sprites, APopInRasterisesAFewSizes) {
     Canvas canvas(1080, 1920);
     auto sprite = canvas.images->load(test::whiteSquareSvg());
