@@ -459,10 +459,14 @@ double OpenAlDevice::settle(double now, bool hidden) {
     releaseUnheld();
     // Effects decode ahead, in load order; a long clip only once played.
     if (!decodeQueue_.empty()) {
-        const ClipId id = decodeQueue_.front();
-        decode(id, clips_[id], kDecodeSlice);
+        // Not on the first look, which comes before the first frame: that frame waits for it.
+        if (looked_) {
+            const ClipId id = decodeQueue_.front();
+            decode(id, clips_[id], kDecodeSlice);
+        }
         if (!decodeQueue_.empty()) wait = 0.001;  // come back soon, after the frame
     }
+    looked_ = true;
 
     // The window out of sight: fade the output out over two mixes, then pause the device.
     if (hidden && hiddenState_ == Hidden::no) {

@@ -157,6 +157,7 @@ class OpenAlDevice final : public AudioDevice {
     bool reopen(Clip& clip);    // a compact clip let go of: its decoder again, from the file
     void releaseUnheld();       // empties compact buffers no source holds
     bool recheckHeld_ = false;  // a voice or source changed its clip since releaseUnheld
+    bool looked_ = false;       // settle() ran before
     // Decodes `clip` for up to `budget` seconds (all of it when negative); true when ready.
     bool decode(ClipId id, Clip& clip, double budget);
     bool ensureDecoded(ClipId id);
