@@ -446,25 +446,6 @@ WavData SoundDecoder::take() {
     return std::move(out_);
 }
 
-std::uint8_t encodeMuLaw(std::int16_t sample) {
-    constexpr int kBias = 0x84, kClip = 32635;
-    int magnitude = sample;
-    const int sign = magnitude < 0 ? 0x80 : 0;
-    if (sign) magnitude = -magnitude;
-    magnitude = std::min(magnitude, kClip) + kBias;
-    int exponent = 7;
-    for (int mask = 0x4000; exponent > 0 && !(magnitude & mask); mask >>= 1) --exponent;
-    const int mantissa = (magnitude >> (exponent + 3)) & 0x0F;
-    return static_cast<std::uint8_t>(~(sign | (exponent << 4) | mantissa));
-}
-
-std::int16_t decodeMuLaw(std::uint8_t code) {
-    const int c = ~code & 0xFF;
-    const int exponent = (c >> 4) & 0x07;
-    const int magnitude = ((((c & 0x0F) << 3) + 0x84) << exponent) - 0x84;
-    return static_cast<std::int16_t>(c & 0x80 ? -magnitude : magnitude);
-}
-
 // ---------------------------------------------------------------------------------------
 // AudioSystem
 

@@ -93,12 +93,6 @@ std::optional<SoundInfo> probeSoundFile(const std::string& path, std::string& er
 std::optional<std::vector<std::uint8_t>> readSoundFile(const std::string& path, std::string& error);
 inline constexpr std::size_t kMaxSoundBytes = 16u << 20;
 
-// 16-bit samples as 8-bit mu-law (logarithmic steps: about 1/30 of the sample's own size), the
-// form a long loop is kept in where the mixer reads it directly: half the bytes of 16-bit and
-// nothing to decode per second of play. Silence stays exact silence.
-std::uint8_t encodeMuLaw(std::int16_t sample);
-std::int16_t decodeMuLaw(std::uint8_t code);
-
 // Decodes one sound a slice at a time, so a long one (a music loop) can be spread over
 // frames instead of holding up one. WAV decodes at once on open.
 class SoundDecoder {

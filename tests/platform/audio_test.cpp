@@ -440,31 +440,6 @@ TEST(OggTest, AStreamReadAcrossTheEndOfALoopIsTheSoundTwiceOver) {
     }
 }
 
-// The 8-bit form long loops are kept in: the standard mu-law codes (what the mixer decodes
-// them with), silence kept exact, and every sample back within its step.
-TEST(MuLawTest, CodesAreTheStandardOnesAndRoundTripWithinAStep) {
-    const struct {
-        std::int16_t sample;
-        std::uint8_t code;
-    } known[] = {{0, 0xFF},    {-1, 0x7F},    {32767, 0x80}, {-32768, 0x00},
-                 {1000, 0xCE}, {-1000, 0x4E}, {100, 0xF2}};
-    for (const auto& k : known) {
-        SCOPED_TRACE(k.sample);
-        EXPECT_EQ(encodeMuLaw(k.sample), k.code);
-    }
-    EXPECT_EQ(decodeMuLaw(0xFF), 0);
-    EXPECT_EQ(decodeMuLaw(0x80), 32124);
-    EXPECT_EQ(decodeMuLaw(0x00), -32124);
-    int previous = -32768;
-    for (int x = -32768; x <= 32767; ++x) {
-        const int back = decodeMuLaw(encodeMuLaw(static_cast<std::int16_t>(x)));
-        ASSERT_GE(back, previous) << x << ": louder samples never come back quieter";
-        previous = back;
-        const int magnitude = std::min(std::abs(x), 32124);
-        ASSERT_LE(std::abs(back - std::clamp(x, -32124, 32124)), magnitude / 16 + 8) << x;
-    }
-}
-
 TEST(OggTest, RefusesWhatItCannotPlayWithAReason) {
     const auto good = shipped("coin.ogg");
     auto firstPageOnly = good;

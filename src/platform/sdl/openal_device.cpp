@@ -90,10 +90,7 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error, Streaming
     d->mixRate_ = rate;
     if (refresh > 0) d->updateSeconds_ = 1.0 / refresh;
 #ifndef __EMSCRIPTEN__
-    if (streaming.compact && alIsExtensionPresent("AL_EXT_MULAW")) {
-        d->compactMono_ = AL_FORMAT_MONO_MULAW_EXT;
-        d->compactStereo_ = AL_FORMAT_STEREO_MULAW_EXT;
-    }
+    d->compactLoops_ = streaming.compact;
 #endif
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_pause_device")) {
         d->devicePause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
@@ -156,7 +153,7 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
     clip.seconds = decoder->info().duration;
     if (!decoder->done() && clip.seconds > streaming_.longerThan) {
         // Read again when played: kept, its bytes would be memory nobody hears.
-        clip.compact = compactMono_ != 0;
+        clip.compact = compactLoops_;
         clip.streamed = !clip.compact;
         return buffer;
     }
@@ -193,8 +190,8 @@ bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
     std::string error;
     if (clip.compact) {
         const SoundInfo info = clip.decoder->info();
-        if (clip.mulaw.empty())
-            clip.mulaw.reserve(static_cast<std::size_t>(
+        if (clip.pcm.empty())
+            clip.pcm.reserve(static_cast<std::size_t>(
                 std::ceil(double(info.duration) * info.sampleRate) * info.channels));
         std::vector<std::int16_t> pcm;
         bool finished = false;
@@ -203,20 +200,21 @@ bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
                 finished = true;
                 break;
             }
-            for (const std::int16_t v : pcm) clip.mulaw.push_back(encodeMuLaw(v));
+            clip.pcm.insert(clip.pcm.end(), pcm.begin(), pcm.end());
             if (budget >= 0 && seconds() >= until) return false;  // more next time
         }
-        if (finished && clip.mulaw.empty()) error = "the stream holds no samples";
+        if (finished && clip.pcm.empty()) error = "the stream holds no samples";
         if (finished && error.empty()) {
             alGetError();
-            alBufferData(id, info.channels == 1 ? compactMono_ : compactStereo_, clip.mulaw.data(),
-                         static_cast<ALsizei>(clip.mulaw.size()), info.sampleRate);
+            alBufferData(
+                id, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.pcm.data(),
+                static_cast<ALsizei>(clip.pcm.size() * sizeof(std::int16_t)), info.sampleRate);
             if (alGetError() == AL_NO_ERROR)
                 clip.ready = true;
             else
                 error = "OpenAL refused the samples";
         }
-        clip.mulaw = {};  // the mixer has its own copy
+        clip.pcm = {};  // the mixer has its own copy
         // The decoder goes too: played again later, the clip is read again.
     } else {
         while (!clip.decoder->done()) {
@@ -285,7 +283,7 @@ void OpenAlDevice::releaseUnheld() {
         } else {
             // Still decoding for a voice that has since moved on.
             clip.decoder.reset();
-            clip.mulaw = {};
+            clip.pcm = {};
             std::erase(decodeQueue_, id);
         }
     }

@@ -190,7 +190,7 @@ int settleUntilDecoded(OpenAlDevice& al) {
 
 TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
     std::string opening;
-    // Streaming as a mixer without mu-law (the browser's) has it.
+    // Streaming, as the browser has it.
     auto al = OpenAlDevice::create(opening, {5.0f, 1.0f, 3, false});
     ASSERT_TRUE(al) << opening;
     EXPECT_FALSE(al->compactLoops());
@@ -332,13 +332,13 @@ TEST(OpenAlDevice, AStreamedLoopPlaysOnAcrossItsEndWithoutAGap) {
     EXPECT_EQ(al->streamBytes(v), 0u);
 }
 
-// Where the mixer reads mu-law, a long clip is decoded once it is played, into one looping
-// buffer of a byte a sample, and emptied again once nothing holds it.
-TEST(OpenAlDevice, ALongClipPlaysFromOneMuLawBufferOnlyWhileHeld) {
+// On the desktop a long clip is decoded once it is played, into one looping 16-bit buffer,
+// and emptied again once nothing holds it.
+TEST(OpenAlDevice, ALongClipPlaysFromOneBufferOnlyWhileHeld) {
     std::string error;
     auto al = OpenAlDevice::create(error, {0.1f, 1.0f, 3, true});
     ASSERT_TRUE(al) << error;
-    ASSERT_TRUE(al->compactLoops()) << "OpenAL Soft mixes mu-law buffers";
+    ASSERT_TRUE(al->compactLoops());
     const ClipId swipe = al->loadClip("swipe", LP_SOURCE_DIR "/assets/sounds/swipe.ogg", error);
     const ClipId music = al->loadClip("music", LP_SOURCE_DIR "/assets/sounds/music_1.ogg", error);
     ASSERT_NE(swipe, 0u) << error;
@@ -358,7 +358,7 @@ TEST(OpenAlDevice, ALongClipPlaysFromOneMuLawBufferOnlyWhileHeld) {
     EXPECT_FLOAT_EQ(al->sourceParams(m).volume, 0.5f);
     EXPECT_EQ(al->streamBytes(m), 0u);
     const double frames = 38.4 * OpenAlDevice::kMixRate;
-    EXPECT_NEAR(static_cast<double>(al->clipBytes(music)), frames, 64) << "one byte a sample";
+    EXPECT_NEAR(static_cast<double>(al->clipBytes(music)), 2 * frames, 128) << "two bytes a sample";
     EXPECT_EQ(al->settle(50.0), std::numeric_limits<double>::infinity())
         << "a looping buffer needs no look until the game changes something";
 
