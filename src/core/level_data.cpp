@@ -9,8 +9,9 @@ namespace lp {
 
 LPLevelBoardData::LPLevelBoardData(int x, int y) {
     if (x <= 0) return;
-    a0.resize(static_cast<std::size_t>(x));
-    for (L2D& column : a0) column.a1.resize(static_cast<std::size_t>(std::max(y, 0)));
+    columns_ = x;
+    rows_ = std::max(y, 0);
+    squares_.resize(static_cast<std::size_t>(columns_) * static_cast<std::size_t>(rows_));
 }
 
 const LPCubeData* LPLevelData::DataForCell(LPCell cell) const {

@@ -19,37 +19,59 @@ struct Template;
 
 enum class LPCubeFeature : std::int32_t { None = 0, Coin = 1 };
 
+// A square's letter: one UTF-16 unit (every board letter is one), none for an empty square.
+// Two bytes, not a string: a thousand levels hold tens of thousands of squares.
+class LPLetter {
+  public:
+    LPLetter() = default;
+    explicit LPLetter(std::u16string_view text) : unit_(text.empty() ? u'\0' : text.front()) {}
+    operator std::u16string_view() const {
+        return unit_ ? std::u16string_view(&unit_, 1) : std::u16string_view();
+    }
+    bool empty() const { return unit_ == u'\0'; }
+    std::size_t size() const { return empty() ? 0 : 1; }
+    void push_back(char16_t unit) { unit_ = unit; }
+    bool operator==(const LPLetter&) const = default;
+    friend bool operator==(const LPLetter& a, std::u16string_view b) {
+        return std::u16string_view(a) == b;
+    }
+
+  private:
+    char16_t unit_ = u'\0';
+};
+
 // One square of a board. An empty letter means the square has no tile.
 struct LPCubeData {
-    std::u16string letter;
+    LPLetter letter;
     LPCubeFeature feature = LPCubeFeature::None;
 
     LPCubeData() = default;
-    LPCubeData(std::u16string letter_, LPCubeFeature feature_)
-        : letter(std::move(letter_)), feature(feature_) {}
+    LPCubeData(std::u16string_view letter_, LPCubeFeature feature_)
+        : letter(letter_), feature(feature_) {}
     bool operator==(const LPCubeData&) const = default;
 };
 
-// One column of a board: its squares, index y = row counted from the TOP. An empty entry
-// has no data.
-struct L2D {
-    std::vector<std::optional<LPCubeData>> a1;
-};
-
+// A board: its squares in one block, column after column; y = row counted from the TOP, x =
+// column from the left. An empty entry has no data.
 struct LPLevelBoardData {
-    std::vector<L2D> a0;  // index x = column from the left
-
     LPLevelBoardData() = default;
     // x columns of y empty entries each; no columns when x <= 0.
     LPLevelBoardData(int x, int y);
 
-    // The entry a0[x].a1[y]; callers stay inside the board.
-    std::optional<LPCubeData>& board(int x, int y) {
-        return a0[static_cast<std::size_t>(x)].a1[static_cast<std::size_t>(y)];
+    int columns() const { return columns_; }
+    int rows() const { return rows_; }
+    // The entry at column x, row y; callers stay inside the board.
+    std::optional<LPCubeData>& board(int x, int y) { return squares_[index(x, y)]; }
+    const std::optional<LPCubeData>& board(int x, int y) const { return squares_[index(x, y)]; }
+    const std::vector<std::optional<LPCubeData>>& squares() const { return squares_; }
+
+  private:
+    std::size_t index(int x, int y) const {
+        return static_cast<std::size_t>(x) * static_cast<std::size_t>(rows_) +
+               static_cast<std::size_t>(y);
     }
-    const std::optional<LPCubeData>& board(int x, int y) const {
-        return a0[static_cast<std::size_t>(x)].a1[static_cast<std::size_t>(y)];
-    }
+    int columns_ = 0, rows_ = 0;
+    std::vector<std::optional<LPCubeData>> squares_;
 };
 
 struct LPWordData {

@@ -150,16 +150,39 @@ TEST(LPLevelDataTest, ContainsWordIsExactAndReturnsTheFirstEntry) {
 }
 
 TEST(LPLevelBoardDataTest, ShapesColumnsOfEmptyEntries) {
-    const LPLevelBoardData board(3, 2);
-    ASSERT_EQ(board.a0.size(), 3u);
-    for (const L2D& column : board.a0) {
-        ASSERT_EQ(column.a1.size(), 2u);
-        EXPECT_FALSE(column.a1[0] || column.a1[1]);
-    }
-    EXPECT_TRUE(LPLevelBoardData(0, 5).a0.empty());
-    EXPECT_TRUE(LPLevelBoardData(-2, 5).a0.empty());
+    LPLevelBoardData board(3, 2);
+    EXPECT_EQ(board.columns(), 3);
+    EXPECT_EQ(board.rows(), 2);
+    ASSERT_EQ(board.squares().size(), 6u);
+    for (const auto& square : board.squares()) EXPECT_FALSE(square);
+    // Every square is its own: a column and row swapped would land elsewhere.
+    board.board(2, 1) = LPCubeData(u"Z", LPCubeFeature::Coin);
+    board.board(0, 1) = LPCubeData(u"Y", LPCubeFeature::None);
+    EXPECT_EQ(board.board(2, 1)->letter, u"Z");
+    EXPECT_EQ(board.board(2, 1)->feature, LPCubeFeature::Coin);
+    EXPECT_EQ(board.board(0, 1)->letter, u"Y");
+    EXPECT_FALSE(board.board(1, 1) || board.board(2, 0) || board.board(0, 0));
+    EXPECT_TRUE(LPLevelBoardData(0, 5).squares().empty());
+    EXPECT_TRUE(LPLevelBoardData(-2, 5).squares().empty());
+    EXPECT_EQ(LPLevelBoardData(-2, 5).columns(), 0);
     EXPECT_EQ(LPCubeData().letter, u"");
     EXPECT_EQ(LPCubeData().feature, LPCubeFeature::None);
+}
+
+TEST(LPLetterTest, HoldsOneUnitAndReadsAsText) {
+    const LPLetter none;
+    EXPECT_TRUE(none.empty());
+    EXPECT_EQ(std::u16string_view(none).size(), 0u);
+    const LPLetter a(u"А");  // Cyrillic: still one unit
+    EXPECT_FALSE(a.empty());
+    EXPECT_EQ(a.size(), 1u);
+    EXPECT_EQ(a, u"А");
+    EXPECT_NE(a, u"A");
+    EXPECT_EQ(Utf8(a), "А");
+    LPLetter b;
+    b.push_back(u'N');
+    EXPECT_EQ(b, LPLetter(u"N"));
+    EXPECT_EQ(std::u16string(u"I") + std::u16string(std::u16string_view(b)), u"IN");
 }
 
 TEST(TextTest, ConvertsBetweenUtf8And16BitUnits) {

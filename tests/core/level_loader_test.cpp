@@ -125,7 +125,8 @@ TEST_F(LevelDirTest, AChapterAtATimeGivesWhatOneLoadGives) {
         EXPECT_EQ(a.chapterName, b.chapterName);
         ASSERT_EQ(a.levels.size(), b.levels.size());
         for (std::size_t l = 0; l < a.levels.size(); ++l) {
-            EXPECT_EQ(a.levels[l].board.a0.size(), b.levels[l].board.a0.size());
+            EXPECT_EQ(a.levels[l].board.columns(), b.levels[l].board.columns());
+            EXPECT_TRUE(a.levels[l].board.squares() == b.levels[l].board.squares());
             EXPECT_EQ(a.levels[l].bonus, b.levels[l].bonus);
             ASSERT_EQ(a.levels[l].words.size(), b.levels[l].words.size());
             for (std::size_t w = 0; w < a.levels[l].words.size(); ++w)

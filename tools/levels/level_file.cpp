@@ -76,7 +76,7 @@ std::vector<std::u16string> boardRows(const LPLevelData& l, std::vector<LPCell>&
         std::u16string row;
         for (int x = 0; x < l.gridSize.column; ++x) {
             const auto& square = l.board.board(x, y);
-            row += square ? square->letter : u".";
+            row += square ? std::u16string_view(square->letter) : u".";
             if (square && square->feature == LPCubeFeature::Coin) coins.emplace_back(x, y);
         }
         rows.push_back(std::move(row));

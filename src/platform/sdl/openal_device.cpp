@@ -89,6 +89,9 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error, Streaming
     alcGetIntegerv(d->device_, ALC_REFRESH, 1, &refresh);
     d->mixRate_ = rate;
     if (refresh > 0) d->updateSeconds_ = 1.0 / refresh;
+#ifndef __EMSCRIPTEN__
+    d->compactLoops_ = streaming.compact;
+#endif
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_pause_device")) {
         d->devicePause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
             alcGetProcAddress(d->device_, "alcDevicePauseSOFT"));
@@ -150,7 +153,8 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
     clip.seconds = decoder->info().duration;
     if (!decoder->done() && clip.seconds > streaming_.longerThan) {
         // Read again when played: kept, its bytes would be memory nobody hears.
-        clip.streamed = true;
+        clip.compact = compactLoops_;
+        clip.streamed = !clip.compact;
         return buffer;
     }
     clip.decoder = std::move(decoder);
@@ -168,25 +172,66 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
     return buffer;
 }
 
+bool OpenAlDevice::reopen(Clip& clip) {
+    if (clip.decoder) return true;
+    std::string error;
+    auto bytes = readSoundFile(clip.path, error);
+    clip.decoder = bytes ? SoundDecoder::open(std::move(*bytes), error) : nullptr;
+    if (clip.decoder) return true;
+    clip.broken = true;
+    debugLog().warn("audio: '{}' cannot be read again ({}); it stays silent", clip.path, error);
+    return false;
+}
+
 bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
     if (clip.ready) return true;
     if (clip.broken || !clip.decoder) return false;
     const double until = seconds() + budget;
     std::string error;
-    while (!clip.decoder->done()) {
-        if (!clip.decoder->step(kDecodeFrames, error)) break;
-        if (budget >= 0 && seconds() >= until) return false;  // more next time
-    }
-    if (clip.decoder->done() && error.empty()) {
-        const WavData pcm = clip.decoder->take();
-        alGetError();
-        alBufferData(id, formatOf(pcm), pcm.samples.data(),
-                     static_cast<ALsizei>(pcm.samples.size()), pcm.sampleRate);
-        if (alGetError() == AL_NO_ERROR) {
-            clip.ready = true;
-            clip.seconds = pcm.duration();
-        } else {
-            error = "OpenAL refused the samples";
+    if (clip.compact) {
+        const SoundInfo info = clip.decoder->info();
+        if (clip.pcm.empty())
+            clip.pcm.reserve(static_cast<std::size_t>(
+                std::ceil(double(info.duration) * info.sampleRate) * info.channels));
+        std::vector<std::int16_t> pcm;
+        bool finished = false;
+        while (clip.decoder->read(kDecodeFrames, false, pcm, error)) {
+            if (pcm.empty()) {
+                finished = true;
+                break;
+            }
+            clip.pcm.insert(clip.pcm.end(), pcm.begin(), pcm.end());
+            if (budget >= 0 && seconds() >= until) return false;  // more next time
+        }
+        if (finished && clip.pcm.empty()) error = "the stream holds no samples";
+        if (finished && error.empty()) {
+            alGetError();
+            alBufferData(
+                id, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.pcm.data(),
+                static_cast<ALsizei>(clip.pcm.size() * sizeof(std::int16_t)), info.sampleRate);
+            if (alGetError() == AL_NO_ERROR)
+                clip.ready = true;
+            else
+                error = "OpenAL refused the samples";
+        }
+        clip.pcm = {};  // the mixer has its own copy
+        // The decoder goes too: played again later, the clip is read again.
+    } else {
+        while (!clip.decoder->done()) {
+            if (!clip.decoder->step(kDecodeFrames, error)) break;
+            if (budget >= 0 && seconds() >= until) return false;  // more next time
+        }
+        if (clip.decoder->done() && error.empty()) {
+            const WavData pcm = clip.decoder->take();
+            alGetError();
+            alBufferData(id, formatOf(pcm), pcm.samples.data(),
+                         static_cast<ALsizei>(pcm.samples.size()), pcm.sampleRate);
+            if (alGetError() == AL_NO_ERROR) {
+                clip.ready = true;
+                clip.seconds = pcm.duration();
+            } else {
+                error = "OpenAL refused the samples";
+            }
         }
     }
     clip.decoder.reset();
@@ -211,6 +256,37 @@ bool OpenAlDevice::ensureDecoded(ClipId id) {
 
 void OpenAlDevice::decodeAll() {
     while (!decodeQueue_.empty()) ensureDecoded(decodeQueue_.front());
+}
+
+void OpenAlDevice::releaseUnheld() {
+    if (!recheckHeld_) return;
+    recheckHeld_ = false;
+    auto holds = [](ALuint source, ClipId id) {
+        ALint buffer = 0;
+        alGetSourcei(source, AL_BUFFER, &buffer);
+        return static_cast<ClipId>(buffer) == id;
+    };
+    for (auto& [id, clip] : clips_) {
+        if (!clip.compact || clip.broken || (!clip.ready && !clip.decoder)) continue;
+        bool held = false;
+        for (const auto& [v, voice] : voices_)
+            held = held || holds(voice.source, id) || (waiting_.count(v) && voice.clip == id);
+        for (const auto& d : dying_) held = held || holds(d.source, id);
+        if (held) continue;
+        if (clip.ready) {
+            // An empty buffer: the loop's bytes go until it is played again.
+            const ALint silence = 0;
+            alGetError();
+            alBufferData(id, AL_FORMAT_MONO16, &silence, 0, mixRate_ > 0 ? mixRate_ : kMixRate);
+            if (alGetError() != AL_NO_ERROR) continue;
+            clip.ready = false;
+        } else {
+            // Still decoding for a voice that has since moved on.
+            clip.decoder.reset();
+            clip.pcm = {};
+            std::erase(decodeQueue_, id);
+        }
+    }
 }
 
 void OpenAlDevice::startWaiting(ClipId id) {
@@ -324,6 +400,7 @@ void OpenAlDevice::destroyVoice(VoiceId voice) {
     voices_.erase(it);
     waiting_.erase(voice);
     heldByGlobalPause_.erase(voice);
+    recheckHeld_ = true;
 }
 
 void OpenAlDevice::applyDevicePause() {
@@ -361,6 +438,7 @@ double OpenAlDevice::settle(double now, bool hidden) {
             if (d.until > t) return false;
             dropStream(d.source, std::move(d.stream));
             alDeleteSources(1, &d.source);
+            recheckHeld_ = true;
             return true;
         });
         if (!dying_.empty()) wait = 2.0 * updateSeconds_;
@@ -376,12 +454,17 @@ double OpenAlDevice::settle(double now, bool hidden) {
         wait = std::min(wait, st.spare.empty() ? double(streaming_.bufferSeconds) : 0.001);
     }
 
-    // Effects decode ahead, in load order (long clips are streamed, never decoded whole).
+    releaseUnheld();
+    // Effects decode ahead, in load order; a long clip only once played.
     if (!decodeQueue_.empty()) {
-        const ClipId id = decodeQueue_.front();
-        decode(id, clips_[id], kDecodeSlice);
+        // Not on the first look, which comes before the first frame: that frame waits for it.
+        if (looked_) {
+            const ClipId id = decodeQueue_.front();
+            decode(id, clips_[id], kDecodeSlice);
+        }
         if (!decodeQueue_.empty()) wait = 0.001;  // come back soon, after the frame
     }
+    looked_ = true;
 
     // The window out of sight: fade the output out over two mixes, then pause the device.
     if (hidden && hiddenState_ == Hidden::no) {
@@ -403,12 +486,20 @@ double OpenAlDevice::settle(double now, bool hidden) {
     if (hidden) return wait;
 
     if (idleSuspended_ || !devicePause_) return wait;
+    bool sounding = false, mayEnd = false;
     for (const auto& [id, voice] : voices_) {
-        if (sourceState(voice.source) == AL_PLAYING || heldByGlobalPause_.count(id) ||
-            waiting_.count(id)) {
-            silentSince_ = -1;
-            return std::min(wait, kLookAgain);
-        }
+        const bool playing = sourceState(voice.source) == AL_PLAYING;
+        if (!playing && !heldByGlobalPause_.count(id) && !waiting_.count(id)) continue;
+        sounding = true;
+        // A looping buffer plays until told otherwise, and every telling comes through here:
+        // nothing to look at until then (a still screen with its music sleeps through).
+        ALint loop = AL_FALSE;
+        if (playing && !voice.stream) alGetSourcei(voice.source, AL_LOOPING, &loop);
+        mayEnd = mayEnd || loop != AL_TRUE;
+    }
+    if (sounding) {
+        silentSince_ = -1;
+        return mayEnd ? std::min(wait, kLookAgain) : wait;
     }
     if (silentSince_ < 0) silentSince_ = now;
     if (!dying_.empty()) return wait;  // a fade still to be mixed: pausing now would cut it
@@ -435,6 +526,7 @@ void OpenAlDevice::play(VoiceId id, ClipId clip, const VoiceParams& params) {
     Voice* voice = find(id);
     if (!voice || c == clips_.end() || c->second.broken) return;
     wakeFromIdle();
+    recheckHeld_ = true;
     silence(*voice);  // play always starts from the beginning
     waiting_.erase(id);
     heldByGlobalPause_.erase(id);
@@ -449,8 +541,10 @@ void OpenAlDevice::play(VoiceId id, ClipId clip, const VoiceParams& params) {
     }
     alSourcei(s, AL_LOOPING, params.loop ? AL_TRUE : AL_FALSE);
     if (!c->second.ready) {
-        if (params.loop) {
-            // A loop can start a moment late: its clip goes first in the queue.
+        if (c->second.compact && !reopen(c->second)) return;
+        if (params.loop || c->second.compact) {
+            // A loop can start a moment late (and a long clip cannot be decoded within a
+            // frame): its clip goes first in the queue.
             std::erase(decodeQueue_, clip);
             decodeQueue_.push_front(clip);
             waiting_.insert(id);
@@ -466,8 +560,12 @@ void OpenAlDevice::stop(VoiceId id) {
     Voice* voice = find(id);
     if (!voice) return;
     silence(*voice);
+    // A stopped source lets go of its clip, so that a long one's buffer can be emptied.
+    if (!voice->stream && sourceState(voice->source) != AL_PLAYING)
+        alSourcei(voice->source, AL_BUFFER, 0);
     waiting_.erase(id);
     heldByGlobalPause_.erase(id);
+    recheckHeld_ = true;
 }
 
 void OpenAlDevice::pause(VoiceId id) {
@@ -592,6 +690,14 @@ float OpenAlDevice::playPosition(VoiceId id) const {
 std::size_t OpenAlDevice::streamBytes(VoiceId id) const {
     const Voice* v = find(id);
     return v && v->stream ? v->stream->bytes : 0;
+}
+
+std::size_t OpenAlDevice::clipBytes(ClipId id) const {
+    auto it = clips_.find(id);
+    if (it == clips_.end() || !it->second.ready) return 0;
+    ALint size = 0;
+    alGetBufferi(static_cast<ALuint>(id), AL_SIZE, &size);
+    return static_cast<std::size_t>(std::max(size, 0));
 }
 
 bool OpenAlDevice::startStream(Voice& voice, bool loop) {

@@ -8,7 +8,11 @@
 // them), and an effect played before its turn is decoded on the spot. A long clip (a music
 // loop) is never decoded whole: a voice playing it streams it, a second of sound at a time
 // into a short queue of buffers that settle() refills, so it costs a few buffers of memory
-// instead of the whole loop, and nothing until it is played.
+// instead of the whole loop, and nothing until it is played. On the desktop a long clip is
+// instead decoded once when played, in slices from settle(), into one looping 16-bit buffer:
+// no decoding and no refills for as long as it plays (the stream's decoding was most of the
+// game's idle CPU), the seam is the buffer's own, and the buffer is emptied once no source
+// holds it. The browser, whose mixer keeps samples as floats, streams.
 //
 // The mixer runs at the music's rate (kMixRate) with long periods: one voice then costs next
 // to nothing. It is paused when nothing plays and while the window cannot be seen.
@@ -43,6 +47,7 @@ class OpenAlDevice final : public AudioDevice {
         float longerThan = 5.0f;     // seconds: longer clips stream, shorter ones decode whole
         float bufferSeconds = 1.0f;  // sound per queued buffer; settle() looks again this often
         int buffers = 3;             // queued per voice: two spare seconds if a frame is late
+        bool compact = true;         // long clips as one buffer while played (not in a browser)
     };
     // Null, with the reason in `error`, when there is no output device.
     static std::unique_ptr<OpenAlDevice> create(std::string& error, Streaming streaming);
@@ -87,6 +92,10 @@ class OpenAlDevice final : public AudioDevice {
     int underruns() const { return underruns_; }
     // Bytes of samples the voice's stream buffers hold at most (0: not streaming).
     std::size_t streamBytes(VoiceId voice) const;
+    // Bytes of samples the clip's own buffer holds now (0: none, streamed or not decoded).
+    std::size_t clipBytes(ClipId clip) const;
+    // Whether long clips are kept as one buffer while played (else they stream).
+    bool compactLoops() const { return compactLoops_; }
 
     // What the source has now, for tests: AL_GAIN, AL_PITCH, AL_LOOPING and its buffer.
     VoiceParams sourceParams(VoiceId voice) const;
@@ -142,7 +151,13 @@ class OpenAlDevice final : public AudioDevice {
         bool ready = false;                     // the buffer holds the samples
         bool broken = false;                    // decoding failed: plays silently
         bool streamed = false;                  // long: played from a stream
+        bool compact = false;                   // long: one buffer, while played
+        std::vector<std::int16_t> pcm;          // compact: decoded so far
     };
+    bool reopen(Clip& clip);    // a compact clip let go of: its decoder again, from the file
+    void releaseUnheld();       // empties compact buffers no source holds
+    bool recheckHeld_ = false;  // a voice or source changed its clip since releaseUnheld
+    bool looked_ = false;       // settle() ran before
     // Decodes `clip` for up to `budget` seconds (all of it when negative); true when ready.
     bool decode(ClipId id, Clip& clip, double budget);
     bool ensureDecoded(ClipId id);
@@ -155,6 +170,7 @@ class OpenAlDevice final : public AudioDevice {
     ALCcontext_struct* context_ = nullptr;
     std::string deviceName_;
     int mixRate_ = 0;
+    bool compactLoops_ = false;    // else long clips stream
     double updateSeconds_ = 0.05;  // the mixer's period, for the fade before a pause
     void (*devicePause_)(ALCdevice_struct*) = nullptr;
     void (*deviceResume_)(ALCdevice_struct*) = nullptr;

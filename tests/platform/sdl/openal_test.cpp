@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstdint>
 #include <fstream>
+#include <limits>
 #include <thread>
 
 #include <gtest/gtest.h>
@@ -188,8 +189,11 @@ int settleUntilDecoded(OpenAlDevice& al) {
 }
 
 TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
-    auto al = openDevice();
-    ASSERT_TRUE(al);
+    std::string opening;
+    // Streaming, as the browser has it.
+    auto al = OpenAlDevice::create(opening, {5.0f, 1.0f, 3, false});
+    ASSERT_TRUE(al) << opening;
+    EXPECT_FALSE(al->compactLoops());
     EXPECT_EQ(al->mixRate(), OpenAlDevice::kMixRate) << "the music's rate: no resampling";
     std::string error;
     const ClipId tap = al->loadClip("tap", LP_SOURCE_DIR "/assets/sounds/tap.ogg", error);
@@ -252,7 +256,7 @@ TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
 // source must never run dry, and what it has played must keep up with the clock.
 TEST(OpenAlDevice, AStreamedLoopPlaysOnAcrossItsEndWithoutAGap) {
     std::string error;
-    auto al = OpenAlDevice::create(error, {0.1f, 0.1f, 3});
+    auto al = OpenAlDevice::create(error, {0.1f, 0.1f, 3, false});
     ASSERT_TRUE(al) << error;
     const ClipId clip = al->loadClip("swipe", LP_SOURCE_DIR "/assets/sounds/swipe.ogg", error);
     ASSERT_NE(clip, 0u) << error;
@@ -326,6 +330,80 @@ TEST(OpenAlDevice, AStreamedLoopPlaysOnAcrossItsEndWithoutAGap) {
     EXPECT_TRUE(stopped);
     al->stop(v);
     EXPECT_EQ(al->streamBytes(v), 0u);
+}
+
+// On the desktop a long clip is decoded once it is played, into one looping 16-bit buffer,
+// and emptied again once nothing holds it.
+TEST(OpenAlDevice, ALongClipPlaysFromOneBufferOnlyWhileHeld) {
+    std::string error;
+    auto al = OpenAlDevice::create(error, {0.1f, 1.0f, 3, true});
+    ASSERT_TRUE(al) << error;
+    ASSERT_TRUE(al->compactLoops());
+    const ClipId swipe = al->loadClip("swipe", LP_SOURCE_DIR "/assets/sounds/swipe.ogg", error);
+    const ClipId music = al->loadClip("music", LP_SOURCE_DIR "/assets/sounds/music_1.ogg", error);
+    ASSERT_NE(swipe, 0u) << error;
+    ASSERT_NE(music, 0u) << error;
+    EXPECT_EQ(al->clipsWaiting(), 0u) << "nothing decoded before it is played";
+    EXPECT_EQ(al->clipBytes(music), 0u);
+
+    const VoiceId m = al->createVoice();
+    al->play(m, music, {0.5f, 1.0f, true});
+    EXPECT_TRUE(al->isPlaying(m)) << "waiting for its samples counts as playing";
+    EXPECT_EQ(al->clipsWaiting(), 1u);
+    const int calls = settleUntilDecoded(*al);
+    EXPECT_GT(calls, 1) << "decoded in slices, not within one frame";
+    EXPECT_TRUE(al->isPlaying(m));
+    EXPECT_EQ(al->sourceClip(m), music);
+    EXPECT_TRUE(al->sourceParams(m).loop);
+    EXPECT_FLOAT_EQ(al->sourceParams(m).volume, 0.5f);
+    EXPECT_EQ(al->streamBytes(m), 0u);
+    const double frames = 38.4 * OpenAlDevice::kMixRate;
+    EXPECT_NEAR(static_cast<double>(al->clipBytes(music)), 2 * frames, 128) << "two bytes a sample";
+    EXPECT_EQ(al->settle(50.0), std::numeric_limits<double>::infinity())
+        << "a looping buffer needs no look until the game changes something";
+
+    // The buffer loops by itself across its end, with no refills.
+    const VoiceId v = al->createVoice();
+    al->play(v, swipe, {0.8f, 1.0f, true});
+    settleUntilDecoded(*al);
+    ASSERT_TRUE(al->isPlaying(v));
+    const float length = al->clipDuration(swipe);
+    int wraps = 0;
+    float last = al->playPosition(v);
+    for (int i = 0; i < 120; ++i) {
+        al->settle(60.0 + i * 0.01);
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        const float at = al->playPosition(v);
+        EXPECT_TRUE(al->isPlaying(v));
+        if (at + 1e-4f < last) ++wraps;
+        last = at;
+    }
+    EXPECT_GE(wraps, 1) << length;
+    EXPECT_EQ(al->underruns(), 0);
+
+    // Stopped, or the voice moved to another clip: the buffer is emptied after the fade.
+    al->play(m, swipe, {1.0f, 1.0f, true});
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 3; ++i) al->settle(70.0 + i);
+    EXPECT_EQ(al->clipBytes(music), 0u);
+    EXPECT_GT(al->clipBytes(swipe), 0u) << "two voices play it still";
+    al->stop(m);
+    al->stop(v);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    for (int i = 0; i < 3; ++i) al->settle(80.0 + i);
+    EXPECT_EQ(al->clipBytes(swipe), 0u);
+
+    // Played again, it is read from its file again; one stopped while decoding is let go.
+    al->play(m, music, {1.0f, 1.0f, true});
+    settleUntilDecoded(*al);
+    EXPECT_TRUE(al->isPlaying(m));
+    EXPECT_GT(al->clipBytes(music), 0u);
+    al->play(v, swipe, {1.0f, 1.0f, true});
+    al->stop(v);
+    EXPECT_FALSE(al->isPlaying(v));
+    al->settle(90.0);
+    EXPECT_EQ(al->clipsWaiting(), 0u);
+    EXPECT_EQ(al->clipBytes(swipe), 0u);
 }
 
 TEST(OpenAlDevice, AHiddenWindowFadesOutThenSleepsAndComesBack) {
