@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -28,9 +29,58 @@ TextStyle styleOf(const Text& text) {
     return s;
 }
 
+LayerPath layerPathFor(std::string_view renderer, std::string_view glRenderer) {
+    if (!renderer.starts_with("opengl")) return LayerPath::ReadBack;  // SDL's software one
+    std::string name(glRenderer);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Unknown (no context to ask): reading back is right everywhere, only slower on a GPU.
+    if (name.empty()) return LayerPath::ReadBack;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (name.find(software) != std::string::npos) return LayerPath::ReadBack;
+    return LayerPath::Premultiplied;
+}
+
+LayerPath layerPathOf(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return LayerPath::Premultiplied;
+#else
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return LayerPath::ReadBack;
+    const std::string_view name = info.name;
+    std::string_view gl;
+    // The GL renderer's context is the current one once it is made.
+    using GetString = const unsigned char* (*)(unsigned);
+    if (name.starts_with("opengl") && SDL_GL_GetCurrentContext()) {
+        constexpr unsigned kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* s = get(kGlRenderer)) gl = reinterpret_cast<const char*>(s);
+    }
+    return layerPathFor(name, gl);
+#endif
+}
+
 TreeRenderer::TreeRenderer(Painter& painter, ImageLibrary& images, TextRenderer& text,
                            std::filesystem::path imagesDir)
-    : painter_(painter), images_(images), text_(text), imagesDir_(std::move(imagesDir)) {}
+    : painter_(painter),
+      images_(images),
+      text_(text),
+      imagesDir_(std::move(imagesDir)),
+      path_(layerPathOf(painter.renderer())) {}
+
+void TreeRenderer::setLayerPath(LayerPath path) {
+    if (path == path_) return;
+    dropLayers();
+    path_ = path;
+}
+
+void TreeRenderer::dropLayers() {
+    dropScratch();
+    for (auto& [look, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
+    layers_.clear();
+    layerViews_.clear();
+}
 
 SpriteId TreeRenderer::sprite(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
@@ -76,11 +126,7 @@ TreeRenderer::~TreeRenderer() {
 void TreeRenderer::dropTextures() {
     text_.clearCache();
     images_.dropTextures();
-    dropScratch();
-    for (auto& [look, layer] : layers_)
-        if (layer.texture) SDL_DestroyTexture(layer.texture);
-    layers_.clear();
-    layerViews_.clear();
+    dropLayers();
 }
 
 std::size_t TreeRenderer::layerBytes() const {
@@ -289,12 +335,73 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 }  // namespace
 
-TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
+namespace {
+
+// Pixels drawn onto clear ones hold their colour times their alpha: composited as such.
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+void TreeRenderer::playIntoTarget(std::size_t begin) {
     const DrawItem& item = list_.items[begin];
-    const std::size_t first = begin + 1, last = item.end;
+    SDL_Renderer* renderer = painter_.renderer();
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
     const Letterbox box = painter_.letterbox();
-    const Vec2 shift = item.shift;
-    const Vec2 at = item.at;
+    Letterbox inTexture = box;
+    inTexture.offset += item.shift - item.at;
+    painter_.setLetterbox(inTexture);
+    noClip_ = true;
+    play(begin + 1, item.end);
+    painter_.submit();
+    noClip_ = false;
+    painter_.setLetterbox(box);
+}
+
+TreeRenderer::LayerTexture* TreeRenderer::drawLayerInPlace(std::size_t begin, SDL_Texture* reuse) {
+    const DrawItem& item = list_.items[begin];
+    const int width = item.pixelsWide, height = item.pixelsHigh;
+    SDL_Renderer* renderer = painter_.renderer();
+    painter_.submit();
+    LayerTexture layer;
+    layer.width = width;
+    layer.height = height;
+    layer.texture = reuse;
+    if (!layer.texture) {
+        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!layer.texture) return nullptr;
+        if (SDL_SetTextureBlendMode(layer.texture, premultipliedBlend()) != 0) {
+            // This renderer blends only straight alpha: the layers are read back from now on.
+            SDL_DestroyTexture(layer.texture);
+            path_ = LayerPath::ReadBack;
+            return redrawLayer(begin, nullptr);
+        }
+        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, layer.texture) != 0) {
+        SDL_DestroyTexture(layer.texture);
+        setClip();
+        return nullptr;
+    }
+    playIntoTarget(begin);
+    SDL_SetRenderTarget(renderer, nullptr);
+    setClip();
+    // Its pixels stay on the GPU: it is blended whole.
+    layer.opaque = {0, 0, 0, 0};
+    layer.shown = {0, 0, width, height};
+    ++layersRedrawn_;
+    return &layers_.emplace(item.key, layer).first->second;
+}
+
+TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
+    if (path_ == LayerPath::Premultiplied) return drawLayerInPlace(begin, reuse);
+    const DrawItem& item = list_.items[begin];
     const int width = item.pixelsWide, height = item.pixelsHigh;
     SDL_Renderer* renderer = painter_.renderer();
     // Drawn into the frame's scratch target with the layer's shift, read back and put
@@ -317,16 +424,7 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
     SDL_Texture* target = scratchTarget(width, height);
     bool read = false;
     if (target && SDL_SetRenderTarget(renderer, target) == 0) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        Letterbox inTexture = box;
-        inTexture.offset += shift - at;
-        painter_.setLetterbox(inTexture);
-        noClip_ = true;
-        play(first, last);
-        painter_.submit();
-        noClip_ = false;
+        playIntoTarget(begin);
         // Read back and put a strip at a time: a few rows held, not the layer twice over;
         // only its alpha is kept whole, for the parts composited on their own.
         constexpr int kStripRows = 32;
@@ -356,7 +454,6 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
             SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
         }
         SDL_SetRenderTarget(renderer, nullptr);
-        painter_.setLetterbox(box);
         setClip();
         if (read) {
             layer.opaque = opaqueInside(alpha, width, height);

@@ -6,7 +6,10 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <SDL.h>
 
 #include "platform/camera.h"
 #include "platform/drawing.h"
@@ -149,7 +152,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TreeAtSize,
 
 // One tree drawn on a software surface: build views under `canvas`, then draw() and read.
 struct TreeRig {
-    explicit TreeRig(int w = 1080, int h = 1920) : surface(w, h) {}
+    explicit TreeRig(int w = 1080, int h = 1920, bool gl = false) : surface(w, h, gl) {}
     PixelBuffer draw() {
         headless.frame();
         surface.window->beginFrame({0, 0, 0});
@@ -326,7 +329,7 @@ struct LayerRig : TreeRig {
     View* card;
     View* first;
     Text* number;
-    LayerRig() : TreeRig(540, 960) {
+    explicit LayerRig(bool gl = false) : TreeRig(540, 960, gl) {
         EXPECT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
         imageAt(canvas, "background", {540, 960, 1080, 1920}, kBackground);
         View& viewport = imageAt(canvas, "Viewport", {540, 1000, 1040, 1400}, {0, 0, 0, 0});
@@ -454,6 +457,96 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     const PixelBuffer again = r.draw();
     EXPECT_EQ(r.tree.layersRedrawn(), 1);
     EXPECT_EQ(largestDifference(again, r.fresh()), 0);
+}
+
+TEST(TreeRenderer, LayersAreReadBackOnlyWhereASoftwareRasteriserDraws) {
+    const struct {
+        const char* renderer;
+        const char* gl;
+        LayerPath path;
+    } cases[] = {
+        {"software", "", LayerPath::ReadBack},
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", LayerPath::ReadBack},
+        {"opengl", "softpipe", LayerPath::ReadBack},
+        {"opengl", "Software Rasterizer", LayerPath::ReadBack},
+        {"opengl", "", LayerPath::ReadBack},  // not known: the path that is right everywhere
+        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", LayerPath::Premultiplied},
+        {"opengles2", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+         LayerPath::Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.renderer) + " / " + c.gl);
+        EXPECT_EQ(layerPathFor(c.renderer, c.gl), c.path);
+    }
+    // The software renderer in the tests reads back.
+    Canvas surface(64, 64);
+    ASSERT_TRUE(surface.window);
+    EXPECT_EQ(layerPathOf(surface.window->renderer()), LayerPath::ReadBack);
+}
+
+// Pixels of a and b that differ by more than `steps` in a channel.
+int pixelsApart(const PixelBuffer& a, const PixelBuffer& b, int steps) {
+    if (a.rgba.size() != b.rgba.size()) return a.width * a.height;
+    int apart = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > steps) {
+                ++apart;
+                break;
+            }
+    return apart;
+}
+
+// Drawn straight into its texture and composited premultiplied (the path on a GPU), a layer
+// looks as its items drawn directly and as the read-back path draws it, moved by a scroll too;
+// a change inside it is drawn again. Run on Mesa's GL with that path forced, where the machine
+// has EGL. A corner pixel or two of a line may differ: GL breaks a tie of an edge through a
+// pixel's centre by where the target lies, and a layer's texture is another target.
+TEST(TreeRenderer, APremultipliedLayerLooksAsItsItemsDrawnDirectly) {
+    LayerRig r(true);
+    ASSERT_TRUE(r.surface.window);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(r.surface.window->renderer(), &info), 0);
+    if (!std::string_view(info.name).starts_with("opengl"))
+        GTEST_SKIP() << "no OpenGL renderer offscreen here (" << info.name << ")";
+    r.tree.setLayerPath(LayerPath::Premultiplied);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(r.tree.layerPath(), LayerPath::Premultiplied);
+    r.tree.setLayerCaching(false);
+    const PixelBuffer direct = r.draw();
+    r.tree.setLayerCaching(true);
+    EXPECT_LE(pixelsApart(cached, direct, 2), 4);
+
+    // The same renderer reading the layer back (a fresh one: Mesa's is a software one).
+    EXPECT_LE(pixelsApart(cached, r.fresh(), 2), 4);
+
+    r.card->setLocalPosition({0, 237.5f, 0});  // scrolled: the same texture, moved
+    const PixelBuffer moved = r.draw();
+    EXPECT_EQ(r.tree.layersReused(), 1);
+    EXPECT_LE(pixelsApart(moved, r.fresh(), 2), 4);
+    r.number->setText("9");
+    const PixelBuffer changed = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_LE(pixelsApart(changed, r.fresh(), 2), 4);
+
+    // Switching the path drops what the other one kept.
+    r.tree.setLayerPath(LayerPath::ReadBack);
+    EXPECT_EQ(r.tree.layerTextures(), 0u);
+}
+
+// A renderer that cannot blend premultiplied pixels (SDL's software one) told to: it reads
+// the layer back instead, and the layer still looks as drawn.
+TEST(TreeRenderer, APremultipliedPathWhereItCannotBlendFallsBackToReadingBack) {
+    LayerRig r;
+    r.tree.setLayerPath(LayerPath::Premultiplied);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(r.tree.layerPath(), LayerPath::ReadBack);
+    r.tree.setLayerCaching(false);
+    EXPECT_LE(largestDifference(cached, r.draw()), 2);
 }
 
 // A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
