@@ -66,7 +66,11 @@ TreeRenderer::TreeRenderer(Painter& painter, ImageLibrary& images, TextRenderer&
       images_(images),
       text_(text),
       imagesDir_(std::move(imagesDir)),
-      path_(layerPathOf(painter.renderer())) {}
+      path_(layerPathOf(painter.renderer())) {
+    SDL_RendererInfo info;
+    bandedReadBack_ = painter.renderer() && SDL_GetRendererInfo(painter.renderer(), &info) == 0 &&
+                      std::string_view(info.name) != "software";
+}
 
 void TreeRenderer::setLayerPath(LayerPath path) {
     if (path == path_) return;
@@ -337,6 +341,9 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 namespace {
 
+// Rows of a layer drawn and read back at a time on the read-back path.
+constexpr int kLayerBandRows = 128;
+
 // Pixels drawn onto clear ones hold their colour times their alpha: composited as such.
 SDL_BlendMode premultipliedBlend() {
     return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
@@ -346,15 +353,16 @@ SDL_BlendMode premultipliedBlend() {
 
 }  // namespace
 
-void TreeRenderer::playIntoTarget(std::size_t begin) {
+void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
     const DrawItem& item = list_.items[begin];
     SDL_Renderer* renderer = painter_.renderer();
     SDL_RenderSetClipRect(renderer, nullptr);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
     SDL_RenderClear(renderer);
+
     const Letterbox box = painter_.letterbox();
     Letterbox inTexture = box;
-    inTexture.offset += item.shift - item.at;
+    inTexture.offset += item.shift - item.at - Vec2{0, static_cast<float>(top)};
     painter_.setLetterbox(inTexture);
     noClip_ = true;
     play(begin + 1, item.end);
@@ -421,44 +429,45 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
         // Composited pixel for pixel: nearest sampling is exact, and cheapest.
         SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
     }
-    SDL_Texture* target = scratchTarget(width, height);
-    bool read = false;
-    if (target && SDL_SetRenderTarget(renderer, target) == 0) {
-        playIntoTarget(begin);
-        // Read back and put a strip at a time: a few rows held, not the layer twice over;
-        // only its alpha is kept whole, for the parts composited on their own.
-        constexpr int kStripRows = 32;
-        const std::size_t w = static_cast<std::size_t>(width);
-        std::vector<std::uint32_t> strip(w *
-                                         static_cast<std::size_t>(std::min(height, kStripRows)));
-        std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
-        read = true;
-        for (int y = 0; y < height && read; y += kStripRows) {
-            const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
-            read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
-                                        width * 4) == 0;
-            if (!read) break;
-            std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
-            // Blending onto clear pixels leaves colour times alpha: divide it out.
-            for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
-                std::uint32_t& px = strip[i];
-                const std::uint32_t al = px >> 24;
-                a[i] = static_cast<std::uint8_t>(al);
-                if (al == 0 || al == 255) continue;
-                auto un = [al](std::uint32_t c) {
-                    return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
-                };
-                px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
-                     un(px & 255);
-            }
-            SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+    // On GL the layer is drawn a band of rows at a time, each read back before the next: the
+    // scratch target is a band, not a second layer as big as the largest one. SDL's software
+    // rasteriser cuts shapes that cross its target's top edge wrongly: it draws them whole.
+    const int bandRows = std::min(height, bandedReadBack_ ? kLayerBandRows : height);
+    SDL_Texture* target = scratchTarget(width, bandRows);
+    bool read = target != nullptr;
+    // Only the alpha is kept whole, for the parts composited on their own.
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::vector<std::uint32_t> strip(w * static_cast<std::size_t>(bandRows));
+    std::vector<std::uint8_t> alpha(read ? w * static_cast<std::size_t>(height) : 0);
+    for (int top = 0; top < height && read; top += bandRows) {
+        read = SDL_SetRenderTarget(renderer, target) == 0;
+        if (!read) break;
+        playIntoTarget(begin, top);
+        const SDL_Rect band{0, 0, width, std::min(bandRows, height - top)};
+        read = SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, strip.data(),
+                                    width * 4) == 0;
+        if (!read) break;
+        std::uint8_t* a = alpha.data() + static_cast<std::size_t>(top) * w;
+        // Blending onto clear pixels leaves colour times alpha: divide it out.
+        for (std::size_t i = 0; i < w * static_cast<std::size_t>(band.h); ++i) {
+            std::uint32_t& px = strip[i];
+            const std::uint32_t al = px >> 24;
+            a[i] = static_cast<std::uint8_t>(al);
+            if (al == 0 || al == 255) continue;
+            auto un = [al](std::uint32_t c) {
+                return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
+            };
+            px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                 un(px & 255);
         }
-        SDL_SetRenderTarget(renderer, nullptr);
-        setClip();
-        if (read) {
-            layer.opaque = opaqueInside(alpha, width, height);
-            layer.shown = shownPart(alpha, width, height);
-        }
+        const SDL_Rect part{0, top, width, band.h};
+        SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+    }
+    SDL_SetRenderTarget(renderer, nullptr);
+    setClip();
+    if (read) {
+        layer.opaque = opaqueInside(alpha, width, height);
+        layer.shown = shownPart(alpha, width, height);
     }
     if (!read) {
         SDL_DestroyTexture(layer.texture);

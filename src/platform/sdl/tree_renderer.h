@@ -95,8 +95,8 @@ class TreeRenderer {
     void setClip();
     // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
     void playLayer(std::size_t begin);
-    // The target layers are drawn into, at least width x height; kept while layers are being
-    // drawn, dropped a while after the last.
+    // The target layers are read back from, at least width x height; kept while layers are
+    // being drawn, dropped a while after the last.
     SDL_Texture* scratchTarget(int width, int height);
     void dropScratch();
     struct LayerTexture {
@@ -118,8 +118,8 @@ class TreeRenderer {
     LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
     // The same by drawing straight into the layer's own target texture.
     LayerTexture* drawLayerInPlace(std::size_t begin, SDL_Texture* reuse);
-    // Plays the layer at items[begin] into the current target, its top-left at the origin.
-    void playIntoTarget(std::size_t begin);
+    // Plays the layer at items[begin] into the current target, its row `top` at the origin.
+    void playIntoTarget(std::size_t begin, int top = 0);
     void dropLayers();
 
     Painter& painter_;
@@ -136,6 +136,7 @@ class TreeRenderer {
     bool layerCaching_ = true;
     bool occlusion_ = true;
     LayerPath path_ = LayerPath::ReadBack;
+    bool bandedReadBack_ = false;  // a band of a layer at a time (not on the software renderer)
     std::unordered_map<std::uint64_t, LayerTexture> layers_;  // by the look they hold
     std::unordered_map<const void*, LayerView> layerViews_;
     SDL_Texture* scratch_ = nullptr;
