@@ -136,7 +136,7 @@ void TreeRenderer::dropTextures() {
 std::size_t TreeRenderer::layerBytes() const {
     std::size_t bytes = 0;
     for (const auto& [look, layer] : layers_)
-        if (layer.texture) bytes += static_cast<std::size_t>(layer.width) * layer.height * 4;
+        if (layer.texture) bytes += layer.bytes();
     return bytes;
 }
 
@@ -217,8 +217,7 @@ void TreeRenderer::render(const Runtime& runtime) {
             it = layers_.erase(it);
             continue;
         }
-        if (it->second.used != frame_)
-            kept += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        if (it->second.used != frame_) kept += it->second.bytes();
         ++it;
     }
     std::erase_if(layerViews_, [&](const auto& v) { return frame_ - v.second.seen > 120; });
@@ -229,7 +228,7 @@ void TreeRenderer::render(const Runtime& runtime) {
                 (oldest == layers_.end() || it->second.used < oldest->second.used))
                 oldest = it;
         if (oldest == layers_.end()) break;
-        kept -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+        kept -= oldest->second.bytes();
         if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
         layers_.erase(oldest);
     }
@@ -403,6 +402,7 @@ TreeRenderer::LayerTexture* TreeRenderer::drawLayerInPlace(std::size_t begin, SD
     // Its pixels stay on the GPU: it is blended whole.
     layer.opaque = {0, 0, 0, 0};
     layer.shown = {0, 0, width, height};
+    layer.held = layer.shown;
     ++layersRedrawn_;
     return &layers_.emplace(item.key, layer).first->second;
 }
@@ -420,57 +420,96 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
     LayerTexture layer;
     layer.width = width;
     layer.height = height;
-    layer.texture = reuse;
-    if (!layer.texture) {
-        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, width, height);
-        if (!layer.texture) return nullptr;
-        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
-        // Composited pixel for pixel: nearest sampling is exact, and cheapest.
-        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
-    }
     // On GL the layer is drawn a band of rows at a time, each read back before the next: the
     // scratch target is a band, not a second layer as big as the largest one. SDL's software
     // rasteriser cuts shapes that cross its target's top edge wrongly: it draws them whole.
     const int bandRows = std::min(height, bandedReadBack_ ? kLayerBandRows : height);
     SDL_Texture* target = scratchTarget(width, bandRows);
-    bool read = target != nullptr;
-    // Only the alpha is kept whole, for the parts composited on their own.
     const std::size_t w = static_cast<std::size_t>(width);
-    std::vector<std::uint32_t> strip(w * static_cast<std::size_t>(bandRows));
+    std::vector<std::uint32_t> strip(target ? w * static_cast<std::size_t>(bandRows) : 0);
+    int drawn = -1;  // the band the scratch target holds
+    auto drawBand = [&](int top) {
+        if (drawn == top) return true;
+        if (SDL_SetRenderTarget(renderer, target) != 0) return false;
+        playIntoTarget(begin, top);
+        drawn = top;
+        return true;
+    };
+    // First its alpha, whole: the part that is not clear (all the texture keeps) and the opaque
+    // middle (copied without blending).
+    bool read = target != nullptr;
     std::vector<std::uint8_t> alpha(read ? w * static_cast<std::size_t>(height) : 0);
     for (int top = 0; top < height && read; top += bandRows) {
-        read = SDL_SetRenderTarget(renderer, target) == 0;
-        if (!read) break;
-        playIntoTarget(begin, top);
         const SDL_Rect band{0, 0, width, std::min(bandRows, height - top)};
-        read = SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888, strip.data(),
-                                    width * 4) == 0;
+        read = drawBand(top) && SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888,
+                                                     strip.data(), width * 4) == 0;
         if (!read) break;
         std::uint8_t* a = alpha.data() + static_cast<std::size_t>(top) * w;
-        // Blending onto clear pixels leaves colour times alpha: divide it out.
-        for (std::size_t i = 0; i < w * static_cast<std::size_t>(band.h); ++i) {
-            std::uint32_t& px = strip[i];
-            const std::uint32_t al = px >> 24;
-            a[i] = static_cast<std::uint8_t>(al);
-            if (al == 0 || al == 255) continue;
-            auto un = [al](std::uint32_t c) {
-                return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
-            };
-            px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
-                 un(px & 255);
-        }
-        const SDL_Rect part{0, top, width, band.h};
-        SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
+        for (std::size_t i = 0; i < w * static_cast<std::size_t>(band.h); ++i)
+            a[i] = static_cast<std::uint8_t>(strip[i] >> 24);
     }
-    SDL_SetRenderTarget(renderer, nullptr);
-    setClip();
     if (read) {
         layer.opaque = opaqueInside(alpha, width, height);
         layer.shown = shownPart(alpha, width, height);
+        layer.held = layer.shown;
+    }
+    alpha = {};
+    const SDL_Rect& held = layer.held;
+    // Then the pixels of that part, into a texture of its size (none when all is clear), the
+    // band still in the target first.
+    if (read && held.w > 0 && held.h > 0) {
+        int tw = 0, th = 0;
+        if (reuse && (SDL_QueryTexture(reuse, nullptr, nullptr, &tw, &th) != 0 || tw != held.w ||
+                      th != held.h)) {
+            SDL_DestroyTexture(reuse);
+            reuse = nullptr;
+        }
+        layer.texture = reuse;
+        reuse = nullptr;
+        if (!layer.texture) {
+            layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STATIC, held.w, held.h);
+            if (layer.texture) {
+                SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+                // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+                SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+            }
+        }
+        read = layer.texture != nullptr;
+        std::vector<int> tops;
+        for (int top = 0; top < height; top += bandRows)
+            if (top < held.y + held.h && top + bandRows > held.y) tops.push_back(top);
+        std::stable_partition(tops.begin(), tops.end(), [&](int top) { return top == drawn; });
+        for (int top : tops) {
+            if (!read) break;
+            const int y0 = std::max(top, held.y);
+            const int y1 = std::min({top + bandRows, height, held.y + held.h});
+            const SDL_Rect part{held.x, y0 - top, held.w, y1 - y0};
+            read = drawBand(top) && SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
+                                                         strip.data(), held.w * 4) == 0;
+            if (!read) break;
+            // Blending onto clear pixels leaves colour times alpha: divide it out.
+            for (std::size_t i = 0; i < static_cast<std::size_t>(part.w) * part.h; ++i) {
+                std::uint32_t& px = strip[i];
+                const std::uint32_t al = px >> 24;
+                if (al == 0 || al == 255) continue;
+                auto un = [al](std::uint32_t c) {
+                    return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
+                };
+                px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
+                     un(px & 255);
+            }
+            const SDL_Rect into{0, y0 - held.y, held.w, part.h};
+            SDL_UpdateTexture(layer.texture, &into, strip.data(), held.w * 4);
+        }
+    }
+    if (reuse) SDL_DestroyTexture(reuse);
+    if (target) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        setClip();
     }
     if (!read) {
-        SDL_DestroyTexture(layer.texture);
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
         return nullptr;
     }
     ++layersRedrawn_;
@@ -538,25 +577,27 @@ void TreeRenderer::playLayer(std::size_t begin) {
     const SDL_Rect& o = layer->opaque;
     // Clear pixels around what the layer shows would blend to nothing: left out.
     const SDL_Rect& c = layer->shown;
-    if (c.w <= 0 || c.h <= 0) return;
+    if (c.w <= 0 || c.h <= 0 || !layer->texture) return;
+    // A part of the layer, from where the texture holds it.
+    const SDL_Point from{layer->held.x, layer->held.y};
+    auto copy = [&](const SDL_Rect& part) {
+        const SDL_Rect src{part.x - from.x, part.y - from.y, part.w, part.h};
+        const SDL_Rect dst{x + part.x, y + part.y, part.w, part.h};
+        SDL_RenderCopy(renderer, layer->texture, &src, &dst);
+    };
     if (o.w <= 0 || o.h <= 0) {
-        const SDL_Rect dst{x + c.x, y + c.y, c.w, c.h};
-        SDL_RenderCopy(renderer, layer->texture, &c, &dst);
+        copy(c);
     } else {
         // The opaque middle is copied, only the rim around it blends.
         SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
-        const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
-        SDL_RenderCopy(renderer, layer->texture, &o, &middle);
+        copy(o);
         SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_BLEND);
         const SDL_Rect rims[4] = {{c.x, c.y, c.w, o.y - c.y},
                                   {c.x, o.y + o.h, c.w, c.y + c.h - o.y - o.h},
                                   {c.x, o.y, o.x - c.x, o.h},
                                   {o.x + o.w, o.y, c.x + c.w - o.x - o.w, o.h}};
-        for (const SDL_Rect& r : rims) {
-            if (r.w <= 0 || r.h <= 0) continue;
-            const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
-            SDL_RenderCopy(renderer, layer->texture, &r, &dst);
-        }
+        for (const SDL_Rect& r : rims)
+            if (r.w > 0 && r.h > 0) copy(r);
     }
 }
 

@@ -102,9 +102,16 @@ class TreeRenderer {
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        SDL_Rect opaque{0, 0, 0, 0};  // copied without blending
-        SDL_Rect shown{0, 0, 0, 0};   // all that is not clear
+        // In the layer's pixels: what is copied without blending, all that is not clear, and
+        // the part the texture holds (its top-left is the texture's).
+        SDL_Rect opaque{0, 0, 0, 0};
+        SDL_Rect shown{0, 0, 0, 0};
+        SDL_Rect held{0, 0, 0, 0};
         std::uint64_t used = 0;
+        std::size_t bytes() const {
+            return texture ? static_cast<std::size_t>(held.w) * static_cast<std::size_t>(held.h) * 4
+                           : 0;
+        }
     };
     // A layer's view as last listed: its axes in output pixels, its look and since when.
     struct LayerView {

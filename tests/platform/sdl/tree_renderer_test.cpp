@@ -395,6 +395,16 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(r.tree.layersRedrawn(), 0);
     const PixelBuffer cached = r.draw();
     EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    // Its texture holds the card (500 x 300 pixels and a soft rim), not the margin the layer
+    // leaves for text reaching out of its views.
+    const auto& items = r.tree.drawList().items;
+    const auto layer = std::find_if(items.begin(), items.end(), [](const DrawItem& i) {
+        return i.kind == DrawKind::BeginLayer;
+    });
+    ASSERT_NE(layer, items.end());
+    EXPECT_GT(layer->pixelsWide * layer->pixelsHigh, 502 * 302);
+    EXPECT_GE(r.tree.layerBytes(), 500u * 300u * 4u);
+    EXPECT_LE(r.tree.layerBytes(), 502u * 302u * 4u);
     r.tree.setLayerCaching(false);
     const PixelBuffer direct = r.draw();
     r.tree.setLayerCaching(true);
