@@ -120,8 +120,8 @@ class TreeRenderer {
         std::uint64_t key = 0;
         std::uint64_t since = 0;
     };
-    // Draws the layer at items[begin] into a texture (`reuse`, of its size, or a new one), kept
-    // under its key; null when none can be had (`reuse` is then gone too).
+    // Draws the layer at items[begin] into a texture (`reuse` where it fits, or a new one), kept
+    // under its key; null when none can be had. `reuse` is taken either way.
     LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
     // The same by drawing straight into the layer's own target texture.
     LayerTexture* drawLayerInPlace(std::size_t begin, SDL_Texture* reuse);

@@ -11,6 +11,17 @@
 
 #include <SDL.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define LP_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LP_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef LP_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
+
 #include "platform/camera.h"
 #include "platform/drawing.h"
 #include "platform/headless.h"
@@ -512,7 +523,21 @@ int pixelsApart(const PixelBuffer& a, const PixelBuffer& b, int steps) {
 // a change inside it is drawn again. Run on Mesa's GL with that path forced, where the machine
 // has EGL. A corner pixel or two of a line may differ: GL breaks a tie of an edge through a
 // pixel's centre by where the target lies, and a layer's texture is another target.
+// Mesa's GL driver keeps some allocations to the end, in a module it unloads (so no leak
+// suppression can name it): the leak check looks away while a test holds a GL context.
+struct DriverAllocationsUnchecked {
+#ifdef LP_LEAK_CHECKED
+    DriverAllocationsUnchecked() {
+        __lsan_disable();
+    }
+    ~DriverAllocationsUnchecked() {
+        __lsan_enable();
+    }
+#endif
+};
+
 TEST(TreeRenderer, APremultipliedLayerLooksAsItsItemsDrawnDirectly) {
+    [[maybe_unused]] const DriverAllocationsUnchecked driver;
     LayerRig r(true);
     ASSERT_TRUE(r.surface.window);
     SDL_RendererInfo info;
