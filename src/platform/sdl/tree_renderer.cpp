@@ -182,6 +182,7 @@ void TreeRenderer::dropScratch() {
 void TreeRenderer::render(const Runtime& runtime) {
     layersReused_ = layersRedrawn_ = 0;
     ++frame_;
+    moving_ = runtime.moving();
     clips_.clear();
     unclipped_.clear();
     DrawListOptions options;
@@ -528,7 +529,13 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // A layer changing size or turning (growing with the list's wave) would need a new texture
     // every frame: it is drawn directly until it keeps its size for a frame.
     LayerView& seen = layerViews_[item.source];
+    const Vec2 place = at + item.fraction;
+    // Sliding this frame, and further on the next: a still layer shows the texture it has at
+    // the nearest whole pixel rather than being drawn again at each fraction on its way. Once
+    // it stops (or nothing moves any more, the last frame of a slide) it is drawn exactly.
+    const bool sliding = moving_ && seen.seen + 1 == frame_ && !(seen.place == place);
     seen.seen = frame_;
+    seen.place = place;
     const bool steady = seen.linear[0] == full.x && seen.linear[1] == full.y;
     seen.linear[0] = full.x;
     seen.linear[1] = full.y;
@@ -546,19 +553,32 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // Textures are found by what they show: a view the list reuses for another chapter, or a
     // chapter scrolled back into sight on another view, finds the pixels drawn for it before.
     LayerTexture* layer = nullptr;
+    // The texture this view showed last, if it holds the same look at another fraction.
+    auto before = layers_.find(seen.composited);
+    if (before != layers_.end() && before->second.lookKey != item.lookKey) before = layers_.end();
+    bool slid = false;
     if (fits) {
         if (auto kept = layers_.find(item.key); kept != layers_.end()) {
             layer = &kept->second;
             ++layersReused_;
+        } else if (sliding && before != layers_.end()) {
+            layer = &before->second;
+            slid = true;
+            ++layersReused_;
         } else {
             SDL_Texture* reuse = nullptr;
-            if (auto old = layers_.find(passing);
-                passing != 0 && old != layers_.end() && old->second.used != frame_ &&
-                old->second.width == width && old->second.height == height) {
+            auto old = layers_.find(passing);
+            if (passing == 0 || old == layers_.end()) old = before;
+            if (old != layers_.end() && old->second.used != frame_ && old->second.width == width &&
+                old->second.height == height) {
                 reuse = old->second.texture;
                 layers_.erase(old);
             }
             layer = redrawLayer(begin, reuse);
+            if (layer) {
+                layer->lookKey = item.lookKey;
+                layer->fraction = item.fraction;
+            }
         }
     }
     if (!layer) {
@@ -572,8 +592,12 @@ void TreeRenderer::playLayer(std::size_t begin) {
         return;
     }
     layer->used = frame_;
+    if (!slid) seen.composited = item.key;
     painter_.submit();
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    // A texture drawn at another fraction of a pixel goes to the whole pixel nearest its place.
+    const Vec2 off = item.fraction - layer->fraction;
+    const int x = static_cast<int>(at.x + std::round(off.x)),
+              y = static_cast<int>(at.y + std::round(off.y));
     const SDL_Rect& o = layer->opaque;
     // Clear pixels around what the layer shows would blend to nothing: left out.
     const SDL_Rect& c = layer->shown;

@@ -108,6 +108,9 @@ class TreeRenderer {
         SDL_Rect shown{0, 0, 0, 0};
         SDL_Rect held{0, 0, 0, 0};
         std::uint64_t used = 0;
+        // The look apart from the fraction of a pixel, and that fraction (a still layer's).
+        std::uint64_t lookKey = 0;
+        Vec2 fraction{0, 0};
         std::size_t bytes() const {
             return texture ? static_cast<std::size_t>(held.w) * static_cast<std::size_t>(held.h) * 4
                            : 0;
@@ -119,6 +122,8 @@ class TreeRenderer {
         std::uint64_t seen = 0;
         std::uint64_t key = 0;
         std::uint64_t since = 0;
+        Vec2 place{0, 0};              // its top-left in output pixels, to the fraction
+        std::uint64_t composited = 0;  // the key of the texture it last showed
     };
     // Draws the layer at items[begin] into a texture (`reuse` where it fits, or a new one), kept
     // under its key; null when none can be had. `reuse` is taken either way.
@@ -142,6 +147,7 @@ class TreeRenderer {
     bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
     bool layerCaching_ = true;
     bool occlusion_ = true;
+    bool moving_ = false;  // something moves on its own this frame: more frames follow
     LayerPath path_ = LayerPath::ReadBack;
     bool bandedReadBack_ = false;  // a band of a layer at a time (not on the software renderer)
     std::unordered_map<std::uint64_t, LayerTexture> layers_;  // by the look they hold

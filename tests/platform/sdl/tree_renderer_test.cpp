@@ -2,9 +2,11 @@
 // checked at a few canvas points at two output sizes.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -27,6 +29,7 @@
 #include "platform/headless.h"
 #include "platform/sdl/sdl_fixture.h"
 #include "platform/sdl/tree_renderer.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "scenes/game_content.h"
 #include "scenes/menu_scene.h"
@@ -614,6 +617,53 @@ TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
     EXPECT_EQ(r.tree.layersReused(), 1);
 }
 
+// A still bar sliding in by a tween, a fraction of a pixel further each frame: its texture
+// moves with it to the nearest whole pixel instead of being drawn again each frame; on the
+// frame it comes to rest it is drawn once more, at its exact place, as a fresh one would be.
+TEST(TreeRenderer, AStillLayerSlidingInIsDrawnAgainOnlyWhereItStops) {
+    TreeRig r(540, 960);
+    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
+    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);
+    bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+    bar.getComponent<Image>()->setCornerRadius(55);
+    View& name = bar.createChild("Name");
+    name.setSize({640, 100});
+    name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
+    bar.addComponent<CachedLayer>(true);
+    r.draw();
+    r.draw();
+    ASSERT_EQ(r.tree.layersRedrawn(), 1);
+    // 37.3 canvas units down in 40 frames: under half an output pixel a frame.
+    const Vec3 to = bar.localPosition() - Vec3{0, 37.3f, 0};
+    r.headless.runtime().tweens().moveLocal(bar, to, 40.0f / 60.0f);
+    int redrawn = 0, frames = 0;
+    while (frames < 100) {
+        r.draw();
+        redrawn += r.tree.layersRedrawn();
+        ++frames;
+        if (!r.headless.runtime().moving()) break;
+        // Mid-way it is where the tween puts it, to the nearest whole pixel.
+        EXPECT_EQ(r.tree.layersReused(), 1);
+        const PixelBuffer px = r.surface.pixels();
+        const float top = 160 + (to.y + 37.3f - bar.localPosition().y);  // canvas units
+        EXPECT_TRUE(near(r.surface.at(px, {120, top - 4}), kBackground)) << top;
+        EXPECT_TRUE(near(r.surface.at(px, {120, top + 4}), kTile)) << top;
+    }
+    EXPECT_GT(frames, 30);
+    EXPECT_EQ(redrawn, 1);  // where it came to rest
+    const PixelBuffer rest = r.surface.pixels();
+    TreeRenderer fresh{*r.surface.painter, *r.surface.images, r.text, test::fixtureDir()};
+    for (int i = 0; i < 2; ++i) {
+        r.surface.window->beginFrame({0, 0, 0});
+        fresh.render(r.headless.runtime());
+    }
+    EXPECT_EQ(fresh.layersRedrawn(), 1);
+    EXPECT_EQ(largestDifference(rest, r.surface.pixels()), 0);
+    r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 0);
+}
+
 // A long list of cached cards scrolled through: the textures of those on the screen stay,
 // of the rest only a window's worth (the latest), so memory does not grow with the list; one
 // scrolled back at once composites from its kept texture.
@@ -710,6 +760,55 @@ TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
         fresh.render(headless.runtime());
     }
     EXPECT_LE(tree.layerBytes(), fresh.layerBytes() + window);
+}
+
+// The real level select coming in after "Play": its bar, buttons and cards slide in by
+// fractions of a pixel a frame. Each layer is drawn into a texture where it first shows and
+// at most once more where it stops, not on every frame of the slide; at rest the frame is
+// what a renderer new to it draws.
+TEST(TreeRenderer, TheLevelSelectSlidingInDrawsEachLayerAtMostTwice) {
+    Canvas surface(540, 960);
+    ASSERT_TRUE(surface.window);
+    FontLibrary fonts;
+    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+    TextRenderer text(surface.window->renderer(), fonts);
+    const std::string images = std::string(LP_ASSETS_DIR) + "/images";
+    TreeRenderer tree(*surface.painter, *surface.images, text, images);
+    std::string error;
+    const auto content = LoadGameContent(LP_ASSETS_DIR, error);
+    ASSERT_TRUE(content) << error;
+    HeadlessRuntime headless;
+    RegisterMenuScene(headless.runtime(), content);
+    headless.runtime().loadScene("Menu");
+    headless.run(2.0);
+    auto draw = [&] {
+        surface.window->beginFrame({0, 0, 0});
+        tree.render(headless.runtime());
+    };
+    draw();
+    headless.tap(*headless.runtime().find("Play"));
+    int redrawn = 0, frames = 0, busiest = 0;
+    std::set<const void*> layers;
+    for (; frames < 240; ++frames) {  // 4 s at 60 frames a second
+        headless.frame();
+        draw();
+        redrawn += tree.layersRedrawn();
+        busiest = std::max(busiest, tree.layersRedrawn());
+        for (const DrawItem& item : tree.drawList().items)
+            if (item.kind == DrawKind::BeginLayer) layers.insert(item.source);
+    }
+    ASSERT_FALSE(layers.empty());
+    EXPECT_LE(redrawn, 2 * static_cast<int>(layers.size()))
+        << layers.size() << " layers in " << frames << " frames";
+    const PixelBuffer rest = surface.pixels();
+    TreeRenderer fresh(*surface.painter, *surface.images, text, images);
+    for (int i = 0; i < 2; ++i) {
+        surface.window->beginFrame({0, 0, 0});
+        fresh.render(headless.runtime());
+    }
+    EXPECT_EQ(largestDifference(rest, surface.pixels()), 0);
+    std::printf("entrance: %d layer redraws of %zu layers in %d frames, at most %d a frame\n",
+                redrawn, layers.size(), frames, busiest);
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
