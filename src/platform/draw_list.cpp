@@ -544,7 +544,9 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     const int width = static_cast<int>(std::ceil(reach.hi.x - origin.x)) + grow;
     const int height = static_cast<int>(std::ceil(reach.hi.y - origin.y)) + grow;
     key.add(origin);
-    if (still) key.add(full.t - snapped);
+    const std::uint64_t look = key.h;
+    const Vec2 fraction = still ? full.t - snapped : Vec2{0, 0};
+    if (still) key.add(fraction);
 
     // The layer's place in the frame, whole pixels.
     const Vec2 at = snapped + origin;
@@ -559,6 +561,8 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     begin.transform = rootTransform;
     begin.bounds = placed;
     begin.key = key.h;
+    begin.lookKey = look;
+    begin.fraction = fraction;
     begin.axisX = full.x;
     begin.axisY = full.y;
     begin.shift = still ? Vec2{0, 0} : snapped - full.t;

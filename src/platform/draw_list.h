@@ -106,6 +106,10 @@ struct DrawItem {
     // BeginLayer: the layer's look (equal keys draw equal pixels), its axes in output pixels,
     // the sub-pixel shift that puts it on whole pixels, its top-left pixel and size.
     std::uint64_t key = 0;
+    // The look apart from the fraction of a pixel a still layer keeps inside its texture
+    // (`fraction`): a texture of the same look at another fraction is that layer moved.
+    std::uint64_t lookKey = 0;
+    Vec2 fraction{0, 0};
     Vec2 axisX{0, 0};
     Vec2 axisY{0, 0};
     Vec2 shift{0, 0};

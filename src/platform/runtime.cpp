@@ -114,6 +114,10 @@ bool Runtime::needsRedraw() const {
     return redraw_ || anyUpdating_ || tweens_->animating() || input_->active();
 }
 
+bool Runtime::moving() const {
+    return anyUpdating_ || tweens_->animating();
+}
+
 double Runtime::secondsToNextDeadline() const {
     if (needsRedraw() || !startQueue_.empty() || !destroyQueue_.empty() || !pendingScene_.empty())
         return 0;

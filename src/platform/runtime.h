@@ -86,6 +86,9 @@ class Runtime {
     void requestRedraw() { redraw_ = true; }
     // Whether anything moves or changed this frame (tweens, updates, input, a redraw request).
     bool needsRedraw() const;
+    // Whether something moves on its own this frame (a running tween, an updating component):
+    // the next frame will show it further on.
+    bool moving() const;
     // Seconds until the next frame must run: 0 while anything moves or waits for this frame's
     // work, else the time to the soonest pending tween, delayed call or ad timer; infinity when
     // nothing is pending (only an event can change the screen).

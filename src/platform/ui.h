@@ -202,7 +202,8 @@ class RectMask : public Component {};
 // Anything inside changing (a text, a colour, a child added, a tween on a child) redraws it.
 // A moving layer sits on whole pixels, so its texture moves with it as it is; one built `still`
 // (a bar that stays put) keeps its place to the fraction of a pixel and looks exactly as drawn
-// directly, at the cost of being drawn again should it move.
+// directly; while it slides its texture moves to the nearest whole pixel, and it is drawn again
+// where it stops.
 class CachedLayer : public Component {
   public:
     CachedLayer() = default;

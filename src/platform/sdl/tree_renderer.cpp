@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -28,9 +29,62 @@ TextStyle styleOf(const Text& text) {
     return s;
 }
 
+LayerPath layerPathFor(std::string_view renderer, std::string_view glRenderer) {
+    if (!renderer.starts_with("opengl")) return LayerPath::ReadBack;  // SDL's software one
+    std::string name(glRenderer);
+    for (char& c : name) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    // Unknown (no context to ask): reading back is right everywhere, only slower on a GPU.
+    if (name.empty()) return LayerPath::ReadBack;
+    for (const char* software : {"llvmpipe", "softpipe", "swrast", "software"})
+        if (name.find(software) != std::string::npos) return LayerPath::ReadBack;
+    return LayerPath::Premultiplied;
+}
+
+LayerPath layerPathOf(SDL_Renderer* renderer) {
+#ifdef __EMSCRIPTEN__
+    (void)renderer;
+    return LayerPath::Premultiplied;
+#else
+    SDL_RendererInfo info;
+    if (!renderer || SDL_GetRendererInfo(renderer, &info) != 0) return LayerPath::ReadBack;
+    const std::string_view name = info.name;
+    std::string_view gl;
+    // The GL renderer's context is the current one once it is made.
+    using GetString = const unsigned char* (*)(unsigned);
+    if (name.starts_with("opengl") && SDL_GL_GetCurrentContext()) {
+        constexpr unsigned kGlRenderer = 0x1F01;
+        if (auto get = reinterpret_cast<GetString>(SDL_GL_GetProcAddress("glGetString")))
+            if (const unsigned char* s = get(kGlRenderer)) gl = reinterpret_cast<const char*>(s);
+    }
+    return layerPathFor(name, gl);
+#endif
+}
+
 TreeRenderer::TreeRenderer(Painter& painter, ImageLibrary& images, TextRenderer& text,
                            std::filesystem::path imagesDir)
-    : painter_(painter), images_(images), text_(text), imagesDir_(std::move(imagesDir)) {}
+    : painter_(painter),
+      images_(images),
+      text_(text),
+      imagesDir_(std::move(imagesDir)),
+      path_(layerPathOf(painter.renderer())) {
+    SDL_RendererInfo info;
+    bandedReadBack_ = painter.renderer() && SDL_GetRendererInfo(painter.renderer(), &info) == 0 &&
+                      std::string_view(info.name) != "software";
+}
+
+void TreeRenderer::setLayerPath(LayerPath path) {
+    if (path == path_) return;
+    dropLayers();
+    path_ = path;
+}
+
+void TreeRenderer::dropLayers() {
+    dropScratch();
+    for (auto& [look, layer] : layers_)
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
+    layers_.clear();
+    layerViews_.clear();
+}
 
 SpriteId TreeRenderer::sprite(const std::string& name) {
     if (auto it = sprites_.find(name); it != sprites_.end()) return it->second;
@@ -76,17 +130,13 @@ TreeRenderer::~TreeRenderer() {
 void TreeRenderer::dropTextures() {
     text_.clearCache();
     images_.dropTextures();
-    dropScratch();
-    for (auto& [look, layer] : layers_)
-        if (layer.texture) SDL_DestroyTexture(layer.texture);
-    layers_.clear();
-    layerViews_.clear();
+    dropLayers();
 }
 
 std::size_t TreeRenderer::layerBytes() const {
     std::size_t bytes = 0;
     for (const auto& [look, layer] : layers_)
-        if (layer.texture) bytes += static_cast<std::size_t>(layer.width) * layer.height * 4;
+        if (layer.texture) bytes += layer.bytes();
     return bytes;
 }
 
@@ -132,6 +182,7 @@ void TreeRenderer::dropScratch() {
 void TreeRenderer::render(const Runtime& runtime) {
     layersReused_ = layersRedrawn_ = 0;
     ++frame_;
+    moving_ = runtime.moving();
     clips_.clear();
     unclipped_.clear();
     DrawListOptions options;
@@ -167,8 +218,7 @@ void TreeRenderer::render(const Runtime& runtime) {
             it = layers_.erase(it);
             continue;
         }
-        if (it->second.used != frame_)
-            kept += static_cast<std::size_t>(it->second.width) * it->second.height * 4;
+        if (it->second.used != frame_) kept += it->second.bytes();
         ++it;
     }
     std::erase_if(layerViews_, [&](const auto& v) { return frame_ - v.second.seen > 120; });
@@ -179,7 +229,7 @@ void TreeRenderer::render(const Runtime& runtime) {
                 (oldest == layers_.end() || it->second.used < oldest->second.used))
                 oldest = it;
         if (oldest == layers_.end()) break;
-        kept -= static_cast<std::size_t>(oldest->second.width) * oldest->second.height * 4;
+        kept -= oldest->second.bytes();
         if (oldest->second.texture) SDL_DestroyTexture(oldest->second.texture);
         layers_.erase(oldest);
     }
@@ -289,12 +339,78 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 }  // namespace
 
-TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
+namespace {
+
+// Rows of a layer drawn and read back at a time on the read-back path.
+constexpr int kLayerBandRows = 128;
+
+// Pixels drawn onto clear ones hold their colour times their alpha: composited as such.
+SDL_BlendMode premultipliedBlend() {
+    return SDL_ComposeCustomBlendMode(SDL_BLENDFACTOR_ONE, SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA,
+                                      SDL_BLENDOPERATION_ADD, SDL_BLENDFACTOR_ONE,
+                                      SDL_BLENDFACTOR_ONE_MINUS_SRC_ALPHA, SDL_BLENDOPERATION_ADD);
+}
+
+}  // namespace
+
+void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
     const DrawItem& item = list_.items[begin];
-    const std::size_t first = begin + 1, last = item.end;
+    SDL_Renderer* renderer = painter_.renderer();
+    SDL_RenderSetClipRect(renderer, nullptr);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+    SDL_RenderClear(renderer);
+
     const Letterbox box = painter_.letterbox();
-    const Vec2 shift = item.shift;
-    const Vec2 at = item.at;
+    Letterbox inTexture = box;
+    inTexture.offset += item.shift - item.at - Vec2{0, static_cast<float>(top)};
+    painter_.setLetterbox(inTexture);
+    noClip_ = true;
+    play(begin + 1, item.end);
+    painter_.submit();
+    noClip_ = false;
+    painter_.setLetterbox(box);
+}
+
+TreeRenderer::LayerTexture* TreeRenderer::drawLayerInPlace(std::size_t begin, SDL_Texture* reuse) {
+    const DrawItem& item = list_.items[begin];
+    const int width = item.pixelsWide, height = item.pixelsHigh;
+    SDL_Renderer* renderer = painter_.renderer();
+    painter_.submit();
+    LayerTexture layer;
+    layer.width = width;
+    layer.height = height;
+    layer.texture = reuse;
+    if (!layer.texture) {
+        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                          SDL_TEXTUREACCESS_TARGET, width, height);
+        if (!layer.texture) return nullptr;
+        if (SDL_SetTextureBlendMode(layer.texture, premultipliedBlend()) != 0) {
+            // This renderer blends only straight alpha: the layers are read back from now on.
+            SDL_DestroyTexture(layer.texture);
+            path_ = LayerPath::ReadBack;
+            return redrawLayer(begin, nullptr);
+        }
+        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    }
+    if (SDL_SetRenderTarget(renderer, layer.texture) != 0) {
+        SDL_DestroyTexture(layer.texture);
+        setClip();
+        return nullptr;
+    }
+    playIntoTarget(begin);
+    SDL_SetRenderTarget(renderer, nullptr);
+    setClip();
+    // Its pixels stay on the GPU: it is blended whole.
+    layer.opaque = {0, 0, 0, 0};
+    layer.shown = {0, 0, width, height};
+    layer.held = layer.shown;
+    ++layersRedrawn_;
+    return &layers_.emplace(item.key, layer).first->second;
+}
+
+TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Texture* reuse) {
+    if (path_ == LayerPath::Premultiplied) return drawLayerInPlace(begin, reuse);
+    const DrawItem& item = list_.items[begin];
     const int width = item.pixelsWide, height = item.pixelsHigh;
     SDL_Renderer* renderer = painter_.renderer();
     // Drawn into the frame's scratch target with the layer's shift, read back and put
@@ -305,47 +421,78 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
     LayerTexture layer;
     layer.width = width;
     layer.height = height;
-    layer.texture = reuse;
-    if (!layer.texture) {
-        layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
-                                          SDL_TEXTUREACCESS_STATIC, width, height);
-        if (!layer.texture) return nullptr;
-        SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
-        // Composited pixel for pixel: nearest sampling is exact, and cheapest.
-        SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+    // On GL the layer is drawn a band of rows at a time, each read back before the next: the
+    // scratch target is a band, not a second layer as big as the largest one. SDL's software
+    // rasteriser cuts shapes that cross its target's top edge wrongly: it draws them whole.
+    const int bandRows = std::min(height, bandedReadBack_ ? kLayerBandRows : height);
+    SDL_Texture* target = scratchTarget(width, bandRows);
+    const std::size_t w = static_cast<std::size_t>(width);
+    std::vector<std::uint32_t> strip(target ? w * static_cast<std::size_t>(bandRows) : 0);
+    int drawn = -1;  // the band the scratch target holds
+    auto drawBand = [&](int top) {
+        if (drawn == top) return true;
+        if (SDL_SetRenderTarget(renderer, target) != 0) return false;
+        playIntoTarget(begin, top);
+        drawn = top;
+        return true;
+    };
+    // First its alpha, whole: the part that is not clear (all the texture keeps) and the opaque
+    // middle (copied without blending).
+    bool read = target != nullptr;
+    std::vector<std::uint8_t> alpha(read ? w * static_cast<std::size_t>(height) : 0);
+    for (int top = 0; top < height && read; top += bandRows) {
+        const SDL_Rect band{0, 0, width, std::min(bandRows, height - top)};
+        read = drawBand(top) && SDL_RenderReadPixels(renderer, &band, SDL_PIXELFORMAT_ARGB8888,
+                                                     strip.data(), width * 4) == 0;
+        if (!read) break;
+        std::uint8_t* a = alpha.data() + static_cast<std::size_t>(top) * w;
+        for (std::size_t i = 0; i < w * static_cast<std::size_t>(band.h); ++i)
+            a[i] = static_cast<std::uint8_t>(strip[i] >> 24);
     }
-    SDL_Texture* target = scratchTarget(width, height);
-    bool read = false;
-    if (target && SDL_SetRenderTarget(renderer, target) == 0) {
-        SDL_RenderSetClipRect(renderer, nullptr);
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
-        SDL_RenderClear(renderer);
-        Letterbox inTexture = box;
-        inTexture.offset += shift - at;
-        painter_.setLetterbox(inTexture);
-        noClip_ = true;
-        play(first, last);
-        painter_.submit();
-        noClip_ = false;
-        // Read back and put a strip at a time: a few rows held, not the layer twice over;
-        // only its alpha is kept whole, for the parts composited on their own.
-        constexpr int kStripRows = 32;
-        const std::size_t w = static_cast<std::size_t>(width);
-        std::vector<std::uint32_t> strip(w *
-                                         static_cast<std::size_t>(std::min(height, kStripRows)));
-        std::vector<std::uint8_t> alpha(w * static_cast<std::size_t>(height));
-        read = true;
-        for (int y = 0; y < height && read; y += kStripRows) {
-            const SDL_Rect part{0, y, width, std::min(kStripRows, height - y)};
-            read = SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888, strip.data(),
-                                        width * 4) == 0;
+    if (read) {
+        layer.opaque = opaqueInside(alpha, width, height);
+        layer.shown = shownPart(alpha, width, height);
+        layer.held = layer.shown;
+    }
+    alpha = {};
+    const SDL_Rect& held = layer.held;
+    // Then the pixels of that part, into a texture of its size (none when all is clear), the
+    // band still in the target first.
+    if (read && held.w > 0 && held.h > 0) {
+        int tw = 0, th = 0;
+        if (reuse && (SDL_QueryTexture(reuse, nullptr, nullptr, &tw, &th) != 0 || tw != held.w ||
+                      th != held.h)) {
+            SDL_DestroyTexture(reuse);
+            reuse = nullptr;
+        }
+        layer.texture = reuse;
+        reuse = nullptr;
+        if (!layer.texture) {
+            layer.texture = SDL_CreateTexture(renderer, SDL_PIXELFORMAT_ARGB8888,
+                                              SDL_TEXTUREACCESS_STATIC, held.w, held.h);
+            if (layer.texture) {
+                SDL_SetTextureBlendMode(layer.texture, SDL_BLENDMODE_BLEND);
+                // Composited pixel for pixel: nearest sampling is exact, and cheapest.
+                SDL_SetTextureScaleMode(layer.texture, SDL_ScaleModeNearest);
+            }
+        }
+        read = layer.texture != nullptr;
+        std::vector<int> tops;
+        for (int top = 0; top < height; top += bandRows)
+            if (top < held.y + held.h && top + bandRows > held.y) tops.push_back(top);
+        std::stable_partition(tops.begin(), tops.end(), [&](int top) { return top == drawn; });
+        for (int top : tops) {
             if (!read) break;
-            std::uint8_t* a = alpha.data() + static_cast<std::size_t>(y) * w;
+            const int y0 = std::max(top, held.y);
+            const int y1 = std::min({top + bandRows, height, held.y + held.h});
+            const SDL_Rect part{held.x, y0 - top, held.w, y1 - y0};
+            read = drawBand(top) && SDL_RenderReadPixels(renderer, &part, SDL_PIXELFORMAT_ARGB8888,
+                                                         strip.data(), held.w * 4) == 0;
+            if (!read) break;
             // Blending onto clear pixels leaves colour times alpha: divide it out.
-            for (std::size_t i = 0; i < w * static_cast<std::size_t>(part.h); ++i) {
+            for (std::size_t i = 0; i < static_cast<std::size_t>(part.w) * part.h; ++i) {
                 std::uint32_t& px = strip[i];
                 const std::uint32_t al = px >> 24;
-                a[i] = static_cast<std::uint8_t>(al);
                 if (al == 0 || al == 255) continue;
                 auto un = [al](std::uint32_t c) {
                     return std::min<std::uint32_t>(255, (c * 255 + al / 2) / al);
@@ -353,18 +500,17 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
                 px = (al << 24) | (un((px >> 16) & 255) << 16) | (un((px >> 8) & 255) << 8) |
                      un(px & 255);
             }
-            SDL_UpdateTexture(layer.texture, &part, strip.data(), width * 4);
-        }
-        SDL_SetRenderTarget(renderer, nullptr);
-        painter_.setLetterbox(box);
-        setClip();
-        if (read) {
-            layer.opaque = opaqueInside(alpha, width, height);
-            layer.shown = shownPart(alpha, width, height);
+            const SDL_Rect into{0, y0 - held.y, held.w, part.h};
+            SDL_UpdateTexture(layer.texture, &into, strip.data(), held.w * 4);
         }
     }
+    if (reuse) SDL_DestroyTexture(reuse);
+    if (target) {
+        SDL_SetRenderTarget(renderer, nullptr);
+        setClip();
+    }
     if (!read) {
-        SDL_DestroyTexture(layer.texture);
+        if (layer.texture) SDL_DestroyTexture(layer.texture);
         return nullptr;
     }
     ++layersRedrawn_;
@@ -383,7 +529,13 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // A layer changing size or turning (growing with the list's wave) would need a new texture
     // every frame: it is drawn directly until it keeps its size for a frame.
     LayerView& seen = layerViews_[item.source];
+    const Vec2 place = at + item.fraction;
+    // Sliding this frame, and further on the next: a still layer shows the texture it has at
+    // the nearest whole pixel rather than being drawn again at each fraction on its way. Once
+    // it stops (or nothing moves any more, the last frame of a slide) it is drawn exactly.
+    const bool sliding = moving_ && seen.seen + 1 == frame_ && !(seen.place == place);
     seen.seen = frame_;
+    seen.place = place;
     const bool steady = seen.linear[0] == full.x && seen.linear[1] == full.y;
     seen.linear[0] = full.x;
     seen.linear[1] = full.y;
@@ -401,19 +553,32 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // Textures are found by what they show: a view the list reuses for another chapter, or a
     // chapter scrolled back into sight on another view, finds the pixels drawn for it before.
     LayerTexture* layer = nullptr;
+    // The texture this view showed last, if it holds the same look at another fraction.
+    auto before = layers_.find(seen.composited);
+    if (before != layers_.end() && before->second.lookKey != item.lookKey) before = layers_.end();
+    bool slid = false;
     if (fits) {
         if (auto kept = layers_.find(item.key); kept != layers_.end()) {
             layer = &kept->second;
             ++layersReused_;
+        } else if (sliding && before != layers_.end()) {
+            layer = &before->second;
+            slid = true;
+            ++layersReused_;
         } else {
             SDL_Texture* reuse = nullptr;
-            if (auto old = layers_.find(passing);
-                passing != 0 && old != layers_.end() && old->second.used != frame_ &&
-                old->second.width == width && old->second.height == height) {
+            auto old = layers_.find(passing);
+            if (passing == 0 || old == layers_.end()) old = before;
+            if (old != layers_.end() && old->second.used != frame_ && old->second.width == width &&
+                old->second.height == height) {
                 reuse = old->second.texture;
                 layers_.erase(old);
             }
             layer = redrawLayer(begin, reuse);
+            if (layer) {
+                layer->lookKey = item.lookKey;
+                layer->fraction = item.fraction;
+            }
         }
     }
     if (!layer) {
@@ -427,30 +592,36 @@ void TreeRenderer::playLayer(std::size_t begin) {
         return;
     }
     layer->used = frame_;
+    if (!slid) seen.composited = item.key;
     painter_.submit();
-    const int x = static_cast<int>(at.x), y = static_cast<int>(at.y);
+    // A texture drawn at another fraction of a pixel goes to the whole pixel nearest its place.
+    const Vec2 off = item.fraction - layer->fraction;
+    const int x = static_cast<int>(at.x + std::round(off.x)),
+              y = static_cast<int>(at.y + std::round(off.y));
     const SDL_Rect& o = layer->opaque;
     // Clear pixels around what the layer shows would blend to nothing: left out.
     const SDL_Rect& c = layer->shown;
-    if (c.w <= 0 || c.h <= 0) return;
+    if (c.w <= 0 || c.h <= 0 || !layer->texture) return;
+    // A part of the layer, from where the texture holds it.
+    const SDL_Point from{layer->held.x, layer->held.y};
+    auto copy = [&](const SDL_Rect& part) {
+        const SDL_Rect src{part.x - from.x, part.y - from.y, part.w, part.h};
+        const SDL_Rect dst{x + part.x, y + part.y, part.w, part.h};
+        SDL_RenderCopy(renderer, layer->texture, &src, &dst);
+    };
     if (o.w <= 0 || o.h <= 0) {
-        const SDL_Rect dst{x + c.x, y + c.y, c.w, c.h};
-        SDL_RenderCopy(renderer, layer->texture, &c, &dst);
+        copy(c);
     } else {
         // The opaque middle is copied, only the rim around it blends.
         SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_NONE);
-        const SDL_Rect middle{x + o.x, y + o.y, o.w, o.h};
-        SDL_RenderCopy(renderer, layer->texture, &o, &middle);
+        copy(o);
         SDL_SetTextureBlendMode(layer->texture, SDL_BLENDMODE_BLEND);
         const SDL_Rect rims[4] = {{c.x, c.y, c.w, o.y - c.y},
                                   {c.x, o.y + o.h, c.w, c.y + c.h - o.y - o.h},
                                   {c.x, o.y, o.x - c.x, o.h},
                                   {o.x + o.w, o.y, c.x + c.w - o.x - o.w, o.h}};
-        for (const SDL_Rect& r : rims) {
-            if (r.w <= 0 || r.h <= 0) continue;
-            const SDL_Rect dst{x + r.x, y + r.y, r.w, r.h};
-            SDL_RenderCopy(renderer, layer->texture, &r, &dst);
-        }
+        for (const SDL_Rect& r : rims)
+            if (r.w > 0 && r.h > 0) copy(r);
     }
 }
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <map>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -24,6 +25,24 @@ class Runtime;
 
 // The face a Text asks for: "display", "text", or "text-bold" for bold body text.
 TextStyle styleOf(const Text& text);
+
+// How a cached layer's pixels get into the texture it is composited from.
+enum class LayerPath {
+    // Drawn into a scratch target, read back and put, un-premultiplied, into a texture that is
+    // never drawn into: a software GL driver that samples a texture it once rendered to
+    // finishes the frame drawn so far first, every frame. The pixels read give the layer's
+    // opaque middle (copied without blending) and the part that is not clear.
+    ReadBack,
+    // Drawn into its own target texture and composited as drawn, premultiplied: on a GPU a
+    // read back stalls the frame until everything before it is drawn.
+    Premultiplied,
+};
+
+// The path for a renderer, by SDL's name for it and, for OpenGL, the driver's GL_RENDERER:
+// software rasterisers read back, GPUs composite premultiplied.
+LayerPath layerPathFor(std::string_view renderer, std::string_view glRenderer);
+// The same for a renderer in use (a WebGL one is always a GPU's).
+LayerPath layerPathOf(SDL_Renderer* renderer);
 
 class TreeRenderer {
   public:
@@ -54,6 +73,10 @@ class TreeRenderer {
     int layersReused() const { return layersReused_; }
     int layersRedrawn() const { return layersRedrawn_; }
     std::size_t layerTextures() const { return layers_.size(); }
+    // Chosen for the painter's renderer (layerPathOf); setting it drops the kept layers. A
+    // renderer that cannot blend premultiplied pixels falls back to reading back.
+    LayerPath layerPath() const { return path_; }
+    void setLayerPath(LayerPath path);
     // The pixels the layer textures hold, in bytes.
     std::size_t layerBytes() const;
     // Drops every texture drawing uses (layers, text blocks, images); each is made again when
@@ -72,16 +95,26 @@ class TreeRenderer {
     void setClip();
     // A cached layer, items begin..end: from its texture, redrawn into it, or directly.
     void playLayer(std::size_t begin);
-    // The target layers are drawn into, at least width x height; kept while layers are being
-    // drawn, dropped a while after the last.
+    // The target layers are read back from, at least width x height; kept while layers are
+    // being drawn, dropped a while after the last.
     SDL_Texture* scratchTarget(int width, int height);
     void dropScratch();
     struct LayerTexture {
         SDL_Texture* texture = nullptr;
         int width = 0, height = 0;
-        SDL_Rect opaque{0, 0, 0, 0};  // copied without blending
-        SDL_Rect shown{0, 0, 0, 0};   // all that is not clear
+        // In the layer's pixels: what is copied without blending, all that is not clear, and
+        // the part the texture holds (its top-left is the texture's).
+        SDL_Rect opaque{0, 0, 0, 0};
+        SDL_Rect shown{0, 0, 0, 0};
+        SDL_Rect held{0, 0, 0, 0};
         std::uint64_t used = 0;
+        // The look apart from the fraction of a pixel, and that fraction (a still layer's).
+        std::uint64_t lookKey = 0;
+        Vec2 fraction{0, 0};
+        std::size_t bytes() const {
+            return texture ? static_cast<std::size_t>(held.w) * static_cast<std::size_t>(held.h) * 4
+                           : 0;
+        }
     };
     // A layer's view as last listed: its axes in output pixels, its look and since when.
     struct LayerView {
@@ -89,10 +122,17 @@ class TreeRenderer {
         std::uint64_t seen = 0;
         std::uint64_t key = 0;
         std::uint64_t since = 0;
+        Vec2 place{0, 0};              // its top-left in output pixels, to the fraction
+        std::uint64_t composited = 0;  // the key of the texture it last showed
     };
-    // Draws the layer at items[begin] into a texture (`reuse`, of its size, or a new one), kept
-    // under its key; null when none can be had (`reuse` is then gone too).
+    // Draws the layer at items[begin] into a texture (`reuse` where it fits, or a new one), kept
+    // under its key; null when none can be had. `reuse` is taken either way.
     LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
+    // The same by drawing straight into the layer's own target texture.
+    LayerTexture* drawLayerInPlace(std::size_t begin, SDL_Texture* reuse);
+    // Plays the layer at items[begin] into the current target, its row `top` at the origin.
+    void playIntoTarget(std::size_t begin, int top = 0);
+    void dropLayers();
 
     Painter& painter_;
     ImageLibrary& images_;
@@ -107,6 +147,9 @@ class TreeRenderer {
     bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
     bool layerCaching_ = true;
     bool occlusion_ = true;
+    bool moving_ = false;  // something moves on its own this frame: more frames follow
+    LayerPath path_ = LayerPath::ReadBack;
+    bool bandedReadBack_ = false;  // a band of a layer at a time (not on the software renderer)
     std::unordered_map<std::uint64_t, LayerTexture> layers_;  // by the look they hold
     std::unordered_map<const void*, LayerView> layerViews_;
     SDL_Texture* scratch_ = nullptr;

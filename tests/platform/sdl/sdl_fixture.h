@@ -45,16 +45,19 @@ inline std::string fontsDir() {
     return std::string(LP_ASSETS_DIR) + "/fonts";
 }
 
-// An offscreen target of the given pixel size with a painter already letterboxed onto it.
+// An offscreen target of the given pixel size with a painter already letterboxed onto it:
+// the software renderer's, or with `gl` an invisible window's OpenGL renderer (Mesa's, where
+// the machine has EGL; else whatever renderer SDL falls back to).
 struct Canvas {
     std::unique_ptr<SdlWindow> window;
     std::unique_ptr<ImageLibrary> images;
     std::unique_ptr<Painter> painter;
 
-    explicit Canvas(int width, int height) {
+    explicit Canvas(int width, int height, bool gl = false) {
         setenv("SDL_VIDEODRIVER", "offscreen", 1);
         WindowConfig config;
-        config.offscreen = true;
+        config.offscreen = !gl;
+        config.vsync = false;
         config.width = width;
         config.height = height;
         auto created = SdlWindow::create(config);

@@ -2,17 +2,34 @@
 // checked at a few canvas points at two output sizes.
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <utility>
+
+#include <SDL.h>
+
+#if defined(__SANITIZE_ADDRESS__)
+#define LP_LEAK_CHECKED 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define LP_LEAK_CHECKED 1
+#endif
+#endif
+#ifdef LP_LEAK_CHECKED
+#include <sanitizer/lsan_interface.h>
+#endif
 
 #include "platform/camera.h"
 #include "platform/drawing.h"
 #include "platform/headless.h"
 #include "platform/sdl/sdl_fixture.h"
 #include "platform/sdl/tree_renderer.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "scenes/game_content.h"
 #include "scenes/menu_scene.h"
@@ -149,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(Outputs, TreeAtSize,
 
 // One tree drawn on a software surface: build views under `canvas`, then draw() and read.
 struct TreeRig {
-    explicit TreeRig(int w = 1080, int h = 1920) : surface(w, h) {}
+    explicit TreeRig(int w = 1080, int h = 1920, bool gl = false) : surface(w, h, gl) {}
     PixelBuffer draw() {
         headless.frame();
         surface.window->beginFrame({0, 0, 0});
@@ -326,7 +343,7 @@ struct LayerRig : TreeRig {
     View* card;
     View* first;
     Text* number;
-    LayerRig() : TreeRig(540, 960) {
+    explicit LayerRig(bool gl = false) : TreeRig(540, 960, gl) {
         EXPECT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
         imageAt(canvas, "background", {540, 960, 1080, 1920}, kBackground);
         View& viewport = imageAt(canvas, "Viewport", {540, 1000, 1040, 1400}, {0, 0, 0, 0});
@@ -392,6 +409,16 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(r.tree.layersRedrawn(), 0);
     const PixelBuffer cached = r.draw();
     EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    // Its texture holds the card (500 x 300 pixels and a soft rim), not the margin the layer
+    // leaves for text reaching out of its views.
+    const auto& items = r.tree.drawList().items;
+    const auto layer = std::find_if(items.begin(), items.end(), [](const DrawItem& i) {
+        return i.kind == DrawKind::BeginLayer;
+    });
+    ASSERT_NE(layer, items.end());
+    EXPECT_GT(layer->pixelsWide * layer->pixelsHigh, 502 * 302);
+    EXPECT_GE(r.tree.layerBytes(), 500u * 300u * 4u);
+    EXPECT_LE(r.tree.layerBytes(), 502u * 302u * 4u);
     r.tree.setLayerCaching(false);
     const PixelBuffer direct = r.draw();
     r.tree.setLayerCaching(true);
@@ -456,6 +483,110 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     EXPECT_EQ(largestDifference(again, r.fresh()), 0);
 }
 
+TEST(TreeRenderer, LayersAreReadBackOnlyWhereASoftwareRasteriserDraws) {
+    const struct {
+        const char* renderer;
+        const char* gl;
+        LayerPath path;
+    } cases[] = {
+        {"software", "", LayerPath::ReadBack},
+        {"opengl", "llvmpipe (LLVM 15.0.6, 256 bits)", LayerPath::ReadBack},
+        {"opengl", "softpipe", LayerPath::ReadBack},
+        {"opengl", "Software Rasterizer", LayerPath::ReadBack},
+        {"opengl", "", LayerPath::ReadBack},  // not known: the path that is right everywhere
+        {"opengl", "Mesa Intel(R) UHD Graphics 620 (KBL GT2)", LayerPath::Premultiplied},
+        {"opengles2", "AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6)",
+         LayerPath::Premultiplied},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.renderer) + " / " + c.gl);
+        EXPECT_EQ(layerPathFor(c.renderer, c.gl), c.path);
+    }
+    // The software renderer in the tests reads back.
+    Canvas surface(64, 64);
+    ASSERT_TRUE(surface.window);
+    EXPECT_EQ(layerPathOf(surface.window->renderer()), LayerPath::ReadBack);
+}
+
+// Pixels of a and b that differ by more than `steps` in a channel.
+int pixelsApart(const PixelBuffer& a, const PixelBuffer& b, int steps) {
+    if (a.rgba.size() != b.rgba.size()) return a.width * a.height;
+    int apart = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > steps) {
+                ++apart;
+                break;
+            }
+    return apart;
+}
+
+// Drawn straight into its texture and composited premultiplied (the path on a GPU), a layer
+// looks as its items drawn directly and as the read-back path draws it, moved by a scroll too;
+// a change inside it is drawn again. Run on Mesa's GL with that path forced, where the machine
+// has EGL. A corner pixel or two of a line may differ: GL breaks a tie of an edge through a
+// pixel's centre by where the target lies, and a layer's texture is another target.
+// Mesa's GL driver keeps some allocations to the end, in a module it unloads (so no leak
+// suppression can name it): the leak check looks away while a test holds a GL context.
+struct DriverAllocationsUnchecked {
+#ifdef LP_LEAK_CHECKED
+    DriverAllocationsUnchecked() {
+        __lsan_disable();
+    }
+    ~DriverAllocationsUnchecked() {
+        __lsan_enable();
+    }
+#endif
+};
+
+TEST(TreeRenderer, APremultipliedLayerLooksAsItsItemsDrawnDirectly) {
+    [[maybe_unused]] const DriverAllocationsUnchecked driver;
+    LayerRig r(true);
+    ASSERT_TRUE(r.surface.window);
+    SDL_RendererInfo info;
+    ASSERT_EQ(SDL_GetRendererInfo(r.surface.window->renderer(), &info), 0);
+    if (!std::string_view(info.name).starts_with("opengl"))
+        GTEST_SKIP() << "no OpenGL renderer offscreen here (" << info.name << ")";
+    r.tree.setLayerPath(LayerPath::Premultiplied);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(r.tree.layerPath(), LayerPath::Premultiplied);
+    r.tree.setLayerCaching(false);
+    const PixelBuffer direct = r.draw();
+    r.tree.setLayerCaching(true);
+    EXPECT_LE(pixelsApart(cached, direct, 2), 4);
+
+    // The same renderer reading the layer back (a fresh one: Mesa's is a software one).
+    EXPECT_LE(pixelsApart(cached, r.fresh(), 2), 4);
+
+    r.card->setLocalPosition({0, 237.5f, 0});  // scrolled: the same texture, moved
+    const PixelBuffer moved = r.draw();
+    EXPECT_EQ(r.tree.layersReused(), 1);
+    EXPECT_LE(pixelsApart(moved, r.fresh(), 2), 4);
+    r.number->setText("9");
+    const PixelBuffer changed = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_LE(pixelsApart(changed, r.fresh(), 2), 4);
+
+    // Switching the path drops what the other one kept.
+    r.tree.setLayerPath(LayerPath::ReadBack);
+    EXPECT_EQ(r.tree.layerTextures(), 0u);
+}
+
+// A renderer that cannot blend premultiplied pixels (SDL's software one) told to: it reads
+// the layer back instead, and the layer still looks as drawn.
+TEST(TreeRenderer, APremultipliedPathWhereItCannotBlendFallsBackToReadingBack) {
+    LayerRig r;
+    r.tree.setLayerPath(LayerPath::Premultiplied);
+    r.draw();
+    const PixelBuffer cached = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(r.tree.layerPath(), LayerPath::ReadBack);
+    r.tree.setLayerCaching(false);
+    EXPECT_LE(largestDifference(cached, r.draw()), 2);
+}
+
 // A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
 // drawn without a layer, where a moving one would sit up to half a pixel off; moved by a
 // fraction it is drawn again.
@@ -484,6 +615,53 @@ TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
     EXPECT_EQ(r.tree.layersRedrawn(), 1);
     r.draw();
     EXPECT_EQ(r.tree.layersReused(), 1);
+}
+
+// A still bar sliding in by a tween, a fraction of a pixel further each frame: its texture
+// moves with it to the nearest whole pixel instead of being drawn again each frame; on the
+// frame it comes to rest it is drawn once more, at its exact place, as a fresh one would be.
+TEST(TreeRenderer, AStillLayerSlidingInIsDrawnAgainOnlyWhereItStops) {
+    TreeRig r(540, 960);
+    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
+    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);
+    bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
+    bar.getComponent<Image>()->setCornerRadius(55);
+    View& name = bar.createChild("Name");
+    name.setSize({640, 100});
+    name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
+    bar.addComponent<CachedLayer>(true);
+    r.draw();
+    r.draw();
+    ASSERT_EQ(r.tree.layersRedrawn(), 1);
+    // 37.3 canvas units down in 40 frames: under half an output pixel a frame.
+    const Vec3 to = bar.localPosition() - Vec3{0, 37.3f, 0};
+    r.headless.runtime().tweens().moveLocal(bar, to, 40.0f / 60.0f);
+    int redrawn = 0, frames = 0;
+    while (frames < 100) {
+        r.draw();
+        redrawn += r.tree.layersRedrawn();
+        ++frames;
+        if (!r.headless.runtime().moving()) break;
+        // Mid-way it is where the tween puts it, to the nearest whole pixel.
+        EXPECT_EQ(r.tree.layersReused(), 1);
+        const PixelBuffer px = r.surface.pixels();
+        const float top = 160 + (to.y + 37.3f - bar.localPosition().y);  // canvas units
+        EXPECT_TRUE(near(r.surface.at(px, {120, top - 4}), kBackground)) << top;
+        EXPECT_TRUE(near(r.surface.at(px, {120, top + 4}), kTile)) << top;
+    }
+    EXPECT_GT(frames, 30);
+    EXPECT_EQ(redrawn, 1);  // where it came to rest
+    const PixelBuffer rest = r.surface.pixels();
+    TreeRenderer fresh{*r.surface.painter, *r.surface.images, r.text, test::fixtureDir()};
+    for (int i = 0; i < 2; ++i) {
+        r.surface.window->beginFrame({0, 0, 0});
+        fresh.render(r.headless.runtime());
+    }
+    EXPECT_EQ(fresh.layersRedrawn(), 1);
+    EXPECT_EQ(largestDifference(rest, r.surface.pixels()), 0);
+    r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 0);
 }
 
 // A long list of cached cards scrolled through: the textures of those on the screen stay,
@@ -582,6 +760,55 @@ TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
         fresh.render(headless.runtime());
     }
     EXPECT_LE(tree.layerBytes(), fresh.layerBytes() + window);
+}
+
+// The real level select coming in after "Play": its bar, buttons and cards slide in by
+// fractions of a pixel a frame. Each layer is drawn into a texture where it first shows and
+// at most once more where it stops, not on every frame of the slide; at rest the frame is
+// what a renderer new to it draws.
+TEST(TreeRenderer, TheLevelSelectSlidingInDrawsEachLayerAtMostTwice) {
+    Canvas surface(540, 960);
+    ASSERT_TRUE(surface.window);
+    FontLibrary fonts;
+    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
+    TextRenderer text(surface.window->renderer(), fonts);
+    const std::string images = std::string(LP_ASSETS_DIR) + "/images";
+    TreeRenderer tree(*surface.painter, *surface.images, text, images);
+    std::string error;
+    const auto content = LoadGameContent(LP_ASSETS_DIR, error);
+    ASSERT_TRUE(content) << error;
+    HeadlessRuntime headless;
+    RegisterMenuScene(headless.runtime(), content);
+    headless.runtime().loadScene("Menu");
+    headless.run(2.0);
+    auto draw = [&] {
+        surface.window->beginFrame({0, 0, 0});
+        tree.render(headless.runtime());
+    };
+    draw();
+    headless.tap(*headless.runtime().find("Play"));
+    int redrawn = 0, frames = 0, busiest = 0;
+    std::set<const void*> layers;
+    for (; frames < 240; ++frames) {  // 4 s at 60 frames a second
+        headless.frame();
+        draw();
+        redrawn += tree.layersRedrawn();
+        busiest = std::max(busiest, tree.layersRedrawn());
+        for (const DrawItem& item : tree.drawList().items)
+            if (item.kind == DrawKind::BeginLayer) layers.insert(item.source);
+    }
+    ASSERT_FALSE(layers.empty());
+    EXPECT_LE(redrawn, 2 * static_cast<int>(layers.size()))
+        << layers.size() << " layers in " << frames << " frames";
+    const PixelBuffer rest = surface.pixels();
+    TreeRenderer fresh(*surface.painter, *surface.images, text, images);
+    for (int i = 0; i < 2; ++i) {
+        surface.window->beginFrame({0, 0, 0});
+        fresh.render(headless.runtime());
+    }
+    EXPECT_EQ(largestDifference(rest, surface.pixels()), 0);
+    std::printf("entrance: %d layer redraws of %zu layers in %d frames, at most %d a frame\n",
+                redrawn, layers.size(), frames, busiest);
 }
 
 TEST(FontTextMeasurer, MeasuresWithTheRealFontsAndWraps) {
