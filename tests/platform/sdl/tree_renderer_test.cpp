@@ -587,20 +587,26 @@ TEST(TreeRenderer, APremultipliedPathWhereItCannotBlendFallsBackToReadingBack) {
     EXPECT_LE(largestDifference(cached, r.draw()), 2);
 }
 
-// A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
-// drawn without a layer, where a moving one would sit up to half a pixel off; moved by a
-// fraction it is drawn again.
-TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
-    TreeRig r(540, 960);
-    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+// A still layer: a rounded bar with a name, its middle at y 107.5 px, over a background.
+View& stillBar(TreeRig& r) {
     imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
-    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);  // y 107.5 px
+    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);
     bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
     bar.getComponent<Image>()->setCornerRadius(55);
     View& name = bar.createChild("Name");
     name.setSize({640, 100});
     name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
     bar.addComponent<CachedLayer>(true);
+    return bar;
+}
+
+// A still layer (a bar over a list) keeps its fraction of a pixel: it looks as the same views
+// drawn without a layer, where a moving one would sit up to half a pixel off; moved by a
+// fraction it is drawn again.
+TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
+    TreeRig r(540, 960);
+    EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
+    View& bar = stillBar(r);
     r.draw();
     const PixelBuffer cached = r.draw();
     EXPECT_EQ(r.tree.layersRedrawn(), 1);
@@ -623,14 +629,7 @@ TEST(TreeRenderer, AStillLayerKeepsItsFractionOfAPixel) {
 TEST(TreeRenderer, AStillLayerSlidingInIsDrawnAgainOnlyWhereItStops) {
     TreeRig r(540, 960);
     EXPECT_TRUE(r.fonts.addDefaultFaces(test::fontsDir()).ok());
-    imageAt(r.canvas, "background", {540, 960, 1080, 1920}, kBackground);
-    View& bar = imageAt(r.canvas, "Bar", {540, 215, 1000, 110}, kTile);
-    bar.getComponent<Image>()->setShape(ImageShape::RoundedRectangle);
-    bar.getComponent<Image>()->setCornerRadius(55);
-    View& name = bar.createChild("Name");
-    name.setSize({640, 100});
-    name.addComponent<Text>("Morning", Color{1, 1, 1}).setFontSize(48);
-    bar.addComponent<CachedLayer>(true);
+    View& bar = stillBar(r);
     r.draw();
     r.draw();
     ASSERT_EQ(r.tree.layersRedrawn(), 1);
