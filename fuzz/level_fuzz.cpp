@@ -39,9 +39,9 @@ void checkLevel(const lp::LPLevelData& level) {
         const float s = level.spacing[axis];
         require(std::isfinite(s) && s >= 0.0f && s <= limits::kMaxSpacing);
     }
-    require(level.board.a0.size() == static_cast<std::size_t>(columns));
-    for (const lp::L2D& column : level.board.a0)
-        require(column.a1.size() == static_cast<std::size_t>(rows));
+    require(level.board.columns() == columns && level.board.rows() == rows);
+    require(level.board.squares().size() ==
+            static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows));
 
     require(!level.words.empty());
     std::map<std::pair<int, int>, int> covered;
