@@ -231,6 +231,12 @@ lp.soon = (function () {
     channel.port2.postMessage(0);
   };
 })();
+// main in a task of its own, after the one that runs the static constructors: together they
+// held the page too long on a slow phone.
+Module['noInitialRun'] = true;
+Module['onRuntimeInitialized'] = function () {
+  lp.soon(function () { callMain(Module['arguments']); });
+};
 lp.storageReady = false;
 lp.storageWaiters = [];
 lp.afterStorage = function (f) {

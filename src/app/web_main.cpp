@@ -14,6 +14,7 @@
 #include <future>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "app/app_options.h"
 #include "app/game_setup.h"
@@ -208,6 +209,9 @@ namespace {
 // The levels are read a few chapters per browser task, in order: no task of the start holds
 // the page for long, and between them the browser goes on with the stored progress.
 std::unique_ptr<lp::GameContentLoader> gLoader;
+int gArgc = 0;
+char** gArgv = nullptr;
+bool gParsed = false;
 // What one task reads at most, in ms, before it hands back: a chapter takes 0.5-4 ms on a
 // cold start, so a task stays under 10 ms.
 constexpr double kLevelsSliceMs = 4.0;
@@ -230,8 +234,41 @@ void readLevelsLater() {
     });
 }
 
+// The services the program gets in the browser.
+void setUpHost() {
+    using namespace lp;
+    // No window icon, and no decoding of every image up front: the images come in the same
+    // package as the program (a build without one does not get this far), and each is decoded
+    // when first drawn, which keeps start-up short.
+    ProgramHost& host = gHost;
+    host.workers = std::launch::deferred;  // no threads
+    host.lateAudio = true;
+    // A fixed start time stands still, so a run's saves repeat exactly (tests).
+    host.virtualTime = gOptions.startTime.has_value();
+    host.files = std::make_unique<WebFileSystem>("/data");
+    host.urls = std::make_unique<WebUrlOpener>();
+    host.feedback = std::make_unique<WebFeedback>();
+    host.assets = std::make_unique<WebAssetRequests>();
+    host.reached = mark;
+}
+
 void readLevels() {
     using namespace lp;
+    // The options, the services, then the config: a task each, none long on a slow phone.
+    if (!gParsed) {
+        int exitCode = 0;
+        const auto parsed = ParseAppOptions(gArgc, gArgv, exitCode);
+        // A bad option (never from the page, which passes only checked ones) ends the start.
+        if (!parsed) return;
+        gOptions = *parsed;
+        gOptions.assetsDir = "/assets";
+        gParsed = true;
+        return readLevelsLater();
+    }
+    if (!gHost.files) {
+        setUpHost();
+        return readLevelsLater();
+    }
     if (!gLoader) {
         // The config and the chapters' index: a task of their own.
         gLoader = std::make_unique<GameContentLoader>(gOptions.assetsDir);
@@ -270,25 +307,13 @@ int main(int argc, char** argv) {
     using namespace lp;
     mark("main");
     useThePageConsole();
-    int exitCode = 0;
-    const auto parsed = ParseAppOptions(argc, argv, exitCode);
-    if (!parsed) return exitCode;
-    gOptions = *parsed;
-    gOptions.assetsDir = "/assets";
+    // The arguments live on the stack the page made for main: copied, as main returns first.
+    static std::vector<std::string> args(argv, argv + argc);
+    static std::vector<char*> argvCopy;
+    for (std::string& arg : args) argvCopy.push_back(arg.data());
+    gArgc = argc;
+    gArgv = argvCopy.data();
 
-    // No window icon, and no decoding of every image up front: the images come in the same
-    // package as the program (a build without one does not get this far), and each is decoded
-    // when first drawn, which keeps start-up short.
-    ProgramHost& host = gHost;
-    host.workers = std::launch::deferred;  // no threads
-    host.lateAudio = true;
-    // A fixed start time stands still, so a run's saves repeat exactly (tests).
-    host.virtualTime = gOptions.startTime.has_value();
-    host.files = std::make_unique<WebFileSystem>("/data");
-    host.urls = std::make_unique<WebUrlOpener>();
-    host.feedback = std::make_unique<WebFeedback>();
-    host.assets = std::make_unique<WebAssetRequests>();
-    host.reached = mark;
     // The levels are read while the browser may still be reading the stored progress (the
     // content needs none of it), from the next task on; the rest waits for it.
     readLevelsLater();
