@@ -84,7 +84,10 @@ Status DesktopOpening::step() {
                 if (!config_.window.offscreen) return SdlWindow::startVideo();
 #else
                 // The images are checked on a worker while the window opens. A small raster is
-                // enough to know a file decodes.
+                // enough to know a file decodes. SDL works out the CPU's features on first use
+                // without a lock, and a thread that reads them half-made keeps slower blitters
+                // (with other rounding) for the whole run: have them made before the worker.
+                SDL_HasSSE2();
                 checked_ = std::async(std::launch::async, [this] {
                     for (const auto& path : required_) {
                         auto loaded = loadImageSurface(path.string(), 16, 16);
