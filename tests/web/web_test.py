@@ -750,6 +750,33 @@ class PhoneHabits(unittest.TestCase):
                                         ".getAttribute('aria-live')"), "polite")
 
 
+    def test_a_click_on_the_game_gives_it_the_keyboard(self):
+        with Browser() as b:
+            at = open_level(b, self.site)
+            said = "document.getElementById('said').textContent"
+            x, y = 20, 420  # beside the board, over nothing
+            b.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
+                                                "button": "left", "clickCount": 1})
+            b.send("Input.dispatchMouseEvent", {"type": "mouseReleased", "x": x, "y": y,
+                                                "button": "left", "clickCount": 1})
+            b.wait_for("document.activeElement === Module.canvas", what="the canvas focused")
+            for k in ["o", "w", "n", "Enter"]:
+                code = "Key" + k.upper() if len(k) == 1 else k
+                key = {"key": k, "code": code, "windowsVirtualKeyCode": ord(k.upper()[0])
+                       if len(k) == 1 else 13}
+                b.send("Input.dispatchKeyEvent",
+                       dict(key, type="keyDown", text=k if len(k) == 1 else "\r"))
+                b.send("Input.dispatchKeyEvent", dict(key, type="keyUp"))
+                time.sleep(0.1)
+            b.wait_for("%s == 'OWN'" % said, what="the typed word found")
+
+    def test_notes_keep_off_the_top_row(self):
+        with Browser() as b:
+            open_level(b, self.site)
+            b.evaluate("lpNotice.show('probe', 'A line over the game.')")
+            top = b.evaluate("document.getElementById('note-probe').getBoundingClientRect().top")
+            self.assertGreater(top, 844 / 2)  # the coins and the settings are along the top
+
     def test_meaning_card_fetched_at_the_first_tap_and_put_away_by_back(self):
         card = "GamePlayCanvas/GamePlay/MeaningCard"
         with Browser() as b:
