@@ -408,7 +408,31 @@ FileStatus DiskFileSystem::rename(const fs::path& from, const fs::path& to) {
 FileStatus DiskFileSystem::atomicReplace(const fs::path& path,
                                          std::span<const std::uint8_t> bytes) {
     if (FileStatus s = refuseWhenReadOnly(); !s) return s;
+    remakeDirectoryIfGone();
+    if (FileStatus s = refuseWhenReadOnly(); !s) return s;
     return ReplaceFileAtomically(resolve(path), bytes, ++tempCounter_);
+}
+
+void DiskFileSystem::remakeDirectoryIfGone() {
+    // The whole folder taken away under the running game (by hand, by a cleaner): made again,
+    // with its lock, or every later save would fail and what is in memory go with the game.
+    std::error_code ec;
+    if (dir_.empty()) return;
+    if (!fs::exists(dir_, ec) && !ec && fs::create_directories(dir_, ec))
+        debugLog().warn("{} was gone; made it again for the save", dir_.string());
+    if (lockFd_ < 0) return;
+    // A lock on the removed folder's file keeps out no one: taken again on the file there now
+    // (another copy that made the folder first may hold it: this one then stops writing).
+    struct stat held {
+    }, there{};
+    const fs::path p = dir_ / kLockFileName;
+    if (::fstat(lockFd_, &held) != 0) return;
+    if (::stat(p.c_str(), &there) == 0 && there.st_ino == held.st_ino &&
+        there.st_dev == held.st_dev)
+        return;
+    ::close(lockFd_);
+    lockFd_ = -1;
+    lockDirectory();
 }
 
 FileStatus DiskFileSystem::preserve(const fs::path& from, const fs::path& to) {

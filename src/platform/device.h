@@ -199,6 +199,7 @@ class DiskFileSystem final : public FileSystem {
 
   private:
     FileStatus refuseWhenReadOnly() const;
+    void remakeDirectoryIfGone();
 
     std::filesystem::path dir_;
     std::uint64_t tempCounter_ = 0;

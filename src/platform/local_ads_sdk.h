@@ -40,9 +40,11 @@ struct LocalAdsOptions {
 
 class LocalAdsSdk final : public AdsSdk {
   public:
-    // Above every scene root: the banner under the full-screen ads.
+    // Above every scene root: the banner, then the game's own notices that take the banner's
+    // strip (they must stay readable where it sits), then the full-screen ads.
     static constexpr int kBannerSortOrder = 1'000'000;
-    static constexpr int kFullScreenSortOrder = 1'000'001;
+    static constexpr int kOverBannerSortOrder = 1'000'001;
+    static constexpr int kFullScreenSortOrder = 1'000'002;
     // Canvas units per density-independent pixel of an ad size (a 360 dp wide phone).
     static constexpr float kUnitsPerDp = 3.0f;
 

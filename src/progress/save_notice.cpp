@@ -1,5 +1,6 @@
 #include "progress/save_notice.h"
 
+#include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
 #include "platform/ui.h"
 #include "platform/view.h"
@@ -7,9 +8,11 @@
 namespace lp {
 
 namespace {
-// Along the bottom edge, in the banner ad's place: no control of any screen sits there.
-constexpr float kBandHeight = 96.0f;
-constexpr int kAboveEverything = 1000;
+// Along the bottom edge, in the banner ad's place: no control of any screen sits there. It
+// covers the banner's whole strip, or the banner would hide what the player must read.
+constexpr float kBandHeight =
+    static_cast<float>(AdSize::banner().height) * LocalAdsSdk::kUnitsPerDp;
+constexpr int kAboveEverything = LocalAdsSdk::kOverBannerSortOrder;
 }  // namespace
 
 void ShowSaveNotice(Runtime& runtime, const std::string& text) {

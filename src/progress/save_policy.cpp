@@ -131,6 +131,16 @@ void LPGameSettings::loadRecord() {
             debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
     }
     if (!fs || !fs->exists(kFileName)) {
+        // Gone (deleted by hand or by a cleaner, a link to nowhere) while the save before it
+        // is still there: a fresh record would lose every level, and the next save but one
+        // would take the backup with it.
+        if (std::optional<GameData> backup = fs ? readBackup() : std::nullopt) {
+            debugLog().warn("{} is missing; went back to {}", kFileName, kBackupFileName);
+            settle(*backup);
+            replaceData(std::move(*backup));
+            if (!readOnly_) Save();
+            return;
+        }
         if (readOnly_) {
             replaceData(GameData(defaultCoinsAmount, now()));
             return;

@@ -489,6 +489,7 @@ void LPLevelSelect::BuildPicker() {
         };
         setText("Number", std::to_string(idx + 1));
         setText("Name", chapters[c].chapterName);
+        FitWidth(chip.findChild("Name"));
         setText("Progress",
                 std::to_string(CompletedIn(idx)) + "/" + std::to_string(chapters[c].levels.size()));
         if (auto* b = chip.getComponent<Button>())
@@ -499,6 +500,20 @@ void LPLevelSelect::BuildPicker() {
     }
     if (fitter) fitter->setEnabled(true);
     if (grid) grid->arrange();
+}
+
+void LPLevelSelect::FitWidth(View* label) {
+    Text* text = label ? label->getComponent<Text>() : nullptr;
+    if (!text) return;
+    // A long chapter name shrinks to its chip rather than spilling over the chip's edges
+    // onto its neighbours; measured twice, as glyphs do not scale quite in step.
+    const TextMeasurer& measure = textMeasurerOf(runtime());
+    const float room = label->size().x;
+    for (int pass = 0; pass < 2; ++pass) {
+        const float wide = measure.measure(*text, 0.0f).x;
+        if (wide <= room || wide <= 0.0f) return;
+        text->setFontSize(std::floor(text->fontSize() * room / wide * 10.0f) / 10.0f);
+    }
 }
 
 void LPLevelSelect::OpenPicker() {

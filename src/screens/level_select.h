@@ -157,6 +157,7 @@ class LPLevelSelect : public Component {
     void ReleaseBlock(int chapter);
     void UpdateChapterBar();
     void BuildPicker();
+    void FitWidth(View* label);
     float ScaleOfBlock(int chapter) const;
 
     friend class LPChapter;

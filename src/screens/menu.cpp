@@ -125,7 +125,13 @@ void LPMenuAction::LevelSelect() {
                          .setEase(Ease::easeInOutSine);
     }
     if (wave && TitlePosition) {
-        const Vec3 to = GetWorldPositionOnPlane(TitlePosition->worldPosition(), kCanvasPlaneZ);
+        Vec3 to = GetWorldPositionOnPlane(TitlePosition->worldPosition(), kCanvasPlaneZ);
+        // A window taller than the canvas shows a band above it: the wave goes past that too,
+        // or its lower edge would stay in sight above the level list.
+        const Camera& camera = runtime().camera();
+        const Rect canvas = camera.canvasViewport();
+        if (canvas.height > 0.0f && canvas.y > 0.0f)
+            to.y += canvas.y * (kCanvasHeight / canvas.height) / kCanvasUnitsPerWorldUnit;
         tweens.moveLocal(*wave, to, 0.5f).setEase(Ease::easeInOutSine);
     }
     if (levelSelect) levelSelect->Appear();

@@ -271,6 +271,29 @@ TEST_F(DiskFileSystemTest, OneFileSystemAtATimeWritesALockedFolder) {
     EXPECT_TRUE(third.lockDirectory());
 }
 
+TEST_F(DiskFileSystemTest, AFolderRemovedUnderTheGameIsMadeAgainWithItsLock) {
+    DiskFileSystem files(dir);
+    ASSERT_TRUE(files.lockDirectory());
+    ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{1}));
+    fs::remove_all(dir);
+    // The next save lands, in a folder of the same name.
+    ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{2}));
+    EXPECT_EQ(files.read("settings.dat").bytes, std::vector<std::uint8_t>{2});
+    // And the folder is this copy's again: a second one is refused.
+    DiskFileSystem second(dir);
+    EXPECT_FALSE(second.lockDirectory());
+    EXPECT_FALSE(second.atomicReplace("settings.dat", std::vector<std::uint8_t>{3}));
+
+    // Removed again, and this time another copy made the folder and took it first: this one
+    // stops writing instead of writing beside it.
+    fs::remove_all(dir);
+    DiskFileSystem first(dir);  // makes the folder
+    ASSERT_TRUE(first.lockDirectory());
+    EXPECT_FALSE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{4}));
+    EXPECT_NE(files.readOnlyReason().find("another copy of the game"), std::string::npos);
+    EXPECT_FALSE(fs::exists(dir / "settings.dat"));
+}
+
 TEST_F(DiskFileSystemTest, APreservedCopyKeepsTheOldContentThroughTheNextReplace) {
     DiskFileSystem files(dir);
     ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{1, 1}));

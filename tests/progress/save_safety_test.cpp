@@ -218,6 +218,45 @@ TEST_F(SaveSafetyTest, AFileThatCannotBeDecodedGoesBackToTheBackup) {
     EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
 }
 
+TEST_F(SaveSafetyTest, ASaveThatIsGoneGoesBackToTheBackupAndKeepsIt) {
+    // Deleted by hand or by a cleaner, or a link to nowhere: the save before it is still
+    // beside it, and neither this run nor its next saves may lose those levels.
+    const struct {
+        const char* what;
+        const char* link;  // where settings.dat points; none: the file is removed
+        bool writable;
+    } cases[] = {{"removed", nullptr, true},
+                 {"a link to a missing folder", "gone/settings.dat", false},
+                 {"a link to itself", "settings.dat", false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        const GameData played = playSomeLevels();
+        fs::remove(dir / LPGameSettings::kFileName);
+        if (c.link) fs::create_symlink(c.link, dir / LPGameSettings::kFileName);
+        LPGameSettings& s = restart();
+        EXPECT_EQ(s.data.completedLevels.items, played.completedLevels.items);
+        s.addCoins(1);
+        s.addCoins(1);
+        EXPECT_EQ(s.data.completedLevels.items, played.completedLevels.items);
+        if (c.writable) {
+            EXPECT_EQ(decoded(LPGameSettings::kFileName).completedLevels.items,
+                      played.completedLevels.items);
+            EXPECT_EQ(decoded("settings.dat.backup").completedLevels.items,
+                      played.completedLevels.items);
+        } else {
+            // Nothing can be written through the link: the backup stays as it was, and the
+            // screen says progress is not saved.
+            EXPECT_EQ(decoded("settings.dat.backup").completedLevels.items,
+                      played.completedLevels.items);
+            EXPECT_FALSE(notice().empty());
+        }
+    }
+}
+
 TEST_F(SaveSafetyTest, FilesTooLargeForASaveAreSetAsideUnread) {
     // A sparse file over the limit, and a whole save padded past it after its end record.
     const std::size_t over = kNrbfMaxStreamBytes + 1;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <set>
@@ -13,6 +14,7 @@
 #include "platform/scroll_view.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
+#include "platform/ui_layout.h"
 #include "progress/game_manager.h"
 #include "progress/game_settings.h"
 #include "screens/menu_fixture.h"
@@ -563,6 +565,17 @@ TEST_F(FullLevelSelect, TheChapterPickerReachesAnyChapterInTwoTaps) {
                       .chapters[static_cast<std::size_t>(c.chapter)]
                       .chapterTheme.crosswordLetter->color);
     }
+    // Every name stays on its chip, the long ones ("Lighthouse Cove") made smaller to fit;
+    // the short ones keep the chip's own size.
+    const TextMeasurer& measure = textMeasurerOf(f.rt());
+    float largest = 0;
+    for (std::size_t c = 0; c < chips.childCount(); ++c) {
+        const View& name = *chips.child(c)->findChild("Name");
+        const Text& text = *name.getComponent<Text>();
+        EXPECT_LE(measure.measure(text, 0.0f).x, name.size().x) << text.text();
+        largest = std::max(largest, text.fontSize());
+    }
+    EXPECT_EQ(largest, 23.0f);
     // Every chip shows without scrolling the picker: one tap away.
     const View& board = f.at("Menu/LevelSelect/ChapterPicker/Board/Chips");
     const float bottom = f.game().canvasCenter(board).y + board.size().y * 0.5f;

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "ads/ad_manager.h"
+#include "platform/camera.h"
+#include "platform/draw_list.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "progress/game_manager.h"
@@ -103,6 +105,41 @@ TEST(MainMenu, PlayThenBack) {
     EXPECT_NEAR(play.localScale().x, 1.0f, 1e-4f);
     expectNear(back.localScale(), Vec3(0.0f), 1e-4f);
     expectNear(f.at("Wave").localPosition(), {0, 4.8f, 90}, 1e-3f);
+}
+
+// The wave's images that reach into a window of this output size.
+int waveItemsInSight(MenuFixture& f, Vec2 output) {
+    DrawEmitter emitter;
+    DrawList list;
+    DrawListOptions options;
+    options.letterbox = Letterbox::fit(output);
+    emitter.build(f.rt(), options, list);
+    int seen = 0;
+    for (const DrawItem& item : list.items) {
+        if (item.kind != DrawKind::Image || !item.source) continue;
+        const View* v = &static_cast<const Component*>(item.source)->view();
+        while (v->parent()) v = v->parent();
+        seen += v->name() == "Wave" && item.bounds.overlaps({0, 0, output.x, output.y});
+    }
+    return seen;
+}
+
+TEST(MainMenu, TheWaveLeavesEveryWindowShapeForTheLevelList) {
+    // A window as tall as a phone of 20:9 and one taller still: the band above the canvas
+    // shows, and the wave parked over the level list must not.
+    for (Vec2 output : {Vec2{1080, 1920}, Vec2{1080, 2400}, Vec2{900, 2600}}) {
+        SCOPED_TRACE(::testing::Message() << output.x << " x " << output.y);
+        MenuFixture f;
+        f.rt().camera().setScreenSize(static_cast<int>(output.x), static_cast<int>(output.y));
+        f.runUntil(2.0);
+        EXPECT_GT(waveItemsInSight(f, output), 0);  // on the menu it is in sight
+        f.game().tap(f.at("Menu/Play"));
+        f.game().run(1.0);
+        EXPECT_EQ(waveItemsInSight(f, output), 0);
+        f.game().tap(f.at("Menu/LevelSelect/Back"));
+        f.game().run(1.25);
+        EXPECT_GT(waveItemsInSight(f, output), 0);  // and back under the title
+    }
 }
 
 TEST(MainMenu, LeavingOrReturningDuringTheIntroEndsOnTheNewPlace) {

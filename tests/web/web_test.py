@@ -615,6 +615,14 @@ class PhoneHabits(unittest.TestCase):
             # Text, images and shapes all back where they were; not one flat colour.
             self.assertGreater(len({pixel(after, *p) for p in points}), 5)
             self.assertGreaterEqual(len(alike(before, after, points)), 0.95 * len(points))
+            # And the game still hears the player: a touch on Play opens the level list.
+            to_page = canvas_to_page(b)
+            play = find(views(b), "Menu/Play")[0]
+            b.touch("touchStart", *to_page(play["x"] + play["width"] / 2,
+                                           play["y"] + play["height"] / 2))
+            b.touch("touchEnd")
+            b.wait_for("Module.lp.dumpTree().views.some(v => v.path == 'Menu/LevelSelect/Back'"
+                       " && v.interactable)", what="the level list after the context came back")
 
     def test_back_closes_the_popup_then_the_level_then_leaves(self):
         with Browser() as b:

@@ -6,6 +6,10 @@
 
 #include <spdlog/logger.h>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include <algorithm>
 #include <cmath>
 #include <string_view>
@@ -13,6 +17,26 @@
 #include "platform/device.h"
 #include "platform/sdl/image.h"
 #include "platform/sdl/x11_size.h"
+
+#ifdef __EMSCRIPTEN__
+// Deleting a WebGL context makes Emscripten drop every DOM handler registered on its canvas,
+// SDL's touch, mouse and key handlers among them: a renderer made again would draw but never
+// hear the player. The handlers are kept across the remake and put back.
+// clang-format off
+EM_JS(void, lp_keep_canvas_handlers, (), {
+    if (typeof JSEvents !== 'object' || !Module['canvas']) return;
+    const canvas = Module['canvas'];
+    Module['lpKeptHandlers'] = JSEvents.eventHandlers.filter(h => h.target === canvas);
+});
+EM_JS(void, lp_restore_canvas_handlers, (), {
+    const kept = Module['lpKeptHandlers'];
+    Module['lpKeptHandlers'] = null;
+    if (!kept || typeof JSEvents !== 'object') return;
+    for (const h of kept)
+        if (!JSEvents.eventHandlers.includes(h)) JSEvents.registerOrRemoveHandler(h);
+});
+// clang-format on
+#endif
 
 namespace lp {
 
@@ -163,9 +187,16 @@ Result<std::unique_ptr<SdlWindow>> SdlWindow::create(const WindowConfig& config)
 
 Status SdlWindow::remakeRenderer() {
     if (!window_) return {};  // the offscreen target never loses its pixels
+#ifdef __EMSCRIPTEN__
+    const bool again = renderer_ != nullptr;
+    if (again) lp_keep_canvas_handlers();
+#endif
     if (renderer_) SDL_DestroyRenderer(renderer_);
     const Uint32 flags = SDL_RENDERER_ACCELERATED | (vsync_ ? SDL_RENDERER_PRESENTVSYNC : 0);
     renderer_ = SDL_CreateRenderer(window_, -1, flags);
+#ifdef __EMSCRIPTEN__
+    if (again) lp_restore_canvas_handlers();
+#endif
     if (!renderer_) {
         // No OpenGL to speak of: SDL's look at its vendor would only fail slowly.
         SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
