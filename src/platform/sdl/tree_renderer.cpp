@@ -569,15 +569,27 @@ void TreeRenderer::playLayer(std::size_t begin) {
             SDL_Texture* reuse = nullptr;
             auto old = layers_.find(passing);
             if (passing == 0 || old == layers_.end()) old = before;
+            // A card shrinking, or come to rest after growing, is drawn into the texture it
+            // showed last: one texture each all the way.
+            if (old == layers_.end()) {
+                old = layers_.find(seen.composited);
+                if (old != layers_.end() && !old->second.shrunk && item.scale == 1.0f)
+                    old = layers_.end();
+            }
             if (old != layers_.end() && old->second.used != frame_ && old->second.width == width &&
                 old->second.height == height) {
                 reuse = old->second.texture;
+                if (old->second.filtered) {
+                    SDL_RenderFlush(painter_.renderer());
+                    SDL_SetTextureScaleMode(reuse, SDL_ScaleModeNearest);
+                }
                 layers_.erase(old);
             }
             layer = redrawLayer(begin, reuse);
             if (layer) {
                 layer->lookKey = item.lookKey;
                 layer->fraction = item.fraction;
+                layer->shrunk = item.scale != 1.0f;
             }
         }
     }
@@ -585,6 +597,11 @@ void TreeRenderer::playLayer(std::size_t begin) {
         // No texture to be had: the same pixels, drawn directly.
         Letterbox moved = box;
         moved.offset += shift;
+        if (item.scale != 1.0f) {
+            // Its items are at full size: shrunk about the pivot.
+            moved.scale *= item.scale;
+            moved.offset = item.pivot + (moved.offset - item.pivot) * item.scale;
+        }
         painter_.setLetterbox(moved);
         play(first, last);
         painter_.submit();
@@ -602,6 +619,25 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // Clear pixels around what the layer shows would blend to nothing: left out.
     const SDL_Rect& c = layer->shown;
     if (c.w <= 0 || c.h <= 0 || !layer->texture) return;
+    const bool shrunk = item.scale != 1.0f;
+    if (layer->filtered != shrunk) {
+        // The filter is the texture's own state: what is queued with the old one goes first.
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(layer->texture,
+                                shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        layer->filtered = shrunk;
+    }
+    if (shrunk) {
+        // The full-size texture, smaller about the pivot, smoothly: a card on its way in.
+        const float s = item.scale;
+        const Vec2 p = item.pivot;
+        const SDL_Rect src{c.x - layer->held.x, c.y - layer->held.y, c.w, c.h};
+        const SDL_FRect dst{p.x + (static_cast<float>(x + c.x) - p.x) * s,
+                            p.y + (static_cast<float>(y + c.y) - p.y) * s,
+                            static_cast<float>(c.w) * s, static_cast<float>(c.h) * s};
+        SDL_RenderCopyF(renderer, layer->texture, &src, &dst);
+        return;
+    }
     // A part of the layer, from where the texture holds it.
     const SDL_Point from{layer->held.x, layer->held.y};
     auto copy = [&](const SDL_Rect& part) {

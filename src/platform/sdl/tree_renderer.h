@@ -111,6 +111,8 @@ class TreeRenderer {
         // The look apart from the fraction of a pixel, and that fraction (a still layer's).
         std::uint64_t lookKey = 0;
         Vec2 fraction{0, 0};
+        bool filtered = false;  // sampled smoothly (composited shrunk), not pixel for pixel
+        bool shrunk = false;    // drawn for a layer shrunk by its own scale
         std::size_t bytes() const {
             return texture ? static_cast<std::size_t>(held.w) * static_cast<std::size_t>(held.h) * 4
                            : 0;
