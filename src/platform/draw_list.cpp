@@ -497,9 +497,12 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
         // about the root's origin, made exactly (upright items stay exactly upright).
         const float up = 1.0f / shrunk;
         const Affine2 grow{{up, 0}, {0, up}, drawnTransform.t * (1.0f - up)};
+        const Vec2 from = toOutput_.apply(drawnTransform.t);
         for (std::size_t i = mark + 1; i < out_->items.size(); ++i) {
             DrawItem& item = out_->items[i];
             item.transform = grow * item.transform;
+            item.bounds.lo = from + (item.bounds.lo - from) * up;
+            item.bounds.hi = from + (item.bounds.hi - from) * up;
             if (item.kind != DrawKind::Polyline) continue;
             item.width /= shrunk;  // it was the shrunk line's
             for (std::uint32_t p = item.first; p < item.first + item.count; ++p)

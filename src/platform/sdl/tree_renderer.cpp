@@ -244,6 +244,11 @@ void TreeRenderer::render(const Runtime& runtime) {
 void TreeRenderer::play(std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         const DrawItem& item = list_.items[i];
+        // A band of a layer gets only what reaches into it, not the whole layer's shapes once
+        // per band (the driver holds every shape of a batch until it is drawn).
+        if (banded_ && item.kind != DrawKind::PushClip && item.kind != DrawKind::PopClip &&
+            (item.bounds.hi.y < bandTop_ || item.bounds.lo.y > bandBottom_))
+            continue;
         switch (item.kind) {
             case DrawKind::Image:
                 // Shapes of a layer are kept in its texture, not as geometry.
@@ -353,7 +358,7 @@ SDL_BlendMode premultipliedBlend() {
 
 }  // namespace
 
-void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
+void TreeRenderer::playIntoTarget(std::size_t begin, int top, int rows) {
     const DrawItem& item = list_.items[begin];
     SDL_Renderer* renderer = painter_.renderer();
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -362,10 +367,18 @@ void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
 
     const Letterbox box = painter_.letterbox();
     Letterbox inTexture = box;
-    inTexture.offset += item.shift - item.at - Vec2{0, static_cast<float>(top)};
+    const Vec2 move = item.shift - item.at - Vec2{0, static_cast<float>(top)};
+    inTexture.offset += move;
     painter_.setLetterbox(inTexture);
     noClip_ = true;
+    if (rows > 0) {
+        // The band's rows where the items' bounds are (the frame's pixels), a pixel over.
+        banded_ = true;
+        bandTop_ = -move.y - 1.0f;
+        bandBottom_ = -move.y + static_cast<float>(rows) + 1.0f;
+    }
     play(begin + 1, item.end);
+    banded_ = false;
     painter_.submit();
     noClip_ = false;
     painter_.setLetterbox(box);
@@ -432,7 +445,8 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
     auto drawBand = [&](int top) {
         if (drawn == top) return true;
         if (SDL_SetRenderTarget(renderer, target) != 0) return false;
-        playIntoTarget(begin, top);
+        // A band of a taller layer: only what reaches into it.
+        playIntoTarget(begin, top, bandRows < height ? bandRows : 0);
         drawn = top;
         return true;
     };
