@@ -346,8 +346,10 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 namespace {
 
-// Rows of a layer drawn and read back at a time on the read-back path.
-constexpr int kLayerBandRows = 128;
+// Rows of a layer drawn and read back at a time on the read-back path. What the GL driver
+// holds while a layer is drawn and read grows with the band (a level list's peak was 2 MiB
+// higher at 128 rows than at 64, no lower below); each band draws only what reaches into it.
+constexpr int kLayerBandRows = 64;
 
 // Pixels drawn onto clear ones hold their colour times their alpha: composited as such.
 SDL_BlendMode premultipliedBlend() {
