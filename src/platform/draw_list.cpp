@@ -18,6 +18,9 @@ const Affine2 kWorldToCanvas{{kCanvasUnitsPerWorldUnit, 0},
                              {kCanvasWidth * 0.5f, kCanvasHeight * 0.5f}};
 
 constexpr Color kFocusColor{1.0f, 0.83f, 0.29f, 1.0f};
+
+// Below this a shrunk layer is listed as it is drawn (a texture at full size for a speck).
+constexpr float kLeastLayerScale = 0.05f;
 constexpr Color kFocusShadow{0.05f, 0.05f, 0.1f, 0.55f};
 constexpr float kRim = 2.0f;  // the soft rim of a shape, with room to spare
 
@@ -85,11 +88,12 @@ struct Hasher {
     }
     // Places and sizes to a 64th of a unit: a layer moved far by a scroll computes its
     // children's relative places with different rounding, which is no change.
-    void near(float v) { add(std::lround(v * 64.0f)); }
+    void near(float v) { add(std::lround(v * steps)); }
     void near(Vec2 v) {
         near(v.x);
         near(v.y);
     }
+    float steps = 64.0f;  // per unit
 };
 
 Affine2 inverse(const Affine2& a) {
@@ -436,7 +440,27 @@ void DrawEmitter::finishLayer() {
 bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     const DrawVisit& root = visits.front();
     const void* rootImage = root.view->getComponent<Image>();
-    const Affine2 rootTransform = canvasTransform(root.drawn);
+    const Affine2 drawnTransform = canvasTransform(root.drawn);
+    // A root shrunk by its own scale (a card popping in) is listed at its full size and
+    // composited smaller: one texture for the whole way up instead of thousands of shapes a
+    // frame drawn directly, and the same texture it shows once it is there.
+    const Vec3 own = root.view->localScale();
+    const auto* layerMark = root.view->getComponent<CachedLayer>();
+    const float shrunk = own.x == own.y && own.x >= kLeastLayerScale && own.x < 1.0f &&
+                                 !(layerMark && layerMark->still())
+                             ? own.x
+                             : 1.0f;
+    Affine2 rootTransform = drawnTransform;
+    if (shrunk != 1.0f) {
+        // Undone to within rounding, then to a fine grid: the same axes on every frame of the
+        // way up.
+        auto grid = [shrunk](Vec2 v) {
+            return Vec2{std::round(v.x / shrunk * 65536.0f), std::round(v.y / shrunk * 65536.0f)} /
+                   65536.0f;
+        };
+        rootTransform.x = grid(rootTransform.x);
+        rootTransform.y = grid(rootTransform.y);
+    }
     // Eligible: fully opaque, not collapsed, nothing inside that clips, bursts, sorts over
     // the rest or lives in world space.
     if (!options_.layerCaching || root.opacity < 1.0f ||
@@ -467,13 +491,30 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
         rollback();
         return false;
     }
+    if (shrunk != 1.0f) {
+        // Everything inside at the root's full size.
+        // A uniform scale commutes with the rest of the root's transform: growing is a scale
+        // about the root's origin, made exactly (upright items stay exactly upright).
+        const float up = 1.0f / shrunk;
+        const Affine2 grow{{up, 0}, {0, up}, drawnTransform.t * (1.0f - up)};
+        const Vec2 from = toOutput_.apply(drawnTransform.t);
+        for (std::size_t i = mark + 1; i < out_->items.size(); ++i) {
+            DrawItem& item = out_->items[i];
+            item.transform = grow * item.transform;
+            item.bounds.lo = from + (item.bounds.lo - from) * up;
+            item.bounds.hi = from + (item.bounds.hi - from) * up;
+            if (item.kind != DrawKind::Polyline) continue;
+            item.width /= shrunk;  // it was the shrunk line's
+            for (std::uint32_t p = item.first; p < item.first + item.count; ++p)
+                out_->points[p].position = grow.apply(out_->points[p].position);
+        }
+    }
 
     const Letterbox& box = options_.letterbox;
     // The layer sits on whole output pixels, so its texture composites exactly.
     const Affine2 full = toOutput_ * rootTransform;
     // A still one keeps its fraction of a pixel inside the texture instead.
-    const auto* marked = root.view->getComponent<CachedLayer>();
-    const bool still = marked && marked->still();
+    const bool still = layerMark && layerMark->still();
     const Vec2 snapped = still ? Vec2{std::floor(full.t.x), std::floor(full.t.y)}
                                : Vec2{std::round(full.t.x), std::round(full.t.y)};
     Affine2 linear = full;
@@ -486,6 +527,12 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     Hasher key;
     key.add(full.x);
     key.add(full.y);
+    if (shrunk != 1.0f) {
+        // Shrunk, its children's relative places carry the rounding of undoing a small scale:
+        // to a quarter of a unit (it is drawn exactly again where it comes to rest).
+        key.add(true);
+        key.steps = 4.0f;
+    }
     const Affine2 toRoot = inverse(rootTransform);
     PixelBounds reach;
     for (std::size_t i = mark + 1; i < out_->items.size(); ++i) {
@@ -495,7 +542,7 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
         key.add(item.color);
         key.add(item.name);
         if (item.kind == DrawKind::Polyline) {
-            key.add(item.width);
+            key.near(item.width);
             PixelBounds line;
             for (std::uint32_t p = item.first; p < item.first + item.count; ++p) {
                 const DrawPoint& pt = out_->points[p];
@@ -551,6 +598,9 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     // The layer's place in the frame, whole pixels.
     const Vec2 at = snapped + origin;
     PixelBounds placed{at, at + Vec2{static_cast<float>(width), static_cast<float>(height)}};
+    const Vec2 pivot = full.t;
+    placed.lo = pivot + (placed.lo - pivot) * shrunk;
+    placed.hi = pivot + (placed.hi - pivot) * shrunk;
     if (!placed.overlaps(visibleArea())) {
         rollback();
         ++out_->culled;
@@ -569,10 +619,14 @@ bool DrawEmitter::emitLayer(const std::vector<DrawVisit>& visits) {
     begin.at = at;
     begin.pixelsWide = width;
     begin.pixelsHigh = height;
+    begin.scale = shrunk;
+    begin.pivot = pivot;
     begin.views = out_->drawnViews - drawnBefore;
     begin.end = static_cast<std::uint32_t>(out_->items.size());
     // Whether the first item inside is the root's own image (a card's body).
-    begin.count = mark + 1 < out_->items.size() && out_->items[mark + 1].kind == DrawKind::Image &&
+    // (Its items are at full size while it is shrunk: they hide nothing then.)
+    begin.count = shrunk == 1.0f && mark + 1 < out_->items.size() &&
+                          out_->items[mark + 1].kind == DrawKind::Image &&
                           rootImage == out_->items[mark + 1].source
                       ? 1
                       : 0;

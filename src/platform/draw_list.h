@@ -116,6 +116,10 @@ struct DrawItem {
     Vec2 at{0, 0};
     int pixelsWide = 0;
     int pixelsHigh = 0;
+    // A layer whose root is shrunk by its own scale (popping in): the items and the texture
+    // are at its full size, composited `scale` times that about `pivot` (output pixels).
+    float scale = 1;
+    Vec2 pivot{0, 0};
     std::uint32_t end = 0;
     int views = 0;  // views drawn inside it
 };

@@ -318,6 +318,56 @@ TEST(DrawList, ALayerKeyChangesWithAnythingInsideButNotWithItsPlace) {
     }
 }
 
+// A card popping in (its own scale going up to 1) is listed at its full size and placed
+// smaller about its pivot: one texture, the one it shows at rest, serves the whole way up.
+TEST(DrawList, ACardShrunkByItsOwnScaleIsListedAtFullSizeAndPlacedSmaller) {
+    CardFixture f;
+    auto layer = [&f]() -> const DrawItem& {
+        f.build();
+        for (const DrawItem& item : f.list.items)
+            if (item.kind == DrawKind::BeginLayer) return item;
+        ADD_FAILURE() << "no layer listed";
+        return f.list.items.front();
+    };
+    const DrawItem rest = layer();
+    const std::vector<DrawItem> restItems(f.list.items.begin() + 1,
+                                          f.list.items.begin() + rest.end);
+    EXPECT_EQ(rest.scale, 1.0f);
+    const float restWide = rest.bounds.hi.x - rest.bounds.lo.x;
+    std::uint64_t shrunkKey = 0;
+    for (float s : {0.3f, 0.75f}) {
+        SCOPED_TRACE(s);
+        f.card.setLocalScale({s, s, 1});
+        const DrawItem& begin = layer();
+        EXPECT_EQ(begin.scale, s);
+        EXPECT_EQ(begin.pixelsWide, rest.pixelsWide);
+        EXPECT_EQ(begin.pixelsHigh, rest.pixelsHigh);
+        ASSERT_EQ(begin.end, rest.end);
+        for (std::size_t i = 0; i < restItems.size(); ++i) {
+            const Affine2& now = f.list.items[i + 1].transform;
+            const Affine2& was = restItems[i].transform;
+            EXPECT_NEAR(glm::length(now.x - was.x) + glm::length(now.y - was.y), 0, 1e-4f);
+            EXPECT_NEAR(glm::length(now.t - was.t), 0, 1e-2f);
+        }
+        // On screen it is s times as wide, about the card's middle; its body hides nothing.
+        EXPECT_NEAR(begin.bounds.hi.x - begin.bounds.lo.x, restWide * s, 1.0f);
+        EXPECT_NEAR((begin.bounds.lo.x + begin.bounds.hi.x) * 0.5f,
+                    (rest.bounds.lo.x + rest.bounds.hi.x) * 0.5f, 1.0f);
+        EXPECT_EQ(begin.count, 0u);
+        EXPECT_NE(begin.key, rest.key);  // drawn exactly again where it comes to rest
+        if (shrunkKey == 0) shrunkKey = begin.key;
+        EXPECT_EQ(begin.key, shrunkKey);  // one texture all the way up
+    }
+    // A change inside still draws it again.
+    f.title.getComponent<Text>()->setText("Chapter 1");
+    EXPECT_NE(layer().key, shrunkKey);
+    // Stretched unevenly or grown past its size: listed as it is.
+    for (Vec3 scale : {Vec3{0.5f, 0.8f, 1}, Vec3{1.2f, 1.2f, 1}}) {
+        f.card.setLocalScale(scale);
+        EXPECT_EQ(layer().scale, 1.0f);
+    }
+}
+
 TEST(DrawList, ALayerThatCannotBeCachedIsListedPlainly) {
     struct Case {
         const char* what;

@@ -244,6 +244,11 @@ void TreeRenderer::render(const Runtime& runtime) {
 void TreeRenderer::play(std::size_t from, std::size_t to) {
     for (std::size_t i = from; i < to; ++i) {
         const DrawItem& item = list_.items[i];
+        // A band of a layer gets only what reaches into it, not the whole layer's shapes once
+        // per band (the driver holds every shape of a batch until it is drawn).
+        if (banded_ && item.kind != DrawKind::PushClip && item.kind != DrawKind::PopClip &&
+            (item.bounds.hi.y < bandTop_ || item.bounds.lo.y > bandBottom_))
+            continue;
         switch (item.kind) {
             case DrawKind::Image:
                 // Shapes of a layer are kept in its texture, not as geometry.
@@ -341,8 +346,10 @@ SDL_Rect opaqueInside(const std::vector<std::uint8_t>& alpha, int w, int h) {
 
 namespace {
 
-// Rows of a layer drawn and read back at a time on the read-back path.
-constexpr int kLayerBandRows = 128;
+// Rows of a layer drawn and read back at a time on the read-back path. What the GL driver
+// holds while a layer is drawn and read grows with the band (a level list's peak was 2 MiB
+// higher at 128 rows than at 64, no lower below); each band draws only what reaches into it.
+constexpr int kLayerBandRows = 64;
 
 // Pixels drawn onto clear ones hold their colour times their alpha: composited as such.
 SDL_BlendMode premultipliedBlend() {
@@ -353,7 +360,7 @@ SDL_BlendMode premultipliedBlend() {
 
 }  // namespace
 
-void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
+void TreeRenderer::playIntoTarget(std::size_t begin, int top, int rows) {
     const DrawItem& item = list_.items[begin];
     SDL_Renderer* renderer = painter_.renderer();
     SDL_RenderSetClipRect(renderer, nullptr);
@@ -362,10 +369,18 @@ void TreeRenderer::playIntoTarget(std::size_t begin, int top) {
 
     const Letterbox box = painter_.letterbox();
     Letterbox inTexture = box;
-    inTexture.offset += item.shift - item.at - Vec2{0, static_cast<float>(top)};
+    const Vec2 move = item.shift - item.at - Vec2{0, static_cast<float>(top)};
+    inTexture.offset += move;
     painter_.setLetterbox(inTexture);
     noClip_ = true;
+    if (rows > 0) {
+        // The band's rows where the items' bounds are (the frame's pixels), a pixel over.
+        banded_ = true;
+        bandTop_ = -move.y - 1.0f;
+        bandBottom_ = -move.y + static_cast<float>(rows) + 1.0f;
+    }
     play(begin + 1, item.end);
+    banded_ = false;
     painter_.submit();
     noClip_ = false;
     painter_.setLetterbox(box);
@@ -432,7 +447,8 @@ TreeRenderer::LayerTexture* TreeRenderer::redrawLayer(std::size_t begin, SDL_Tex
     auto drawBand = [&](int top) {
         if (drawn == top) return true;
         if (SDL_SetRenderTarget(renderer, target) != 0) return false;
-        playIntoTarget(begin, top);
+        // A band of a taller layer: only what reaches into it.
+        playIntoTarget(begin, top, bandRows < height ? bandRows : 0);
         drawn = top;
         return true;
     };
@@ -569,15 +585,27 @@ void TreeRenderer::playLayer(std::size_t begin) {
             SDL_Texture* reuse = nullptr;
             auto old = layers_.find(passing);
             if (passing == 0 || old == layers_.end()) old = before;
+            // A card shrinking, or come to rest after growing, is drawn into the texture it
+            // showed last: one texture each all the way.
+            if (old == layers_.end()) {
+                old = layers_.find(seen.composited);
+                if (old != layers_.end() && !old->second.shrunk && item.scale == 1.0f)
+                    old = layers_.end();
+            }
             if (old != layers_.end() && old->second.used != frame_ && old->second.width == width &&
                 old->second.height == height) {
                 reuse = old->second.texture;
+                if (old->second.filtered) {
+                    SDL_RenderFlush(painter_.renderer());
+                    SDL_SetTextureScaleMode(reuse, SDL_ScaleModeNearest);
+                }
                 layers_.erase(old);
             }
             layer = redrawLayer(begin, reuse);
             if (layer) {
                 layer->lookKey = item.lookKey;
                 layer->fraction = item.fraction;
+                layer->shrunk = item.scale != 1.0f;
             }
         }
     }
@@ -585,6 +613,11 @@ void TreeRenderer::playLayer(std::size_t begin) {
         // No texture to be had: the same pixels, drawn directly.
         Letterbox moved = box;
         moved.offset += shift;
+        if (item.scale != 1.0f) {
+            // Its items are at full size: shrunk about the pivot.
+            moved.scale *= item.scale;
+            moved.offset = item.pivot + (moved.offset - item.pivot) * item.scale;
+        }
         painter_.setLetterbox(moved);
         play(first, last);
         painter_.submit();
@@ -602,6 +635,25 @@ void TreeRenderer::playLayer(std::size_t begin) {
     // Clear pixels around what the layer shows would blend to nothing: left out.
     const SDL_Rect& c = layer->shown;
     if (c.w <= 0 || c.h <= 0 || !layer->texture) return;
+    const bool shrunk = item.scale != 1.0f;
+    if (layer->filtered != shrunk) {
+        // The filter is the texture's own state: what is queued with the old one goes first.
+        SDL_RenderFlush(renderer);
+        SDL_SetTextureScaleMode(layer->texture,
+                                shrunk ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        layer->filtered = shrunk;
+    }
+    if (shrunk) {
+        // The full-size texture, smaller about the pivot, smoothly: a card on its way in.
+        const float s = item.scale;
+        const Vec2 p = item.pivot;
+        const SDL_Rect src{c.x - layer->held.x, c.y - layer->held.y, c.w, c.h};
+        const SDL_FRect dst{p.x + (static_cast<float>(x + c.x) - p.x) * s,
+                            p.y + (static_cast<float>(y + c.y) - p.y) * s,
+                            static_cast<float>(c.w) * s, static_cast<float>(c.h) * s};
+        SDL_RenderCopyF(renderer, layer->texture, &src, &dst);
+        return;
+    }
     // A part of the layer, from where the texture holds it.
     const SDL_Point from{layer->held.x, layer->held.y};
     auto copy = [&](const SDL_Rect& part) {

@@ -111,6 +111,8 @@ class TreeRenderer {
         // The look apart from the fraction of a pixel, and that fraction (a still layer's).
         std::uint64_t lookKey = 0;
         Vec2 fraction{0, 0};
+        bool filtered = false;  // sampled smoothly (composited shrunk), not pixel for pixel
+        bool shrunk = false;    // drawn for a layer shrunk by its own scale
         std::size_t bytes() const {
             return texture ? static_cast<std::size_t>(held.w) * static_cast<std::size_t>(held.h) * 4
                            : 0;
@@ -130,8 +132,9 @@ class TreeRenderer {
     LayerTexture* redrawLayer(std::size_t begin, SDL_Texture* reuse);
     // The same by drawing straight into the layer's own target texture.
     LayerTexture* drawLayerInPlace(std::size_t begin, SDL_Texture* reuse);
-    // Plays the layer at items[begin] into the current target, its row `top` at the origin.
-    void playIntoTarget(std::size_t begin, int top = 0);
+    // Plays the layer at items[begin] into the current target, its row `top` at the origin;
+    // with `rows`, only the items reaching into that many rows from there.
+    void playIntoTarget(std::size_t begin, int top = 0, int rows = 0);
     void dropLayers();
 
     Painter& painter_;
@@ -145,6 +148,9 @@ class TreeRenderer {
     std::vector<bool> unclipped_;
     Rect viewport_{0, 0, 0, 0};
     bool noClip_ = false;  // drawing into a layer's texture: its own bounds hold everything
+    // Drawing a band of a layer: the output rows it holds; items wholly outside are left out.
+    bool banded_ = false;
+    float bandTop_ = 0, bandBottom_ = 0;
     bool layerCaching_ = true;
     bool occlusion_ = true;
     bool moving_ = false;  // something moves on its own this frame: more frames follow

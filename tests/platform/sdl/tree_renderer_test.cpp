@@ -400,9 +400,22 @@ int largestDifference(const PixelBuffer& a, const PixelBuffer& b) {
     return most;
 }
 
+// The share of pixels whose colour differs by more than `by` in a channel.
+double shareDifferent(const PixelBuffer& a, const PixelBuffer& b, int by) {
+    if (a.rgba.size() != b.rgba.size() || a.rgba.empty()) return 1.0;
+    std::size_t differ = 0;
+    for (std::size_t i = 0; i < a.rgba.size(); i += 4)
+        for (std::size_t c = 0; c < 3; ++c)
+            if (std::abs(int{a.rgba[i + c]} - int{b.rgba[i + c]}) > by) {
+                ++differ;
+                break;
+            }
+    return static_cast<double>(differ) / static_cast<double>(a.rgba.size() / 4);
+}
+
 // A cached layer composites from its texture as it would be drawn: while it moves (a scrolled
 // list, by fractions of a pixel too) the texture is reused and looks as a new one would; any
-// change inside it draws it again; a layer being scaled is drawn directly.
+// change inside it draws it again; a layer shrunk by its own scale shows its full-size texture.
 TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
     LayerRig r;
     r.draw();  // a layer new to the renderer is drawn directly first, to see it keep its size
@@ -467,14 +480,29 @@ TEST(TreeRenderer, ACachedLayerLooksAsDrawnAndRedrawsOnlyWhenItChanges) {
         EXPECT_EQ(largestDifference(now, r.fresh()), 0);
     }
 
-    // Growing with the list's wave: no texture, drawn as it is.
-    r.card->setLocalScale(Vec3(0.5f));
-    r.draw();
-    EXPECT_EQ(r.tree.layersReused() + r.tree.layersRedrawn(), 0);
+    // Growing with the list's wave: drawn once at full size into the texture it had, composited
+    // smaller about the card's pivot all the way up, looking as drawn at that size; drawn
+    // exactly again once there.
+    const std::size_t textures = r.tree.layerTextures();
+    for (float scale : {0.3f, 0.5f, 0.9f}) {
+        SCOPED_TRACE(scale);
+        r.card->setLocalScale(Vec3(scale));
+        const PixelBuffer shrunk = r.draw();
+        EXPECT_EQ(r.tree.layersRedrawn(), scale == 0.3f ? 1 : 0);
+        EXPECT_EQ(r.tree.layersReused(), scale == 0.3f ? 0 : 1);
+        EXPECT_EQ(r.tree.layerTextures(), textures);
+        r.tree.setLayerCaching(false);
+        const PixelBuffer drawn = r.draw();
+        r.tree.setLayerCaching(true);
+        EXPECT_LE(shareDifferent(shrunk, drawn, 48), 0.01);
+    }
+    r.card->setLocalScale(Vec3(1.0f));
+    const PixelBuffer rested = r.draw();
+    EXPECT_EQ(r.tree.layersRedrawn(), 1);
+    EXPECT_EQ(r.tree.layerTextures(), textures);
+    EXPECT_EQ(largestDifference(rested, r.fresh()), 0);
 
     // Every texture can be dropped (a lost graphics context) and is made again.
-    r.card->setLocalScale(Vec3(1.0f));
-    r.draw();
     r.tree.dropTextures();
     EXPECT_EQ(r.tree.layerTextures(), 0u);
     r.draw();
