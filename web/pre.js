@@ -370,19 +370,6 @@ lp.install = function () {
   }, function () {});
 };
 
-// The canvas's WebGL context, made while the program still downloads and compiles: making one
-// waits for the browser's graphics process for tens of ms, which the start would otherwise
-// wait for later, in line. The renderer's own request (SDL's GLES2 renderer: WebGL 1, no
-// alpha, depth, stencil or antialiasing) then gets this same context back. A task of its own,
-// after the one that starts the program's download and compile.
-setTimeout(function () {
-  if (lp.started || Module['ctx']) return;
-  try {
-    Module['canvas'].getContext('webgl', {alpha: false, depth: false, stencil: false,
-                                          antialias: false});
-  } catch (e) {}  // the renderer asks again and says what is wrong
-}, 0);
-
 // A lost graphics context (a background tab on a phone short of memory) comes back blank:
 // the game makes its textures again and draws.
 Module['canvas'].addEventListener('webglcontextlost', function (e) {
