@@ -4,6 +4,7 @@
 #include <benchmark/benchmark.h>
 
 #include "core/level_loader.h"
+#include "core/level_pack.h"
 #include "scenes/game_content.h"
 
 namespace {
@@ -16,6 +17,22 @@ void BM_LoadChapters(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadChapters)->Unit(benchmark::kMillisecond);
+
+// The same chapters from one level pack, as the browser reads them.
+void BM_ReadLevelPack(benchmark::State& state) {
+    const lp::ChapterLoad load = lp::LoadChapters(LP_ASSETS_DIR "/levels");
+    if (!load) return state.SkipWithError(load.error->describe().c_str());
+    const std::string pack = lp::WriteLevelPack(load.chapters);
+    for (auto _ : state) {
+        lp::LevelPackReader reader(pack);
+        std::vector<lp::LPChapterData> chapters(reader.chapterCount());
+        for (lp::LPChapterData& chapter : chapters) reader.readChapter(chapter);
+        if (!reader.error().empty()) state.SkipWithError(reader.error().c_str());
+        benchmark::DoNotOptimize(chapters);
+    }
+    state.counters["bytes"] = static_cast<double>(pack.size());
+}
+BENCHMARK(BM_ReadLevelPack)->Unit(benchmark::kMillisecond);
 
 void BM_LoadDailyPool(benchmark::State& state) {
     for (auto _ : state) {

@@ -2,7 +2,10 @@
 """The browser build's size and speed, in headless Chromium on this machine, side by side
 with the floor page (the same emcc, SDL2 and SDL2_ttf drawing one line of text):
 
-  bench/web.py [BUILD_DIR]   (default build/web; build it with scripts/web.sh build)
+  bench/web.py [BUILD_DIR] [--loads]   (default build/web; build it with scripts/web.sh build)
+
+--loads: only the first frames (cold and from the offline copy) with their marks, the quick
+look while working on the start. LP_BENCH_LOADS: how many loads of each kind (5).
 
 - the download: each file raw, gzip -9 and brotli -q 11;
 - navigation to the first drawn frame on a phone (390 x 844 points at 3 pixels per point):
@@ -29,7 +32,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "web"))
 from browser import Browser, Site, chromium_args, free_port, publish_page_change  # noqa: E402
 
-RUNS = 5
+RUNS = int(os.environ.get("LP_BENCH_LOADS") or 5)  # loads of each kind
 FIRST_FRAME = "window.Module && Module.lp && Module.lp.firstFrameMs"
 
 
@@ -70,19 +73,23 @@ def offline_ready(browser):
                      ".then(c => c && c.keys()).then(l => l && l.length >= 9)", timeout=60)
 
 
-def loads(site, query, offline_copy, marks=None):
+def gather(browser, marks):
+    if marks is not None:
+        for name, ms in browser.evaluate("Module.lp.marks || []"):
+            marks.setdefault(name, []).append(ms)
+
+
+def loads(site, query, offline_copy, marks=None, warm_marks=None):
     """Cold first frames on fresh profiles, then warm ones (the offline copy or the HTTP
-    cache), and the bytes of the first visit. `marks` gathers the moments of each cold start
-    the page notes (Module.lp.marks: name -> ms)."""
+    cache), and the bytes of the first visit. `marks` and `warm_marks` gather the moments of
+    each cold and warm start the page notes (Module.lp.marks: name -> ms)."""
     cold, warm, first_visit = [], [], None
     for run in range(RUNS):
         with Browser() as b:
             b.phone(390, 844, 3)
             site.reset_counts()
             cold.append(first_frame(b, site.url(query)))
-            if marks is not None:
-                for name, ms in b.evaluate("Module.lp.marks || []"):
-                    marks.setdefault(name, []).append(ms)
+            gather(b, marks)
             if offline_copy:
                 offline_ready(b)
             else:
@@ -90,6 +97,7 @@ def loads(site, query, offline_copy, marks=None):
             if run == 0:
                 first_visit = site.sent
             warm.append(first_frame(b, site.url(query)))
+            gather(b, warm_marks)
     return cold, warm, first_visit
 
 
@@ -174,8 +182,16 @@ def entrance(site, scale):
           % (scale, len(ms), statistics.median(ms), p95, ms[-1], statistics.median(gaps)))
 
 
+def steps(marks):
+    """Where a start went, in the order it got there (medians)."""
+    ordered = sorted(marks.items(), key=lambda kv: statistics.median(kv[1]))
+    return ", ".join("%s %.0f" % (name, statistics.median(ms)) for name, ms in ordered)
+
+
 def main():
-    build = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else "build/web")
+    args = [a for a in sys.argv[1:] if not a.startswith("--")]
+    only_loads = "--loads" in sys.argv[1:]
+    build = os.path.abspath(args[0] if args else "build/web")
     root, floor_root = os.path.join(build, "site"), os.path.join(build, "floor")
     if not os.path.exists(os.path.join(root, "index.html")) or \
             not os.path.exists(os.path.join(floor_root, "floor.wasm")):
@@ -187,9 +203,20 @@ def main():
 
     site, floor = Site(root, port=port(0)), Site(floor_root, port=port(1))
     try:
-        game_marks = {}
-        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True, game_marks)
+        game_marks, warm_marks = {}, {}
+        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True, game_marks, warm_marks)
         floor_cold, floor_warm, floor_bytes = loads(floor, "", False)
+        if only_loads:
+            print()
+            print("navigation -> first frame (ms), %d loads each     game       floor    ratio" % RUNS)
+            for what, g, f in (("cold", game_cold, floor_cold), ("offline copy", game_warm, floor_warm)):
+                print("  %-40s %9.0f %11.0f %8.2f" % (what, statistics.median(g), statistics.median(f),
+                                                      statistics.median(g) / statistics.median(f)))
+            print("  cold loads (ms): game %s; floor %s"
+                  % (" ".join("%.0f" % t for t in game_cold), " ".join("%.0f" % t for t in floor_cold)))
+            print("  game's cold start (median ms): %s" % steps(game_marks))
+            print("  game's start from the offline copy (median ms): %s" % steps(warm_marks))
+            return
         game_update = update_bytes(root, "?seed=7", True)
         floor_update = update_bytes(floor_root, "", False)
         game_lh = lighthouse(site.url())
@@ -210,10 +237,8 @@ def main():
               % (game_update, floor_update))
         print("  cold loads (ms): game %s; floor %s"
               % (" ".join("%.0f" % t for t in game_cold), " ".join("%.0f" % t for t in floor_cold)))
-        # Where a cold start of the game goes, in the order it gets there (medians).
-        steps = sorted(game_marks.items(), key=lambda kv: statistics.median(kv[1]))
-        print("  game's cold start (median ms): %s" % ", ".join(
-            "%s %.0f" % (name, statistics.median(ms)) for name, ms in steps))
+        print("  game's cold start (median ms): %s" % steps(game_marks))
+        print("  game's start from the offline copy (median ms): %s" % steps(warm_marks))
         if game_lh and floor_lh:
             for key in ("performance", "accessibility", "pwa"):
                 print("  Lighthouse mobile %-22s %5s %11s" % (key, game_lh.get(key, "-"),

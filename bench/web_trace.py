@@ -180,7 +180,8 @@ def main():
     LONG_US = args.long * 1000
     root = os.path.join(os.path.abspath(args.build), "floor" if args.floor else "site")
     phone = [float(v) if "." in v else int(v) for v in args.phone.split(",")]
-    site = Site(root)
+    # Its web server on LP_SITE_PORT where given (a free port without).
+    site = Site(root, port=int(os.environ.get("LP_SITE_PORT") or 0))
     tbts = []
     try:
         for run in range(args.runs):

@@ -41,6 +41,26 @@ set_target_properties(lumopath PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINAR
 # The assets as on the desktop (src/ copies them), packed into one preloaded data file.
 set(lp_assets_dir ${CMAKE_BINARY_DIR}/assets)
 
+# The chapters go in one level pack (core/level_pack.h), made from the level files with the
+# game's own loader and checks, run under node: the browser reads it at start in place of
+# some 40 JSON files, which are left out of the package.
+add_executable(lp_level_pack ${CMAKE_SOURCE_DIR}/tools/levels/level_pack_main.cpp)
+target_link_libraries(lp_level_pack PRIVATE lp_core)
+# One file: this emcc would fetch a separate .wasm with the fetch of newer nodes, which takes
+# no file paths.
+target_link_options(lp_level_pack PRIVATE -sENVIRONMENT=node -sNODERAWFS=1 -sALLOW_MEMORY_GROWTH=1
+                    -sSINGLE_FILE=1)
+set_target_properties(lp_level_pack PROPERTIES RUNTIME_OUTPUT_DIRECTORY ${CMAKE_BINARY_DIR}/tools)
+find_program(LP_NODE NAMES node nodejs REQUIRED)
+file(GLOB lp_level_files ${CMAKE_SOURCE_DIR}/assets/levels/*.json)
+set(lp_level_pack_file ${lp_assets_dir}/levels/levels.pack)
+add_custom_command(OUTPUT ${lp_level_pack_file}
+  COMMAND ${LP_NODE} $<TARGET_FILE:lp_level_pack> ${CMAKE_SOURCE_DIR}/assets/levels ${lp_level_pack_file}
+  DEPENDS lp_level_pack ${lp_level_files} lp_assets
+  COMMENT "Packing the levels")
+add_custom_target(lp_levels_pack DEPENDS ${lp_level_pack_file})
+add_dependencies(lumopath lp_levels_pack)
+
 set(lp_web ${CMAKE_SOURCE_DIR}/web)
 target_link_options(lumopath PRIVATE
   -sALLOW_MEMORY_GROWTH=1
@@ -62,9 +82,12 @@ target_link_options(lumopath PRIVATE
   "SHELL:--exclude-file *.md"
   # The word meanings stay out of the first download: the game fetches them for its first
   # card (src/platform/sdl/web_assets.cpp), from the copy put beside the page below.
-  "SHELL:--exclude-file */meanings/*")
+  "SHELL:--exclude-file */meanings/*"
+  # The chapters are in levels.pack (above).
+  "SHELL:--exclude-file */levels/index.json"
+  "SHELL:--exclude-file */levels/chapter-*.json")
 set_property(TARGET lumopath APPEND PROPERTY LINK_DEPENDS
-             ${lp_web}/pre.js ${lp_web}/library_lumopath.js)
+             ${lp_web}/pre.js ${lp_web}/library_lumopath.js ${lp_level_pack_file})
 
 # The site: the program under hashed names, our page, manifest, service worker and icons.
 set(lp_site ${CMAKE_BINARY_DIR}/site)

@@ -2,16 +2,16 @@
 # Builds the fuzz targets (sanitize preset, clang + libFuzzer) and runs each for the given
 # number of seconds (default 30): the save-file reader over a copy of the reference save
 # files and fuzz/corpus/nrbf, the progress.json reader, the chapter parser, the level index
-# parser and the config parser over their committed corpora (fuzz/corpus/*: a reproducer of
+# parser, the config parser and the browser's level pack reader over their committed corpora (fuzz/corpus/*: a reproducer of
 # every fault found).
 # Exits non-zero when a fuzzer finds a crash; the crashing input lands in build/sanitize/.
-# Usage: scripts/fuzz.sh [seconds] [nrbf|progress|levels|index|config]...   (no target: all five)
+# Usage: scripts/fuzz.sh [seconds] [nrbf|progress|levels|index|config|pack]...   (no target: all six)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-30}
 shift || true
 targets=("$@")
-[ ${#targets[@]} -gt 0 ] || targets=(nrbf progress levels index config)
+[ ${#targets[@]} -gt 0 ] || targets=(nrbf progress levels index config pack)
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j 4 --target "${targets[@]/#/lp_fuzz_}"
@@ -27,13 +27,14 @@ for target in "${targets[@]}"; do
     levels) seeds=(fuzz/corpus/levels/*.json) max_len=131072 dict=levels ;;
     index) seeds=(fuzz/corpus/index/*.json) max_len=65536 dict=levels ;;
     config) seeds=(fuzz/corpus/config/*.json) max_len=65536 dict=levels ;;
-    *) echo "fuzz.sh: unknown target '$target' (nrbf, progress, levels, index or config)" >&2; exit 2 ;;
+    pack) seeds=(fuzz/corpus/pack/*.bin) max_len=65536 dict= ;;
+    *) echo "fuzz.sh: unknown target '$target' (nrbf, progress, levels, index, config or pack)" >&2; exit 2 ;;
   esac
   mkdir -p "$corpus/$target"
   cp "${seeds[@]}" "$corpus/$target"/
   echo "== lp_fuzz_$target"
   build/sanitize/fuzz/lp_fuzz_$target "$corpus/$target" \
-    -dict=fuzz/$dict.dict \
+    ${dict:+-dict=fuzz/$dict.dict} \
     -max_total_time="$seconds" \
     -max_len=$max_len \
     -timeout=10 \

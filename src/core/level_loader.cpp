@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/data_json.h"
+#include "core/level_pack.h"
 #include "core/text.h"
 #include "platform/device.h"
 
@@ -868,6 +869,8 @@ void ParseChapter(std::string_view text, const std::string& file, int chapterNum
 struct ChapterLoader::State {
     fs::path dir;
     std::vector<std::string> names;
+    // The chapters packed in one file, in place of index.json and the chapter files.
+    std::unique_ptr<LevelPackReader> pack;
     std::size_t next = 0;
     std::vector<CheckedChapter> checked;
     std::vector<LevelProblem> problems;
@@ -877,6 +880,24 @@ struct ChapterLoader::State {
 
 ChapterLoader::ChapterLoader(const fs::path& dir) : state_(std::make_unique<State>()) {
     state_->dir = dir;
+    std::error_code ec;
+    if (fs::exists(dir / kLevelPackFile, ec)) {
+        const Reporter report{state_->problems, kLevelPackFile};
+        std::string why;
+        auto text = readText(dir / kLevelPackFile, limits::kMaxPoolFileBytes, why);
+        if (!text) {
+            report(why);
+            return;
+        }
+        state_->pack = std::make_unique<LevelPackReader>(std::string(textOf(*text)));
+        if (!state_->pack->error().empty()) {
+            report(state_->pack->error());
+            return;
+        }
+        state_->names.assign(state_->pack->chapterCount(), kLevelPackFile);
+        state_->checked.reserve(state_->names.size());
+        return;
+    }
     state_->names = readIndex(dir, true, state_->problems);
     state_->checked.reserve(state_->names.size());
 }
@@ -893,6 +914,14 @@ void ChapterLoader::readNext() {
     if (done()) return;
     State& s = *state_;
     const std::size_t i = s.next++;
+    if (s.pack) {
+        LPChapterData chapter;
+        if (s.pack->readChapter(chapter))
+            s.checked.push_back({s.names[i], static_cast<int>(i + 1), std::move(chapter)});
+        else
+            Reporter{s.problems, kLevelPackFile}(s.pack->error());
+        return;
+    }
     readChapter(s.dir, s.names[i], static_cast<int>(i + 1), s.tree, s.checked, s.problems);
 }
 

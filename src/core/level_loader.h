@@ -1,7 +1,9 @@
 #pragma once
 // Reads the level files (assets/levels/): index.json names the chapter files in play order,
 // one JSON file per chapter. Every expectation the game has of the data is checked here,
-// so nothing later has to guard against a bad board.
+// so nothing later has to guard against a bad board. A directory with a levels.pack (the
+// browser build's, core/level_pack.h) is read from that file alone: the same chapters, made
+// from the level files after these checks.
 
 #include <cstddef>
 #include <filesystem>
