@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -719,36 +720,58 @@ TEST(TreeRenderer, CachedLayersOffTheScreenKeepAtMostAWindowOfPixels) {
     EXPECT_GE(r.tree.layersReused(), 2);
 }
 
+// The game's own menu after its intro, with a tree renderer of its own on a phone-sized
+// window; `render` draws a frame of it with any renderer.
+struct MenuRig {
+    MenuRig() {
+        fontsOpened = fonts.addDefaultFaces(test::fontsDir()).ok();
+        content = LoadGameContent(LP_ASSETS_DIR, error);
+        if (!content) return;
+        RegisterMenuScene(headless.runtime(), content);
+        headless.runtime().loadScene("Menu");
+        headless.run(2.0);
+    }
+    bool ready() const { return surface.window && fontsOpened && content; }
+    void render(TreeRenderer& renderer) {
+        surface.window->beginFrame({0, 0, 0});
+        renderer.render(headless.runtime());
+    }
+    // A renderer new to the frame, given the two frames that put its layers in textures.
+    std::unique_ptr<TreeRenderer> fresh() {
+        auto renderer =
+            std::make_unique<TreeRenderer>(*surface.painter, *surface.images, text, images);
+        for (int i = 0; i < 2; ++i) render(*renderer);
+        return renderer;
+    }
+    Canvas surface{540, 960};
+    FontLibrary fonts;
+    bool fontsOpened = false;
+    TextRenderer text{surface.window->renderer(), fonts};
+    const std::string images = std::string(LP_ASSETS_DIR) + "/images";
+    TreeRenderer tree{*surface.painter, *surface.images, text, images};
+    std::string error;
+    std::shared_ptr<const GameContent> content;
+    HeadlessRuntime headless;
+};
+
 // The real level select, its list dragged down past a chapter and back as a player flings it,
 // twice. The first time the chapters coming into sight (on card views the list reuses) and the
 // chapter bar's new names are drawn into textures; the second time all of them composite from
 // what was kept: nothing is drawn again while the list only scrolls, and the kept pixels stay
 // within the screen's and one window's more.
 TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
-    Canvas surface(540, 960);
-    ASSERT_TRUE(surface.window);
-    FontLibrary fonts;
-    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
-    TextRenderer text(surface.window->renderer(), fonts);
-    TreeRenderer tree(*surface.painter, *surface.images, text,
-                      std::string(LP_ASSETS_DIR) + "/images");
-    std::string error;
-    const auto content = LoadGameContent(LP_ASSETS_DIR, error);
-    ASSERT_TRUE(content) << error;
-    HeadlessRuntime headless;
-    RegisterMenuScene(headless.runtime(), content);
-    headless.runtime().loadScene("Menu");
-    headless.run(2.0);
+    MenuRig r;
+    ASSERT_TRUE(r.ready()) << r.error;
+    HeadlessRuntime& headless = r.headless;
     headless.tap(*headless.runtime().find("Play"));
     headless.run(3.5);
 
     const std::size_t window = 540u * 960u * 4u;
     int redrawn = 0, reused = 0;
     auto draw = [&] {
-        surface.window->beginFrame({0, 0, 0});
-        tree.render(headless.runtime());
-        redrawn += tree.layersRedrawn();
-        reused += tree.layersReused();
+        r.render(r.tree);
+        redrawn += r.tree.layersRedrawn();
+        reused += r.tree.layersReused();
     };
     auto fling = [&](float from, float to) {
         headless.press({540, from});
@@ -780,13 +803,7 @@ TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
     EXPECT_GT(reused, 0);
     EXPECT_EQ(barName.text(), before);
     // What a renderer new to the frame holds for it is what is on the screen.
-    TreeRenderer fresh(*surface.painter, *surface.images, text,
-                       std::string(LP_ASSETS_DIR) + "/images");
-    for (int i = 0; i < 2; ++i) {
-        surface.window->beginFrame({0, 0, 0});
-        fresh.render(headless.runtime());
-    }
-    EXPECT_LE(tree.layerBytes(), fresh.layerBytes() + window);
+    EXPECT_LE(r.tree.layerBytes(), r.fresh()->layerBytes() + window);
 }
 
 // The real level select coming in after "Play": its bar, buttons and cards slide in by
@@ -794,24 +811,11 @@ TEST(TreeRenderer, ALevelListFlungBackAndForthRedrawsNothingItShowedBefore) {
 // at most once more where it stops, not on every frame of the slide; at rest the frame is
 // what a renderer new to it draws.
 TEST(TreeRenderer, TheLevelSelectSlidingInDrawsEachLayerAtMostTwice) {
-    Canvas surface(540, 960);
-    ASSERT_TRUE(surface.window);
-    FontLibrary fonts;
-    ASSERT_TRUE(fonts.addDefaultFaces(test::fontsDir()).ok());
-    TextRenderer text(surface.window->renderer(), fonts);
-    const std::string images = std::string(LP_ASSETS_DIR) + "/images";
-    TreeRenderer tree(*surface.painter, *surface.images, text, images);
-    std::string error;
-    const auto content = LoadGameContent(LP_ASSETS_DIR, error);
-    ASSERT_TRUE(content) << error;
-    HeadlessRuntime headless;
-    RegisterMenuScene(headless.runtime(), content);
-    headless.runtime().loadScene("Menu");
-    headless.run(2.0);
-    auto draw = [&] {
-        surface.window->beginFrame({0, 0, 0});
-        tree.render(headless.runtime());
-    };
+    MenuRig r;
+    ASSERT_TRUE(r.ready()) << r.error;
+    HeadlessRuntime& headless = r.headless;
+    TreeRenderer& tree = r.tree;
+    auto draw = [&] { r.render(tree); };
     draw();
     headless.tap(*headless.runtime().find("Play"));
     int redrawn = 0, frames = 0, busiest = 0;
@@ -827,13 +831,9 @@ TEST(TreeRenderer, TheLevelSelectSlidingInDrawsEachLayerAtMostTwice) {
     ASSERT_FALSE(layers.empty());
     EXPECT_LE(redrawn, 2 * static_cast<int>(layers.size()))
         << layers.size() << " layers in " << frames << " frames";
-    const PixelBuffer rest = surface.pixels();
-    TreeRenderer fresh(*surface.painter, *surface.images, text, images);
-    for (int i = 0; i < 2; ++i) {
-        surface.window->beginFrame({0, 0, 0});
-        fresh.render(headless.runtime());
-    }
-    EXPECT_EQ(largestDifference(rest, surface.pixels()), 0);
+    const PixelBuffer rest = r.surface.pixels();
+    r.fresh();
+    EXPECT_EQ(largestDifference(rest, r.surface.pixels()), 0);
     std::printf("entrance: %d layer redraws of %zu layers in %d frames, at most %d a frame\n",
                 redrawn, layers.size(), frames, busiest);
 }
