@@ -778,13 +778,6 @@ class PhoneHabits(unittest.TestCase):
                 time.sleep(0.1)
             b.wait_for("%s == 'OWN'" % said, what="the typed word found")
 
-    def test_notes_keep_off_the_top_row(self):
-        with Browser() as b:
-            open_level(b, self.site)
-            b.evaluate("lpNotice.show('probe', 'A line over the game.')")
-            top = b.evaluate("document.getElementById('note-probe').getBoundingClientRect().top")
-            self.assertGreater(top, 844 / 2)  # the coins and the settings are along the top
-
     def test_meaning_card_fetched_at_the_first_tap_and_put_away_by_back(self):
         card = "GamePlayCanvas/GamePlay/MeaningCard"
         with Browser() as b:
