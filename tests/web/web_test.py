@@ -138,22 +138,28 @@ def open_level(browser, site, extra=""):
     browser.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' && v.interactable)"
                      ".length == 3" % WHEEL, what="the wheel's letters")
     time.sleep(1.0)
+    return wheel_points(browser)
+
+
+def wheel_points(browser):
+    """The wheel's letters at their page points, as laid out now."""
     to_page = canvas_to_page(browser)
     return {v["text"]: to_page(v["x"] + v["width"] / 2, v["y"] + v["height"] / 2)
             for v in find(views(browser), WHEEL)}
 
 
-def spell(browser, at, word):
-    """Swipes a word over the wheel (page points from open_level)."""
+def spell(browser, word):
+    """Swipes a word over the wheel where it is now: a note's band may have moved it."""
+    at = wheel_points(browser)
     identity = lambda x, y: (x, y)  # noqa: E731
     swipe(browser, identity, [at[c] for c in word])
     time.sleep(0.6)
 
 
 def play_level_one(browser, site, extra=""):
-    at = open_level(browser, site, extra)
+    open_level(browser, site, extra)
     for word in ["OWN", "NOW", "WON"]:
-        spell(browser, at, word)
+        spell(browser, word)
     browser.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
 
 
@@ -476,6 +482,40 @@ class StorageFailures(unittest.TestCase):
             b.wait_for("lpNotice.text().includes(\"can't be kept for offline play\")",
                        what="the offline copy's failure told")
 
+    def test_notes_take_a_band_above_the_game_but_never_move_it_under_a_finger(self):
+        rect = ("(() => { const c = Module.canvas.getBoundingClientRect(),"
+                " n = document.getElementById('notes').getBoundingClientRect();"
+                " return [c.top, c.height, Module.canvas.height, n.bottom]; })()")
+        with Browser() as b:
+            b.phone(360, 640, 2)  # 9:16: the game fills the screen, nothing spare above it
+            load_page(b, self.site, "?seed=%d&start-time=%s&level=1-1" % (SEED, START))
+            b.wait_for("Module.lp.dumpTree().views.filter(v => v.path == '%s' &&"
+                       " v.interactable).length == 3" % WHEEL, what="the wheel's letters")
+            self.assertEqual(b.evaluate(rect)[:3], [0, 640, 1280])
+            # A note comes while a finger is on the game: the game stays where it is.
+            b.touch("touchStart", 20, 300)
+            b.evaluate("lpNotice.show('test', 'A note that needs a line or two of the"
+                       " screen to itself.')")
+            time.sleep(0.5)
+            self.assertEqual(b.evaluate(rect)[:3], [0, 640, 1280])
+            # The finger lifts: the game moves below the note and draws at its new size.
+            b.touch("touchEnd")
+            b.wait_for("(%s)[0] > 0" % rect, what="the canvas below the note")
+            top, height, pixels, note_bottom = b.evaluate(rect)
+            self.assertGreaterEqual(top, note_bottom)
+            self.assertEqual(top + height, 640)
+            b.wait_for("Module.canvas.height == %d" % (2 * height), what="the game resized")
+            time.sleep(0.5)
+            at = wheel_points(b)
+            self.assertTrue(all(y > top for _, y in at.values()), at)
+            spell(b, "OWN")  # the wheel answers where it is drawn now
+            b.wait_for("document.getElementById('said').textContent == 'OWN'",
+                       what="the word found below the band")
+            # Put away, the band goes and the game has the whole screen again.
+            b.evaluate("document.getElementById('note-test').click()")
+            b.wait_for("(%s)[0] == 0 && Module.canvas.height == 1280" % rect,
+                       what="the whole screen again")
+
     def test_tiny_quota_then_room_again_stores_what_is_in_memory(self):
         with Browser() as b:
             b.send("Storage.overrideQuotaForOrigin", {"origin": origin(self.site),
@@ -494,12 +534,12 @@ class StorageFailures(unittest.TestCase):
     def test_a_hung_write_neither_stalls_the_game_nor_holds_later_saves(self):
         with Browser() as b:
             b.send("Page.addScriptToEvaluateOnNewDocument", {"source": HANG_WRITES})
-            at = open_level(b, self.site)
-            spell(b, at, "OWN")  # a save that never ends
+            open_level(b, self.site)
+            spell(b, "OWN")  # a save that never ends
             frames = b.evaluate("Module.lp.frames()")
-            spell(b, at, "NOW")
+            spell(b, "NOW")
             self.assertGreater(b.evaluate("Module.lp.frames()"), frames + 10)
-            spell(b, at, "WON")
+            spell(b, "WON")
             b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
             b.wait_for("lpNotice.text().includes('not answering')", timeout=15,
                        what="the hung write told")
@@ -511,7 +551,7 @@ class StorageFailures(unittest.TestCase):
 
     def test_database_deleted_mid_game_is_written_again(self):
         with Browser() as b:
-            at = open_level(b, self.site)
+            open_level(b, self.site)
             wait_stored(b)
             before = in_indexeddb(b)
             self.assertIsNotNone(before)
@@ -519,7 +559,7 @@ class StorageFailures(unittest.TestCase):
                                                   "storageTypes": "indexeddb"})
             b.wait_for("!Module.lp.store.db", what="the connection closed by the browser")
             for word in ["OWN", "NOW", "WON"]:
-                spell(b, at, word)
+                spell(b, word)
             b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
             b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushing && !Module.lp.flushAgain",
                        what="the saves after the deletion")
@@ -741,17 +781,17 @@ class PhoneHabits(unittest.TestCase):
         with Browser() as b:
             b.send("Page.addScriptToEvaluateOnNewDocument", {"source":
                    "window.lpBuzz = []; navigator.vibrate = ms => (lpBuzz.push(ms), true);"})
-            at = open_level(b, self.site)
+            open_level(b, self.site)
             said = "document.getElementById('said').textContent"
-            spell(b, at, "OWN")
+            spell(b, "OWN")
             b.wait_for("%s == 'OWN'" % said, what="the word said")
-            spell(b, at, "OWN")  # found before: no buzz, nothing new said
-            spell(b, at, "NOO")  # not a word
+            spell(b, "OWN")  # found before: no buzz, nothing new said
+            spell(b, "NOO")  # not a word
             b.evaluate("document.getElementById('said').textContent = ''")
             time.sleep(0.3)
             self.assertEqual(b.evaluate(said), "")
-            spell(b, at, "NOW")
-            spell(b, at, "WON")
+            spell(b, "NOW")
+            spell(b, "WON")
             b.wait_for("%s == 'WON, level complete'" % said, what="the level's end said")
             self.assertEqual(b.evaluate("lpBuzz"), [30, 30, 120])
             self.assertEqual(b.evaluate("document.getElementById('said')"
@@ -760,7 +800,7 @@ class PhoneHabits(unittest.TestCase):
 
     def test_a_click_on_the_game_gives_it_the_keyboard(self):
         with Browser() as b:
-            at = open_level(b, self.site)
+            open_level(b, self.site)
             said = "document.getElementById('said').textContent"
             x, y = 20, 420  # beside the board, over nothing
             b.send("Input.dispatchMouseEvent", {"type": "mousePressed", "x": x, "y": y,
@@ -781,8 +821,8 @@ class PhoneHabits(unittest.TestCase):
     def test_meaning_card_fetched_at_the_first_tap_and_put_away_by_back(self):
         card = "GamePlayCanvas/GamePlay/MeaningCard"
         with Browser() as b:
-            at = open_level(b, self.site)
-            spell(b, at, "NOW")
+            open_level(b, self.site)
+            spell(b, "NOW")
             time.sleep(0.8)
             self.assertFalse([r for r in self.site.requests if "meanings" in r],
                              "the meanings stay out of the first download")
