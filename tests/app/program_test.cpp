@@ -26,6 +26,7 @@
 
 #include "core/text.h"
 #include "progress/nrbf.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -49,17 +50,9 @@ struct Outcome {
 
 class Program : public ::testing::Test {
   protected:
-    fs::path dir;
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lp_program_" +
-               std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()));
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override {
-        if (!HasFailure()) fs::remove_all(dir);
-    }
+    testing::ScratchDir scratch{"lp_program"};
+    fs::path dir = scratch.path();
+    void TearDown() override { scratch.keep = HasFailure(); }  // kept to be looked at
     fs::path at(const std::string& name) const { return dir / name; }
 
     // Runs the program (the game unless named) with these arguments and an optional

@@ -1,7 +1,6 @@
 #include "core/level_loader.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -12,6 +11,7 @@
 
 #include "core/text.h"
 #include "platform/runtime.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -31,21 +31,14 @@ void writeFile(const fs::path& p, const std::string& text) {
 
 class LevelDirTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lp-levels-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void useSamples() {
         fs::copy_file(kSamples / "sample-basic.json", dir / "sample-basic.json");
         fs::copy_file(kSamples / "sample-second.json", dir / "sample-second.json");
         writeFile(dir / "index.json",
                   R"({"chapters": ["sample-basic.json", "sample-second.json"]})");
     }
-    fs::path dir;
+    testing::ScratchDir scratch{"lp-levels"};
+    fs::path dir = scratch.path();
 };
 
 TEST_F(LevelDirTest, LoadsTheSampleChaptersIntoRecords) {

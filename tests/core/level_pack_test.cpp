@@ -1,7 +1,6 @@
 #include "core/level_pack.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -10,6 +9,7 @@
 #include <vector>
 
 #include "core/level_loader.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -56,18 +56,11 @@ void expectSameChapters(const std::vector<LPChapterData>& got,
 
 class LevelPackTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lp-pack-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
     void writePack(const std::string& bytes) {
         std::ofstream(dir / kLevelPackFile, std::ios::binary) << bytes;
     }
-    fs::path dir;
+    testing::ScratchDir scratch{"lp-pack"};
+    fs::path dir = scratch.path();
 };
 
 // The browser reads the shipped chapters from a pack: what it gets is what the level files

@@ -21,6 +21,7 @@
 #include <vector>
 
 #include "platform/timestamp.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -164,14 +165,8 @@ TEST(RandomTest, ScriptedAnswersAreClampedThenFallBack) {
 
 class DiskFileSystemTest : public ::testing::Test {
   protected:
-    void SetUp() override {
-        dir = fs::temp_directory_path() /
-              ("lp-device-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name());
-        fs::remove_all(dir);
-    }
-    void TearDown() override { fs::remove_all(dir); }
-    fs::path dir;
+    testing::ScratchDir scratch{"lp-device", false};
+    fs::path dir = scratch.path();
 };
 
 TEST_F(DiskFileSystemTest, AtomicReplaceWritesWholeContentAndLeavesNoTemporaryFile) {

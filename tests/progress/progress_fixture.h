@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 #include <spdlog/sinks/ostream_sink.h>
 #include <spdlog/spdlog.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -18,6 +17,7 @@
 #include "platform/runtime.h"
 #include "platform/services.h"
 #include "platform/timestamp.h"
+#include "support/scratch_dir.h"
 
 namespace lp::testing {
 
@@ -97,11 +97,7 @@ inline std::vector<LPChapterData> chaptersOf(std::initializer_list<int> levelCou
 
 class ProgressTest : public ::testing::Test {
   protected:
-    ProgressTest()
-        : dir(std::filesystem::temp_directory_path() /
-              ("lp-progress-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        std::filesystem::remove_all(dir);
+    ProgressTest() {
         files = std::make_unique<TestFiles>(dir);
         services.clock = &clock;
         services.files = files.get();
@@ -115,7 +111,6 @@ class ProgressTest : public ::testing::Test {
         runtime.reset();
         auto& sinks = debugLog().sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), logSink), sinks.end());
-        std::filesystem::remove_all(dir);
     }
     // Lines logged so far.
     std::vector<std::string> logLines() {
@@ -125,7 +120,8 @@ class ProgressTest : public ::testing::Test {
         return out;
     }
 
-    std::filesystem::path dir;
+    ScratchDir scratch{"lp-progress", false};
+    std::filesystem::path dir = scratch.path();
     SettableClock clock{timestamp::makeLocal(timestamp::fromCivil(2024, 3, 10, 8, 0))};
     SeededRandom random{1};
     std::unique_ptr<TestFiles> files;

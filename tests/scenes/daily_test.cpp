@@ -3,7 +3,6 @@
 // what the second record keeps.
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -16,6 +15,7 @@
 #include "scenes/menu_scene.h"
 #include "screens/menu.h"
 #include "screens/popups.h"
+#include "support/scratch_dir.h"
 #include "widgets/widgets.h"
 
 namespace lp {
@@ -211,8 +211,8 @@ TEST(DailyWithoutPool, TheMenuOffersNoDailyPuzzleAndPlaysOn) {
 }
 
 TEST(DailyWithoutPool, ABrokenPoolFileFoundOnTheFirstTapLeavesTheMenuPlaying) {
-    const auto path = std::filesystem::temp_directory_path() /
-                      ("lp-broken-daily-" + std::to_string(::getpid()) + ".json");
+    const testing::ScratchDir dir("lp-broken-daily");
+    const auto path = dir / "daily.json";
     std::ofstream(path) << R"({"levels": [{"grid": [3, 1]})";
     auto content = testing::SampleContent();
     content->dailyPool = LevelPool::FromFile(path);
@@ -228,7 +228,6 @@ TEST(DailyWithoutPool, ABrokenPoolFileFoundOnTheFirstTapLeavesTheMenuPlaying) {
     EXPECT_FALSE(g.named("Menu").getComponent<LPMenuAction>()->leaving())
         << "the menu stays, not half gone";
     EXPECT_TRUE(g.named("Play").activeInHierarchy());
-    std::filesystem::remove(path);
 }
 
 }  // namespace

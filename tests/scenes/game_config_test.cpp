@@ -5,11 +5,14 @@
 #include <filesystem>
 #include <fstream>
 
+#include "support/scratch_dir.h"
+
 namespace lp {
 namespace {
 
-std::string writeTemp(const std::string& name, const std::string& text) {
-    const auto path = std::filesystem::temp_directory_path() / name;
+std::string writeTemp(const testing::ScratchDir& dir, const std::string& name,
+                      const std::string& text) {
+    const auto path = dir / name;
     std::ofstream(path) << text;
     return path.string();
 }
@@ -55,8 +58,9 @@ TEST(GameConfig, BadFilesKeepDefaultsAndNameTheFile) {
         {"{\"bonusWordsPerReward\": 0}", "\"bonusWordsPerReward\" is 0, must be a whole number"},
         {"{\"bonusReward\": -25}", "\"bonusReward\" is -25"},
     };
+    const testing::ScratchDir dir("lp-config");
     for (const auto& c : cases) {
-        const auto path = writeTemp("lp_cfg_bad.json", c.text);
+        const auto path = writeTemp(dir, "lp_cfg_bad.json", c.text);
         GameConfig cfg;
         cfg.hintPrice = 7;
         std::string error;

@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "screens/chapter_celebration.h"
 #include "screens/popups.h"
+#include "support/scratch_dir.h"
 #include "wheel/line_drawer.h"
 
 namespace lp {
@@ -259,10 +260,7 @@ TEST(GamePlayScene, AGestureHeldAcrossTheCompletionEndsSilently) {
 // The process dies (SIGKILL, so nothing runs on the way out) in the frame right after the
 // last word: the save file already has the level completed.
 TEST(GamePlayScene, AKillRightAfterTheLastWordKeepsTheCompletion) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("lp_kill_after_last_word_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
+    const testing::ScratchDir dir("lp_kill_after_last_word");
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -292,7 +290,6 @@ TEST(GamePlayScene, AKillRightAfterTheLastWordKeepsTheCompletion) {
     EXPECT_TRUE(decoded.data->completedLevels.Contains({0, 0}));
     EXPECT_TRUE(decoded.data->unlockedLevels.Contains({0, 1}));
     EXPECT_EQ(decoded.data->playcount, 1);
-    std::filesystem::remove_all(dir);
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "gameplay/gameplay_rig.h"
 #include "progress/progress_record.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -48,14 +49,6 @@ std::optional<LevelInProgress> savedLevel(HeadlessRuntime& game, LPSelectedLevel
     const ProgressRecord r = progressOnDisk(game);
     const LevelInProgress* l = r.level(level);
     return l ? std::optional<LevelInProgress>(*l) : std::nullopt;
-}
-
-std::filesystem::path freshDir(const char* name) {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     (std::string(name) + "_" + std::to_string(::getpid()));
-    std::filesystem::remove_all(dir);
-    std::filesystem::create_directories(dir);
-    return dir;
 }
 
 HeadlessOptions in(const std::filesystem::path& dir) {
@@ -122,7 +115,7 @@ TEST(LevelProgress, TheMenuRoundTripKeepsTheBoardAndCompletionClearsIt) {
 }
 
 TEST(LevelProgress, ClosingTheGameKeepsTheBoardForTheNextStart) {
-    const auto dir = freshDir("lp_level_progress_close");
+    const testing::ScratchDir dir("lp_level_progress_close");
     {
         GamePlayRig g(testing::SampleContent(), in(dir));
         g.open();
@@ -132,7 +125,6 @@ TEST(LevelProgress, ClosingTheGameKeepsTheBoardForTheNextStart) {
     g.open();
     EXPECT_EQ(boardLetters(g.game()), "AEENNT");
     EXPECT_EQ(g.settings().coins(), 26);
-    std::filesystem::remove_all(dir);
 }
 
 // SIGKILL, so nothing runs on the way out, in the frame right after the change.
@@ -155,7 +147,7 @@ TEST(LevelProgress, AKillRightAfterAWordOrAHintKeepsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto dir = freshDir("lp_level_progress_kill");
+        const testing::ScratchDir dir("lp_level_progress_kill");
         std::fflush(nullptr);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
@@ -175,14 +167,13 @@ TEST(LevelProgress, AKillRightAfterAWordOrAHintKeepsIt) {
         g.open();
         EXPECT_EQ(boardLetters(g.game()), c.letters);
         EXPECT_EQ(g.settings().coins(), c.coins);
-        std::filesystem::remove_all(dir);
     }
 }
 
 // Killed while a coin flies to the counter: it was not paid, so it flies on the next start,
 // and pays once.
 TEST(LevelProgress, ACoinInFlightWhenTheGameStopsLandsOnceOnTheNextStart) {
-    const auto dir = freshDir("lp_level_progress_flight");
+    const testing::ScratchDir dir("lp_level_progress_flight");
     std::fflush(nullptr);
     const pid_t child = ::fork();
     ASSERT_GE(child, 0);
@@ -212,7 +203,6 @@ TEST(LevelProgress, ACoinInFlightWhenTheGameStopsLandsOnceOnTheNextStart) {
     g.open();
     g.game().run(2.0);
     EXPECT_EQ(g.settings().coins(), 101);
-    std::filesystem::remove_all(dir);
 }
 
 TEST(LevelProgress, AStateThatNoLongerFitsTheLevelIsDroppedWhole) {
@@ -230,7 +220,7 @@ TEST(LevelProgress, AStateThatNoLongerFitsTheLevelIsDroppedWhole) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        const auto dir = freshDir("lp_level_progress_misfit");
+        const testing::ScratchDir dir("lp_level_progress_misfit");
         ProgressRecord r;
         r.setLevel({0, 0}, c.state);
         r.setLevel({0, 1}, {{"OTHER"}, {}, {}, {}});  // another level's state stays
@@ -245,7 +235,6 @@ TEST(LevelProgress, AStateThatNoLongerFitsTheLevelIsDroppedWhole) {
         g.game().run(1.1);
         g.spell("ANT");  // and the level plays on from scratch
         EXPECT_EQ(g.count("correct"), 1);
-        std::filesystem::remove_all(dir);
     }
 }
 

@@ -3,7 +3,6 @@
 // and plays only the levels that exist, and writes nothing back until the player changes
 // something.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -16,6 +15,7 @@
 #include "progress/game_settings.h"
 #include "screens/level_select.h"
 #include "screens/menu_fixture.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -25,18 +25,6 @@ using testing::MenuFixture;
 
 class OddSave : public ::testing::Test {
   protected:
-    OddSave()
-        : dir(fs::temp_directory_path() /
-              ("lp-odd-save-" + std::to_string(::getpid()) + "-" +
-               ::testing::UnitTest::GetInstance()->current_test_info()->name())) {
-        fs::remove_all(dir);
-        fs::create_directories(dir);
-    }
-    ~OddSave() override {
-        fixture.reset();
-        fs::remove_all(dir);
-    }
-
     // Writes settings.dat from the record's JSON form with `lumopath-save write`.
     void write(const std::string& json) {
 #ifdef LP_SAVE_TOOL
@@ -82,7 +70,8 @@ class OddSave : public ::testing::Test {
                R"(,"lastPlayedDate":9862707268854775808})";
     }
 
-    fs::path dir;
+    testing::ScratchDir scratch{"lp-odd-save"};  // outlives the game that writes into it
+    fs::path dir = scratch.path();
     std::vector<char> written;
     std::unique_ptr<MenuFixture> fixture;
 };

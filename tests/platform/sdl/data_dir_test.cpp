@@ -6,11 +6,10 @@
 #include <sstream>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/sdl/sdl_services.h"
+#include "support/scratch_dir.h"
 
 namespace lp {
 namespace {
@@ -19,13 +18,8 @@ namespace fs = std::filesystem;
 
 class DataDir : public ::testing::Test {
   protected:
-    fs::path root = fs::temp_directory_path() /
-                    ("lp_data_dir-" + std::to_string(static_cast<long>(::getpid())));
-    void SetUp() override {
-        fs::remove_all(root);
-        fs::create_directories(root);
-    }
-    void TearDown() override { fs::remove_all(root); }
+    testing::ScratchDir scratch{"lp_data_dir"};
+    fs::path root = scratch.path();
     static void put(const fs::path& p, const std::string& text) {
         fs::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;

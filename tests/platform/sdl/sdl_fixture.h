@@ -8,24 +8,21 @@
 #include <memory>
 #include <string>
 
-#include <unistd.h>
-
 #include <gtest/gtest.h>
 
 #include "platform/sdl/image.h"
 #include "platform/sdl/painter.h"
 #include "platform/sdl/sdl_window.h"
 #include "platform/sdl/text.h"
+#include "support/scratch_dir.h"
 
 namespace lp::test {
 
-// One folder per test process: CTest runs the cases side by side, and a fixture rewritten by
-// one while another reads it would fail the reader at random.
+// One folder per test process, removed when it ends: CTest runs the cases side by side, and a
+// fixture rewritten by one while another reads it would fail the reader at random.
 inline std::string fixtureDir() {
-    const auto dir = std::filesystem::temp_directory_path() /
-                     ("lp_sdl_tests-" + std::to_string(static_cast<long>(::getpid())));
-    std::filesystem::create_directories(dir);
-    return dir.string();
+    static const testing::ScratchDir dir("lp_sdl_tests");
+    return dir.path().string();
 }
 
 inline std::string writeFixture(const std::string& name, const std::string& contents) {
