@@ -198,6 +198,7 @@ void LPGameSettings::LoadProgress() {
     FileSystem* fs = files();
     progress_ = ProgressRecord{};
     progressOnDisk_.clear();
+    progressUnread_.clear();
     if (fs) {
         if (const int stale = fs->removeStaleTemporaries(kProgressFileName); stale > 0)
             debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
@@ -216,6 +217,13 @@ void LPGameSettings::LoadProgress() {
     } else {
         read = fs->read(kProgressFileName);
         why = read.error;
+        if (!read && (read.problem == FileProblem::Denied || read.problem == FileProblem::Io)) {
+            // Not the file's fault, as for settings.dat: it stays as it is and this run
+            // writes nothing over it (Load() stops the saving and says so).
+            progressUnread_ = read.error;
+            progressChanged.raise();
+            return;
+        }
         if (read) {
             ProgressReadResult decoded = DecodeProgressRecord(read.bytes);
             if (decoded.record) {

@@ -1,7 +1,8 @@
 // How the settings service reads and writes its file when things go wrong.
 //
 // - A file the game cannot open for a reason of the device (permission, I/O) is not damage:
-//   nothing is moved or written this run, and the player is told.
+//   nothing is moved or written this run, and the player is told. progress.json too: saving
+//   settings.dat alone would leave its digest and the levels in progress behind.
 // - A data folder another copy of the game holds is read, never written, and the player is
 //   told.
 // - A file that does not decode is moved aside (never deleted); the backup (the previous good
@@ -122,6 +123,10 @@ void LPGameSettings::loadRecord() {
     fileIsGood_ = false;
     if (fs && !fs->readOnlyReason().empty())
         stopSaving(fs->readOnlyReason(), "another copy of the game is open");
+    else if (!progressUnread_.empty())
+        stopSaving(std::string(kProgressFileName) + " cannot be read (" + progressUnread_ + ")",
+                   std::string(kProgressFileName) + " cannot be read (" +
+                       shortCause(progressUnread_) + ")");
     // What a save cut short by a crash left behind; the file itself is whole either way.
     if (fs && !readOnly_) {
         int stale = 0;

@@ -305,6 +305,42 @@ TEST_F(SaveSafetyTest, ASaveTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
     }
 }
 
+// The same for the second record: moved aside and started afresh, it lost the levels in
+// progress and the daily streak without a word on screen.
+TEST_F(SaveSafetyTest, ASecondRecordTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
+    const LPSelectedLevel level{0, 1};
+    for (const FileProblem problem : {FileProblem::Denied, FileProblem::Io}) {
+        SCOPED_TRACE(problem == FileProblem::Denied ? "denied" : "i/o");
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        playSomeLevels();
+        LPGameSettings::instance->UpdateLevelProgress(
+            level, [](LevelInProgress& l) { l.foundWords = {"AB"}; });
+        const auto settingsBefore = bytesOf(LPGameSettings::kFileName);
+        const auto progressBefore = bytesOf(LPGameSettings::kProgressFileName);
+        files->failSaveReads = problem;
+        files->failReadsOf = LPGameSettings::kProgressFileName;
+        LPGameSettings& s = restart();
+        s.addCoins(10);
+        s.UpdateLevelProgress(level, [](LevelInProgress& l) { l.foundWords = {"BA"}; });
+        EXPECT_EQ(files->writes, 0);
+        files->failSaveReads = FileProblem::None;
+        EXPECT_EQ(bytesOf(LPGameSettings::kProgressFileName), progressBefore);
+        EXPECT_EQ(bytesOf(LPGameSettings::kFileName), settingsBefore);
+        EXPECT_FALSE(inDir("progress.json.unreadable-20240310-080000"));
+        EXPECT_NE(notice().find("not being saved: progress.json cannot be read"), std::string::npos)
+            << notice();
+        // Once the device reads it again, everything is there.
+        LPGameSettings& again = restart();
+        const LevelInProgress* kept = again.progressRecord().level(level);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->foundWords, std::vector<std::string>{"AB"});
+        EXPECT_EQ(notice(), "");
+    }
+}
+
 TEST_F(SaveSafetyTest, ASecondCopyOfTheGamePlaysWithoutSavingAndSaysSo) {
     const GameData played = playSomeLevels();
     runtime.reset();
