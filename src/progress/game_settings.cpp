@@ -15,6 +15,7 @@
 #include "platform/timestamp.h"
 #include "progress/game_manager.h"
 #include "progress/nrbf.h"
+#include "progress/save_notice.h"
 
 namespace lp {
 
@@ -243,6 +244,11 @@ void LPGameSettings::LoadProgress() {
     if (moved) {
         debugLog().warn("{} could not be read ({}); moved to {} and started a fresh one",
                         kProgressFileName, why, aside);
+        ShowSaveNotice(runtime(),
+                       "The daily streak, bonus jar and levels in progress could not be read; "
+                       "they are kept as " +
+                           aside + " and start afresh.",
+                       kSaveNewsSeconds);
         SaveProgress();
     } else {
         debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh one",

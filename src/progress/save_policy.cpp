@@ -198,6 +198,11 @@ void LPGameSettings::loadRecord() {
                         kFileName, what, keptStatus ? kept : keptStatus.error, kBackupFileName);
                     settle(*backup);
                     replaceData(std::move(*backup));
+                    ShowSaveNotice(runtime(),
+                                   "Saved progress was damaged; " +
+                                       (keptStatus ? "it is kept as " + kept + " and " : "") +
+                                       "the save before it was loaded.",
+                                   kSaveNewsSeconds);
                     if (keptStatus) Save();
                     return;
                 }
@@ -233,14 +238,23 @@ void LPGameSettings::loadRecord() {
     replaceData(std::move(record));
     const std::string started =
         fromBackup ? std::string("went back to ") + kBackupFileName : "started a fresh record";
+    // The player is told too: a game back at its start with no word looks like lost progress.
+    const std::string onScreen =
+        fromBackup ? "the save before it was loaded" : "a new game started";
     if (moved) {
         debugLog().warn("{} could not be read ({}); moved to {} and {}", kFileName, why, aside,
                         started);
+        ShowSaveNotice(
+            runtime(),
+            "Saved progress could not be read; it is kept as " + aside + " and " + onScreen + ".",
+            kSaveNewsSeconds);
         Save();
     } else {
         // Saving now would overwrite the only copy; the next change saves.
         debugLog().warn("{} could not be read ({}) nor moved aside ({}); {}", kFileName, why,
                         moved.error, started);
+        ShowSaveNotice(runtime(), "Saved progress could not be read; " + onScreen + ".",
+                       kSaveNewsSeconds);
     }
 }
 

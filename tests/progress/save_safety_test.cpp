@@ -218,6 +218,48 @@ TEST_F(SaveSafetyTest, AFileThatCannotBeDecodedGoesBackToTheBackup) {
     EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
 }
 
+// A record set aside is told on screen, for a while: the game back at its start (or a save
+// behind) with no word of why looks like progress lost.
+TEST_F(SaveSafetyTest, ARecordSetAsideIsToldOnScreenForAWhile) {
+    const std::vector<std::uint8_t> garbage(300, 0x5a);
+    struct Case {
+        const char* name;
+        bool played;  // a backup is there
+        const char* file;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"save with a backup", true, LPGameSettings::kFileName,
+         "Saved progress could not be read; it is kept as settings.dat.unreadable-20240310-080000 "
+         "and the save before it was loaded."},
+        {"save alone", false, LPGameSettings::kFileName,
+         "Saved progress could not be read; it is kept as settings.dat.unreadable-20240310-080000 "
+         "and a new game started."},
+        {"second record", true, LPGameSettings::kProgressFileName,
+         "The daily streak, bonus jar and levels in progress could not be read; they are kept as "
+         "progress.json.unreadable-20240310-080000 and start afresh."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        if (c.played) {
+            playSomeLevels();
+            runtime.reset();
+        }
+        put(c.file, garbage);
+        restart();
+        EXPECT_EQ(notice(), c.told);
+        runtime->step(kSaveNewsSeconds - 0.5f);
+        EXPECT_EQ(notice(), c.told);
+        runtime->step(1.0f);
+        runtime->step(0.0f);
+        EXPECT_EQ(notice(), "") << "gone by itself";
+    }
+}
+
 TEST_F(SaveSafetyTest, ASaveThatIsGoneGoesBackToTheBackupAndKeepsIt) {
     // Deleted by hand or by a cleaner, or a link to nowhere: the save before it is still
     // beside it, and neither this run nor its next saves may lose those levels.
