@@ -156,6 +156,14 @@ bool LPGameSettings::SaveProgress() {
     if (readOnly_) return false;  // this run writes nothing (said once, in Load)
     FileSystem* fs = files();
     std::vector<std::uint8_t> bytes = EncodeProgressRecord(progress_);
+    if (bytes.size() > ProgressLimits::kMaxFileBytes && !progress_.unknownKeys.empty()) {
+        // A file the reader refuses would cost the whole record at the next start: what
+        // another version added, kept only for it, goes first.
+        debugLog().warn("{} would pass {} bytes; the keys this version does not know are dropped",
+                        kProgressFileName, ProgressLimits::kMaxFileBytes);
+        progress_.unknownKeys = nlohmann::json::object();
+        bytes = EncodeProgressRecord(progress_);
+    }
     FileStatus status = FileStatus::failure("no data directory");
     if (fs) status = fs->atomicReplace(kProgressFileName, bytes);
     if (!status) {

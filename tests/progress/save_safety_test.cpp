@@ -383,6 +383,26 @@ TEST_F(SaveSafetyTest, ASecondRecordTheDeviceWillNotReadIsLeftAloneAndTheScreenS
     }
 }
 
+// A second record near the reader's limit, most of it a key of another version: a change
+// must not write a file the next start refuses (and sets aside with everything in it).
+TEST_F(SaveSafetyTest, ASecondRecordIsNeverWrittenPastWhatTheReaderTakes) {
+    playSomeLevels();
+    runtime.reset();
+    ProgressRecord record;
+    record.unknownKeys["later"] = "";
+    const std::size_t room = ProgressLimits::kMaxFileBytes - EncodeProgressRecord(record).size();
+    record.unknownKeys["later"] = std::string(room - 10, 'x');
+    put(LPGameSettings::kProgressFileName, EncodeProgressRecord(record));
+    const LPSelectedLevel level{0, 1};
+    restart().UpdateLevelProgress(level, [](LevelInProgress& l) { l.foundWords = {"AB"}; });
+    EXPECT_LE(bytesOf(LPGameSettings::kProgressFileName).size(), ProgressLimits::kMaxFileBytes);
+    LPGameSettings& again = restart();
+    EXPECT_FALSE(inDir("progress.json.unreadable-20240310-080000"));
+    const LevelInProgress* kept = again.progressRecord().level(level);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->foundWords, std::vector<std::string>{"AB"});
+}
+
 TEST_F(SaveSafetyTest, ASecondCopyOfTheGamePlaysWithoutSavingAndSaysSo) {
     const GameData played = playSomeLevels();
     runtime.reset();
