@@ -260,10 +260,12 @@ void LPLevelCompleted::OnNext() {
     _nextPressed = true;
     Runtime& rt = runtime();
     Disappear([&rt, this] {
-        auto moveOn = [&rt] {
+        // A chapter finished before its last level (its levels played out of turn) leads to
+        // the menu too: the chapter's next level is one already done.
+        auto moveOn = [&rt, finished = _chapterFinished] {
             const bool sameChapter =
                 LPGameManager::instance && LPGameManager::instance->SetNextLevel();
-            rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+            rt.loadScene(sameChapter && !finished ? "GamePlay" : "Menu");
         };
         LPGameManager* manager = LPGameManager::instance;
         if (manager && manager->dailyDay) {

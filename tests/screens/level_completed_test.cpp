@@ -333,8 +333,9 @@ TEST(LPDiagrammaValue, ShowsTwoDecimalsAndClamps) {
 // there) pays nothing.
 TEST(ChapterReward, PaidOnceWhenTheChapterIsFinishedAndFlownToTheCounter) {
     testing::GameFixture g;
-    g.rt().registerScene("Menu", [](Runtime&) {});
-    g.rt().registerScene("GamePlay", [](Runtime&) {});
+    std::vector<std::string> loads;
+    g.rt().registerScene("Menu", [&](Runtime&) { loads.push_back("Menu"); });
+    g.rt().registerScene("GamePlay", [&](Runtime&) { loads.push_back("GamePlay"); });
     View& canvas = g.rt().createCanvas("GamePlayCanvas");
     LPLevelCompleted& o = BuildLevelCompleteOverlay(canvas, 70);
     View& counter = canvas.createChild("Coins Label");
@@ -382,6 +383,8 @@ TEST(ChapterReward, PaidOnceWhenTheChapterIsFinishedAndFlownToTheCounter) {
     EXPECT_EQ(label.inFlight(), 0);
     EXPECT_EQ(shown.text(), CoinText(before + 70));
     EXPECT_EQ(settings.coins(), before + 70) << "landing adds nothing more";
+    g.game().run(o.celebration->seconds + o.celebration->fadeSeconds);
+    EXPECT_EQ(loads, std::vector<std::string>{"Menu"}) << "not on to a level already done";
 }
 
 // The whole road with the desktop ad layer: the ad covers the overlay, pays, and hands the
