@@ -131,6 +131,9 @@ TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
         const std::string kept = "settings.dat.as-read-20240310-080000";
         EXPECT_EQ(bytesOf(kept), damaged);
         EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+        // The coins of the last save are gone: the player is told why.
+        EXPECT_EQ(notice(), "Saved progress was damaged; it is kept as " + kept +
+                                " and the save before it was loaded.");
         s.addCoins(1);
         EXPECT_EQ(decoded(LPGameSettings::kFileName).completedLevels.Count(), 3);
         EXPECT_EQ(bytesOf(kept), damaged);
