@@ -7,6 +7,7 @@
 #include "platform/device.h"
 #include "platform/runtime.h"
 #include "progress/game_settings.h"
+#include "progress/save_notice.h"
 #include "screens/level_completed.h"
 
 namespace lp {
@@ -20,6 +21,10 @@ void LPGamePlay::RestoreLevelProgress() {
         if (!crossword->RestoreProgress(*saved)) {
             debugLog().info("the saved progress of level {} no longer fits it; dropped",
                             ProgressRecord::LevelKey(_progressLevel));
+            // Found words and paid hints gone without a word would look like a lost save.
+            ShowSaveNotice(runtime(),
+                           "The saved progress of this level no longer fits it; it starts afresh.",
+                           kSaveNewsSeconds);
             settings->UpdateProgress([&](ProgressRecord& r) { r.clearLevel(_progressLevel); });
         }
     }

@@ -444,8 +444,11 @@ FileStatus DiskFileSystem::preserve(const fs::path& from, const fs::path& to) {
     const fs::path temp = dir / ("." + target.filename().string() + ".tmp" +
                                  std::to_string(::getpid()) + "-" + std::to_string(++tempCounter_));
     if (::link(source.c_str(), temp.c_str()) == 0) {
-        if (::rename(temp.c_str(), target.c_str()) == 0) return FileStatus::success();
+        const bool renamed = ::rename(temp.c_str(), target.c_str()) == 0;
+        // A rename onto another link of the same file does nothing and succeeds, leaving the
+        // temporary: so it is when the save after the last preserve failed (a full disk).
         ::unlink(temp.c_str());
+        if (renamed) return FileStatus::success();
     }
     return FileSystem::preserve(from, to);
 }

@@ -15,6 +15,7 @@
 #include "platform/timestamp.h"
 #include "progress/game_manager.h"
 #include "progress/nrbf.h"
+#include "progress/save_notice.h"
 
 namespace lp {
 
@@ -155,6 +156,14 @@ bool LPGameSettings::SaveProgress() {
     if (readOnly_) return false;  // this run writes nothing (said once, in Load)
     FileSystem* fs = files();
     std::vector<std::uint8_t> bytes = EncodeProgressRecord(progress_);
+    if (bytes.size() > ProgressLimits::kMaxFileBytes && !progress_.unknownKeys.empty()) {
+        // A file the reader refuses would cost the whole record at the next start: what
+        // another version added, kept only for it, goes first.
+        debugLog().warn("{} would pass {} bytes; the keys this version does not know are dropped",
+                        kProgressFileName, ProgressLimits::kMaxFileBytes);
+        progress_.unknownKeys = nlohmann::json::object();
+        bytes = EncodeProgressRecord(progress_);
+    }
     FileStatus status = FileStatus::failure("no data directory");
     if (fs) status = fs->atomicReplace(kProgressFileName, bytes);
     if (!status) {
@@ -198,6 +207,7 @@ void LPGameSettings::LoadProgress() {
     FileSystem* fs = files();
     progress_ = ProgressRecord{};
     progressOnDisk_.clear();
+    progressUnread_.clear();
     if (fs) {
         if (const int stale = fs->removeStaleTemporaries(kProgressFileName); stale > 0)
             debugLog().info("removed {} temporary file(s) of an interrupted save", stale);
@@ -216,6 +226,13 @@ void LPGameSettings::LoadProgress() {
     } else {
         read = fs->read(kProgressFileName);
         why = read.error;
+        if (!read && (read.problem == FileProblem::Denied || read.problem == FileProblem::Io)) {
+            // Not the file's fault, as for settings.dat: it stays as it is and this run
+            // writes nothing over it (Load() stops the saving and says so).
+            progressUnread_ = read.error;
+            progressChanged.raise();
+            return;
+        }
         if (read) {
             ProgressReadResult decoded = DecodeProgressRecord(read.bytes);
             if (decoded.record) {
@@ -235,6 +252,11 @@ void LPGameSettings::LoadProgress() {
     if (moved) {
         debugLog().warn("{} could not be read ({}); moved to {} and started a fresh one",
                         kProgressFileName, why, aside);
+        ShowSaveNotice(runtime(),
+                       "The daily streak, bonus jar and levels in progress could not be read; "
+                       "they are kept as " +
+                           aside + " and start afresh.",
+                       kSaveNewsSeconds);
         SaveProgress();
     } else {
         debugLog().warn("{} could not be read ({}) nor moved aside ({}); started a fresh one",

@@ -160,6 +160,7 @@ class LPGameSettings : public Component {
     ProgressRecord progress_;
     std::vector<std::uint8_t> progressOnDisk_;  // the bytes last written or read
     int failedProgressSaves_ = 0;
+    std::string progressUnread_;  // why progress.json could not be read, for a device reason
 };
 
 }  // namespace lp

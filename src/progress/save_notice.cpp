@@ -2,6 +2,7 @@
 
 #include "platform/local_ads_sdk.h"
 #include "platform/runtime.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/view.h"
 
@@ -15,7 +16,15 @@ constexpr float kBandHeight =
 constexpr int kAboveEverything = LocalAdsSdk::kOverBannerSortOrder;
 }  // namespace
 
-void ShowSaveNotice(Runtime& runtime, const std::string& text) {
+namespace {
+void ExpireAfter(Runtime& runtime, View& notice, float seconds) {
+    runtime.tweens().cancelAll(notice);
+    if (seconds > 0.0f)
+        runtime.tweens().delayedCall(notice, seconds, [&notice] { notice.destroy(); });
+}
+}  // namespace
+
+void ShowSaveNotice(Runtime& runtime, const std::string& text, float seconds) {
     View* existing = nullptr;
     for (const auto& root : runtime.roots())
         if (root->name() == kSaveNoticeName && !root->destroyPending()) existing = root.get();
@@ -26,6 +35,7 @@ void ShowSaveNotice(Runtime& runtime, const std::string& text) {
     if (existing) {
         if (View* label = existing->findChild(kSaveNoticeTextName))
             if (Text* t = label->getComponent<Text>()) t->setText(text);
+        ExpireAfter(runtime, *existing, seconds);
         return;
     }
     View& canvas = runtime.createCanvas(kSaveNoticeName);
@@ -43,6 +53,7 @@ void ShowSaveNotice(Runtime& runtime, const std::string& text) {
     t.setFontSize(34.0f);
     t.setWrap(true);
     t.setRaycastTarget(false);
+    ExpireAfter(runtime, canvas, seconds);
 }
 
 }  // namespace lp

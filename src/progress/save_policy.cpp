@@ -1,7 +1,8 @@
 // How the settings service reads and writes its file when things go wrong.
 //
 // - A file the game cannot open for a reason of the device (permission, I/O) is not damage:
-//   nothing is moved or written this run, and the player is told.
+//   nothing is moved or written this run, and the player is told. progress.json too: saving
+//   settings.dat alone would leave its digest and the levels in progress behind.
 // - A data folder another copy of the game holds is read, never written, and the player is
 //   told.
 // - A file that does not decode is moved aside (never deleted); the backup (the previous good
@@ -122,6 +123,10 @@ void LPGameSettings::loadRecord() {
     fileIsGood_ = false;
     if (fs && !fs->readOnlyReason().empty())
         stopSaving(fs->readOnlyReason(), "another copy of the game is open");
+    else if (!progressUnread_.empty())
+        stopSaving(std::string(kProgressFileName) + " cannot be read (" + progressUnread_ + ")",
+                   std::string(kProgressFileName) + " cannot be read (" +
+                       shortCause(progressUnread_) + ")");
     // What a save cut short by a crash left behind; the file itself is whole either way.
     if (fs && !readOnly_) {
         int stale = 0;
@@ -193,6 +198,11 @@ void LPGameSettings::loadRecord() {
                         kFileName, what, keptStatus ? kept : keptStatus.error, kBackupFileName);
                     settle(*backup);
                     replaceData(std::move(*backup));
+                    ShowSaveNotice(runtime(),
+                                   "Saved progress was damaged; " +
+                                       (keptStatus ? "it is kept as " + kept + " and " : "") +
+                                       "the save before it was loaded.",
+                                   kSaveNewsSeconds);
                     if (keptStatus) Save();
                     return;
                 }
@@ -228,14 +238,23 @@ void LPGameSettings::loadRecord() {
     replaceData(std::move(record));
     const std::string started =
         fromBackup ? std::string("went back to ") + kBackupFileName : "started a fresh record";
+    // The player is told too: a game back at its start with no word looks like lost progress.
+    const std::string onScreen =
+        fromBackup ? "the save before it was loaded" : "a new game started";
     if (moved) {
         debugLog().warn("{} could not be read ({}); moved to {} and {}", kFileName, why, aside,
                         started);
+        ShowSaveNotice(
+            runtime(),
+            "Saved progress could not be read; it is kept as " + aside + " and " + onScreen + ".",
+            kSaveNewsSeconds);
         Save();
     } else {
         // Saving now would overwrite the only copy; the next change saves.
         debugLog().warn("{} could not be read ({}) nor moved aside ({}); {}", kFileName, why,
                         moved.error, started);
+        ShowSaveNotice(runtime(), "Saved progress could not be read; " + onScreen + ".",
+                       kSaveNewsSeconds);
     }
 }
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <utility>
 
 #include "ads/ad_manager.h"
 #include "platform/camera.h"
@@ -21,6 +22,23 @@ namespace {
 constexpr float kButtonSeconds = 1.2f;
 constexpr float kDiagramSeconds = 0.5f;
 constexpr float kLeaveSeconds = 1.0f;
+
+// Levels of the chapter completed, and the chapter's size.
+std::pair<int, int> ChapterDone(const LPGameManager& manager, const LPGameSettings& settings,
+                                int chapterIdx) {
+    if (chapterIdx < 0 || chapterIdx >= static_cast<int>(manager.chapters.size())) return {0, 0};
+    const auto& levels = manager.chapters[static_cast<std::size_t>(chapterIdx)].levels;
+    const int total = static_cast<int>(levels.size());
+    int done = 0;
+    for (int l = 0; l < total; ++l)
+        if (settings.IsLevelCompleted({chapterIdx, l})) ++done;
+    return {done, total};
+}
+
+bool ChapterComplete(const LPGameManager& manager, const LPGameSettings& settings, int chapterIdx) {
+    const auto [done, total] = ChapterDone(manager, settings, chapterIdx);
+    return total > 0 && done == total;
+}
 }  // namespace
 
 // ---------------------------------------------------------------------------------------
@@ -155,12 +173,9 @@ void LPLevelCompleted::ShowChapterOn(LPDiagramma& diagram) {
     if (!manager || !settings) return;
     const LPSelectedLevel at = manager->selectedLevel;
     if (at.chapter < 0 || at.chapter >= static_cast<int>(manager->chapters.size())) return;
-    const LPChapterData& chapter = manager->chapters[static_cast<std::size_t>(at.chapter)];
-    const int total = static_cast<int>(chapter.levels.size());
-    int done = 0;
-    for (int l = 0; l < total; ++l)
-        if (settings->IsLevelCompleted({at.chapter, l})) ++done;
-    diagram.ShowChapter(chapter.chapterName, done, total);
+    const auto [done, total] = ChapterDone(*manager, *settings, at.chapter);
+    diagram.ShowChapter(manager->chapters[static_cast<std::size_t>(at.chapter)].chapterName, done,
+                        total);
 }
 
 void LPLevelCompleted::SetLevelInfo() {
@@ -198,13 +213,15 @@ void LPLevelCompleted::RecordCompletion() {
     }
     LPGameSettings* settings = LPGameSettings::instance;
     if (!settings) return;
-    // The chapter's reward comes with the first completion of its last level, and is saved
-    // with it: a replay of that level finds it completed and pays nothing.
-    const bool chapterEnd =
-        LPGameManager::instance &&
-        LPChapterCelebration::IsChapterEnd(LPGameManager::instance->selectedLevel) &&
-        !settings->IsLevelCompleted();
+    // The chapter's reward comes with the completion that finishes the chapter, and is saved
+    // with it. A level started out of turn (--level) leaves the chapter unfinished and pays
+    // nothing: the player is paid for a chapter played through, whichever level ends it.
+    const bool firstTime = !settings->IsLevelCompleted();
     settings->AddCompletedLevel();
+    LPGameManager* manager = LPGameManager::instance;
+    const bool chapterEnd = firstTime && manager &&
+                            ChapterComplete(*manager, *settings, manager->selectedLevel.chapter);
+    _chapterFinished = chapterEnd;
     if (chapterEnd && chapterReward > 0) {
         settings->addCoins(chapterReward);
         _rewardPaid = chapterReward;
@@ -243,17 +260,27 @@ void LPLevelCompleted::OnNext() {
     _nextPressed = true;
     Runtime& rt = runtime();
     Disappear([&rt, this] {
-        auto moveOn = [&rt] {
+        // A chapter finished before its last level (its levels played out of turn) leads to
+        // the menu too: the chapter's next level is one already done.
+        auto moveOn = [&rt, finished = _chapterFinished] {
             const bool sameChapter =
                 LPGameManager::instance && LPGameManager::instance->SetNextLevel();
-            rt.loadScene(sameChapter ? "GamePlay" : "Menu");
+            rt.loadScene(sameChapter && !finished ? "GamePlay" : "Menu");
         };
         LPGameManager* manager = LPGameManager::instance;
         if (manager && manager->dailyDay) {
             rt.loadScene("Menu");  // the day's one puzzle: back to where it was opened
             return;
         }
-        if (celebration && manager && LPChapterCelebration::IsChapterEnd(manager->selectedLevel)) {
+        // "Chapter complete" only for a chapter that is: the completion that finished it, or
+        // a replay of its last level.
+        const bool celebrate =
+            manager &&
+            (_chapterFinished || (LPChapterCelebration::IsChapterEnd(manager->selectedLevel) &&
+                                  LPGameSettings::instance &&
+                                  ChapterComplete(*manager, *LPGameSettings::instance,
+                                                  manager->selectedLevel.chapter)));
+        if (celebration && celebrate) {
             const auto chapter = static_cast<std::size_t>(manager->selectedLevel.chapter);
             celebration->Show(manager->chapters[chapter].chapterName, _rewardPaid, moveOn);
         } else {

@@ -57,11 +57,12 @@ class LPLevelCompleted : public Component {
     View* title = nullptr;
     View* completed = nullptr;
     View* next = nullptr;
-    // Shown before moving on from a chapter's last level (may be missing).
+    // Shown before moving on from the completion that finished a chapter, or a replay of its
+    // last level (may be missing).
     LPChapterCelebration* celebration = nullptr;
     // The daily puzzle's streak and reward, under the level text (may be missing).
     Text* streak = nullptr;
-    // Coins for finishing a chapter's last level for the first time.
+    // Coins for the completion that finishes a chapter (every level of it completed).
     int chapterReward = 50;
 
     // Shows the overlay and records the completion, unless RecordCompletion already did.
@@ -111,6 +112,7 @@ class LPLevelCompleted : public Component {
 
     bool _recorded = false;  // by RecordCompletion, for the next Appear
     int _rewardPaid = 0;
+    bool _chapterFinished = false;  // this completion finished its chapter
     Vec3 _startNext{0.0f};
     Vec3 _startCompleted{0.0f};
     Vec3 _endNext{0.0f};

@@ -296,6 +296,14 @@ TEST_F(DiskFileSystemTest, APreservedCopyKeepsTheOldContentThroughTheNextReplace
     ASSERT_TRUE(files.atomicReplace("settings.dat", std::vector<std::uint8_t>{2, 2}));
     EXPECT_EQ(files.read("settings.dat.backup").bytes, (std::vector<std::uint8_t>{1, 1}));
     EXPECT_EQ(files.read("settings.dat").bytes, (std::vector<std::uint8_t>{2, 2}));
+    // Kept again and again with no replace between (each save after it failed): the copy is
+    // there once, with no temporary left beside it.
+    for (int i = 0; i < 3; ++i) ASSERT_TRUE(files.preserve("settings.dat", "settings.dat.backup"));
+    EXPECT_EQ(files.read("settings.dat.backup").bytes, (std::vector<std::uint8_t>{2, 2}));
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(dir)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string>{"settings.dat", "settings.dat.backup"}));
     // Through a link, the link's target is kept and replaced; the link stays a link.
     fs::create_directories(dir / "real");
     ASSERT_TRUE(files.atomicReplace("real/save.dat", std::vector<std::uint8_t>{3}));

@@ -29,8 +29,10 @@ class TestFiles final : public FileSystem {
     int progressWrites = 0;  // and of progress.json
     bool failWrites = false;
     bool failRenames = false;
-    // Reads of the save file fail for this reason of the device (permission, I/O).
+    // Reads of the save file (or of failReadsOf) fail for this reason of the device
+    // (permission, I/O).
     FileProblem failSaveReads = FileProblem::None;
+    std::string failReadsOf = "settings.dat";
 
     std::filesystem::path dataDirectory() const override { return disk.dataDirectory(); }
     bool exists(const std::filesystem::path& p) override { return disk.exists(p); }
@@ -66,11 +68,11 @@ class TestFiles final : public FileSystem {
 
   private:
     bool refusesRead(const std::filesystem::path& p, FileRead& out) const {
-        if (failSaveReads == FileProblem::None || p != "settings.dat") return false;
+        if (failSaveReads == FileProblem::None || p != failReadsOf) return false;
         out.problem = failSaveReads;
-        out.error = "cannot open settings.dat: " + std::string(failSaveReads == FileProblem::Denied
-                                                                   ? "Permission denied"
-                                                                   : "Input/output error");
+        out.error = "cannot open " + failReadsOf + ": " +
+                    std::string(failSaveReads == FileProblem::Denied ? "Permission denied"
+                                                                     : "Input/output error");
         return true;
     }
 };

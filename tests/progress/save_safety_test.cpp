@@ -131,6 +131,9 @@ TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
         const std::string kept = "settings.dat.as-read-20240310-080000";
         EXPECT_EQ(bytesOf(kept), damaged);
         EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
+        // The coins of the last save are gone: the player is told why.
+        EXPECT_EQ(notice(), "Saved progress was damaged; it is kept as " + kept +
+                                " and the save before it was loaded.");
         s.addCoins(1);
         EXPECT_EQ(decoded(LPGameSettings::kFileName).completedLevels.Count(), 3);
         EXPECT_EQ(bytesOf(kept), damaged);
@@ -218,6 +221,48 @@ TEST_F(SaveSafetyTest, AFileThatCannotBeDecodedGoesBackToTheBackup) {
     EXPECT_EQ(decoded(LPGameSettings::kFileName), s.data);
 }
 
+// A record set aside is told on screen, for a while: the game back at its start (or a save
+// behind) with no word of why looks like progress lost.
+TEST_F(SaveSafetyTest, ARecordSetAsideIsToldOnScreenForAWhile) {
+    const std::vector<std::uint8_t> garbage(300, 0x5a);
+    struct Case {
+        const char* name;
+        bool played;  // a backup is there
+        const char* file;
+        const char* told;
+    };
+    const Case cases[] = {
+        {"save with a backup", true, LPGameSettings::kFileName,
+         "Saved progress could not be read; it is kept as settings.dat.unreadable-20240310-080000 "
+         "and the save before it was loaded."},
+        {"save alone", false, LPGameSettings::kFileName,
+         "Saved progress could not be read; it is kept as settings.dat.unreadable-20240310-080000 "
+         "and a new game started."},
+        {"second record", true, LPGameSettings::kProgressFileName,
+         "The daily streak, bonus jar and levels in progress could not be read; they are kept as "
+         "progress.json.unreadable-20240310-080000 and start afresh."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        if (c.played) {
+            playSomeLevels();
+            runtime.reset();
+        }
+        put(c.file, garbage);
+        restart();
+        EXPECT_EQ(notice(), c.told);
+        runtime->step(kSaveNewsSeconds - 0.5f);
+        EXPECT_EQ(notice(), c.told);
+        runtime->step(1.0f);
+        runtime->step(0.0f);
+        EXPECT_EQ(notice(), "") << "gone by itself";
+    }
+}
+
 TEST_F(SaveSafetyTest, ASaveThatIsGoneGoesBackToTheBackupAndKeepsIt) {
     // Deleted by hand or by a cleaner, or a link to nowhere: the save before it is still
     // beside it, and neither this run nor its next saves may lose those levels.
@@ -303,6 +348,62 @@ TEST_F(SaveSafetyTest, ASaveTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
                   std::string::npos)
             << notice();
     }
+}
+
+// The same for the second record: moved aside and started afresh, it lost the levels in
+// progress and the daily streak without a word on screen.
+TEST_F(SaveSafetyTest, ASecondRecordTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
+    const LPSelectedLevel level{0, 1};
+    for (const FileProblem problem : {FileProblem::Denied, FileProblem::Io}) {
+        SCOPED_TRACE(problem == FileProblem::Denied ? "denied" : "i/o");
+        fs::remove_all(dir);
+        files = std::make_unique<testing::TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+        playSomeLevels();
+        LPGameSettings::instance->UpdateLevelProgress(
+            level, [](LevelInProgress& l) { l.foundWords = {"AB"}; });
+        const auto settingsBefore = bytesOf(LPGameSettings::kFileName);
+        const auto progressBefore = bytesOf(LPGameSettings::kProgressFileName);
+        files->failSaveReads = problem;
+        files->failReadsOf = LPGameSettings::kProgressFileName;
+        LPGameSettings& s = restart();
+        s.addCoins(10);
+        s.UpdateLevelProgress(level, [](LevelInProgress& l) { l.foundWords = {"BA"}; });
+        EXPECT_EQ(files->writes, 0);
+        files->failSaveReads = FileProblem::None;
+        EXPECT_EQ(bytesOf(LPGameSettings::kProgressFileName), progressBefore);
+        EXPECT_EQ(bytesOf(LPGameSettings::kFileName), settingsBefore);
+        EXPECT_FALSE(inDir("progress.json.unreadable-20240310-080000"));
+        EXPECT_NE(notice().find("not being saved: progress.json cannot be read"), std::string::npos)
+            << notice();
+        // Once the device reads it again, everything is there.
+        LPGameSettings& again = restart();
+        const LevelInProgress* kept = again.progressRecord().level(level);
+        ASSERT_NE(kept, nullptr);
+        EXPECT_EQ(kept->foundWords, std::vector<std::string>{"AB"});
+        EXPECT_EQ(notice(), "");
+    }
+}
+
+// A second record near the reader's limit, most of it a key of another version: a change
+// must not write a file the next start refuses (and sets aside with everything in it).
+TEST_F(SaveSafetyTest, ASecondRecordIsNeverWrittenPastWhatTheReaderTakes) {
+    playSomeLevels();
+    runtime.reset();
+    ProgressRecord record;
+    record.unknownKeys["later"] = "";
+    const std::size_t room = ProgressLimits::kMaxFileBytes - EncodeProgressRecord(record).size();
+    record.unknownKeys["later"] = std::string(room - 10, 'x');
+    put(LPGameSettings::kProgressFileName, EncodeProgressRecord(record));
+    const LPSelectedLevel level{0, 1};
+    restart().UpdateLevelProgress(level, [](LevelInProgress& l) { l.foundWords = {"AB"}; });
+    EXPECT_LE(bytesOf(LPGameSettings::kProgressFileName).size(), ProgressLimits::kMaxFileBytes);
+    LPGameSettings& again = restart();
+    EXPECT_FALSE(inDir("progress.json.unreadable-20240310-080000"));
+    const LevelInProgress* kept = again.progressRecord().level(level);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->foundWords, std::vector<std::string>{"AB"});
 }
 
 TEST_F(SaveSafetyTest, ASecondCopyOfTheGamePlaysWithoutSavingAndSaysSo) {

@@ -290,6 +290,7 @@ TEST(Feedback, AChaptersLastLevelIsCelebratedBeforeTheMenuAndNoOtherIs) {
     g.start->pending = true;
     g.start->level = LPSelectedLevel{0, 1};
     g.open();
+    g.settings().data.completedLevels.Add({0, 0});  // the chapter played in turn
 
     // Not the last level: straight on to the next one, as before.
     finish(g);
@@ -321,6 +322,24 @@ TEST(Feedback, AChaptersLastLevelIsCelebratedBeforeTheMenuAndNoOtherIs) {
     EXPECT_EQ(g.settings().playcount(), plays) << "it records nothing";
     g.game().run(last.seconds);
     EXPECT_EQ(g.menuLoads, 1);
+    EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{1, 0}));
+}
+
+// A fresh save started at a chapter's last level (--level, ?level=): the chapter is not
+// played, so it is neither celebrated nor paid for; the game goes on to the next chapter.
+TEST(Feedback, AChapterStartedAtItsLastLevelIsNeitherCelebratedNorPaid) {
+    GamePlayRig g;
+    g.start->pending = true;
+    g.start->level = LPSelectedLevel{0, 2};
+    g.open();
+    finish(g);
+    const int coins = g.settings().coins();
+    EXPECT_EQ(g.named("LevelCompleted").getComponent<LPLevelCompleted>()->rewardPaid(), 0);
+    g.game().tap(g.named("Next"));
+    g.game().run(1.2);
+    EXPECT_EQ(g.menuLoads, 1) << "straight on, with no celebration to wait for";
+    EXPECT_EQ(g.settings().coins(), coins);
+    EXPECT_EQ(g.saved().coins, coins);
     EXPECT_EQ(LPGameManager::instance->selectedLevel, (LPSelectedLevel{1, 0}));
 }
 

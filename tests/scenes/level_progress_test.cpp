@@ -16,6 +16,7 @@
 
 #include "gameplay/gameplay_rig.h"
 #include "progress/progress_record.h"
+#include "progress/save_notice.h"
 #include "support/scratch_dir.h"
 
 namespace lp {
@@ -232,6 +233,10 @@ TEST(LevelProgress, AStateThatNoLongerFitsTheLevelIsDroppedWhole) {
         EXPECT_EQ(g.openTiles(), 0);
         EXPECT_FALSE(savedLevel(g.game(), {0, 0}));
         EXPECT_TRUE(savedLevel(g.game(), {0, 1}));
+        const View* notice = g.rt().find(kSaveNoticeName);
+        ASSERT_NE(notice, nullptr) << "the player is told";
+        EXPECT_EQ(notice->findPath("Band/Text")->getComponent<Text>()->text(),
+                  "The saved progress of this level no longer fits it; it starts afresh.");
         g.game().run(1.1);
         g.spell("ANT");  // and the level plays on from scratch
         EXPECT_EQ(g.count("correct"), 1);

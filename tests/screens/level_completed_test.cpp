@@ -251,6 +251,8 @@ TEST(LevelCompletedNext, LeadsOnOneSecondAfterTheFirstPress) {
         LPLevelCompleted& o = BuildLevelCompleteOverlay(g.rt().createCanvas("GamePlayCanvas"));
         g.game().frame();
         LPGameManager::instance->selectedLevel = c.from;
+        for (int l = 0; l < c.from.level; ++l)  // the chapter played in turn up to here
+            LPGameSettings::instance->data.completedLevels.Add({c.from.chapter, l});
         o.Appear();
         g.game().run(1.3);
         // The overlay goes with its scene once the next one loads: read what it holds first.
@@ -325,12 +327,15 @@ TEST(LPDiagrammaValue, ShowsTwoDecimalsAndClamps) {
     }
 }
 
-// A chapter's reward: paid with the first completion of its last level, in the saved coins
+// A chapter's reward: paid with the completion that finishes the chapter, in the saved coins
 // at once, shown on the celebration's card and counted on the counter when its coin lands;
-// a replay of that level, or any other level, pays nothing.
-TEST(ChapterReward, PaidOnceWithTheLastLevelAndFlownToTheCounter) {
+// a replay, any other level, or the last level reached out of turn (a fresh save started
+// there) pays nothing.
+TEST(ChapterReward, PaidOnceWhenTheChapterIsFinishedAndFlownToTheCounter) {
     testing::GameFixture g;
-    g.rt().registerScene("Menu", [](Runtime&) {});
+    std::vector<std::string> loads;
+    g.rt().registerScene("Menu", [&](Runtime&) { loads.push_back("Menu"); });
+    g.rt().registerScene("GamePlay", [&](Runtime&) { loads.push_back("GamePlay"); });
     View& canvas = g.rt().createCanvas("GamePlayCanvas");
     LPLevelCompleted& o = BuildLevelCompleteOverlay(canvas, 70);
     View& counter = canvas.createChild("Coins Label");
@@ -348,11 +353,14 @@ TEST(ChapterReward, PaidOnceWithTheLastLevelAndFlownToTheCounter) {
         LPSelectedLevel level;
         int pays;
     };
-    // The sample's first chapter has three levels; the last one twice (a replay).
-    for (const Case& c : {Case{{0, 0}, 0}, Case{{0, 2}, 70}, Case{{0, 2}, 0}}) {
+    // The sample's first chapter has three levels. Its last one first, as a start there does;
+    // the other two after it, the second finishing the chapter; then replays.
+    const LPSelectedLevel payer{0, 1};
+    for (const Case& c :
+         {Case{{0, 2}, 0}, Case{{0, 0}, 0}, Case{payer, 70}, Case{{0, 2}, 0}, Case{payer, 0}}) {
         SCOPED_TRACE(std::to_string(c.level.level + 1) + " pays " + std::to_string(c.pays));
         LPLevelCompleted& overlay =
-            c.level == LPSelectedLevel{0, 2} && c.pays ? o : BuildLevelCompleteOverlay(canvas, 70);
+            c.level == payer && c.pays ? o : BuildLevelCompleteOverlay(canvas, 70);
         LPGameManager::instance->selectedLevel = c.level;
         const int had = settings.coins();
         overlay.RecordCompletion();  // the moment the last word is found
@@ -363,7 +371,7 @@ TEST(ChapterReward, PaidOnceWithTheLastLevelAndFlownToTheCounter) {
     EXPECT_EQ(settings.coins(), before + 70);
     EXPECT_EQ(shown.text(), CoinText(before)) << "the reward is still on its way";
 
-    LPGameManager::instance->selectedLevel = {0, 2};
+    LPGameManager::instance->selectedLevel = payer;
     o.Appear();
     g.game().run(1.3);
     g.game().tap(*o.view().findChild("Next"));
@@ -375,6 +383,8 @@ TEST(ChapterReward, PaidOnceWithTheLastLevelAndFlownToTheCounter) {
     EXPECT_EQ(label.inFlight(), 0);
     EXPECT_EQ(shown.text(), CoinText(before + 70));
     EXPECT_EQ(settings.coins(), before + 70) << "landing adds nothing more";
+    g.game().run(o.celebration->seconds + o.celebration->fadeSeconds);
+    EXPECT_EQ(loads, std::vector<std::string>{"Menu"}) << "not on to a level already done";
 }
 
 // The whole road with the desktop ad layer: the ad covers the overlay, pays, and hands the
