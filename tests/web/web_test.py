@@ -117,8 +117,8 @@ def in_indexeddb(browser):
 
 
 def wait_stored(browser):
-    browser.wait_for("Module.lp.started && !Module.lp.flushing && !Module.lp.flushAgain",
-                     what="the save reaching IndexedDB")
+    browser.wait_for("Module.lp.started && !Module.lp.flushQueued && !Module.lp.flushing &&"
+                     " !Module.lp.flushAgain", what="the save reaching IndexedDB")
 
 
 def save_dump(path):
@@ -552,8 +552,8 @@ class StorageFailures(unittest.TestCase):
             for word in ["OWN", "NOW", "WON"]:
                 spell(b, at, word)
             b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
-            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushing && !Module.lp.flushAgain",
-                       what="the saves after the deletion")
+            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushQueued && !Module.lp.flushing &&"
+                       " !Module.lp.flushAgain", what="the saves after the deletion")
             after = in_indexeddb(b)
             self.assertEqual(after, in_memory(b))
             self.assertNotEqual(after, before)  # the completed level and its coins
