@@ -10,7 +10,8 @@ look while working on the start. LP_BENCH_LOADS: how many loads of each kind (5)
 - the download: each file raw, gzip -9 and brotli -q 11;
 - navigation to the first drawn frame on a phone (390 x 844 points at 3 pixels per point):
   cold (a fresh profile each run), and again from the offline copy (the floor: from the HTTP
-  cache, its nearest thing), and where the game's cold start goes (the moments its page
+  cache, its nearest thing), opened from a blank page as an installed app is, and once more
+  from the page itself as a reload (the page left behind still drawing), and where the game's cold start goes (the moments its page
   notes in Module.lp.marks, medians);
 - bytes moved on a first visit (everything, the offline copy included) and by an update that
   changed only index.html, counted at the server as sent (brotli where the browser takes it);
@@ -67,6 +68,17 @@ def first_frame(browser, url):
     return browser.wait_for("!window.lpOldPage && " + FIRST_FRAME, timeout=90)
 
 
+def from_blank(browser, url):
+    """The first frame with no page before it, as when the installed app is opened: the page
+    left behind (the game's menu still animating) no longer shares the main thread and the
+    compositor with the start."""
+    browser.navigate("about:blank")
+    browser.wait_for("location.href == 'about:blank' && document.readyState == 'complete'")
+    time.sleep(0.3)
+    browser.navigate(url)
+    return browser.wait_for(FIRST_FRAME, timeout=90)
+
+
 def offline_ready(browser):
     browser.wait_for("navigator.serviceWorker.controller !== null", timeout=60)
     browser.wait_for("caches.keys().then(k => k.length == 1 && caches.open(k[0]))"
@@ -81,9 +93,10 @@ def gather(browser, marks):
 
 def loads(site, query, offline_copy, marks=None, warm_marks=None):
     """Cold first frames on fresh profiles, then warm ones (the offline copy or the HTTP
-    cache), and the bytes of the first visit. `marks` and `warm_marks` gather the moments of
-    each cold and warm start the page notes (Module.lp.marks: name -> ms)."""
-    cold, warm, first_visit = [], [], None
+    cache) from a blank page, then warm ones again from the page itself (as a reload), and
+    the bytes of the first visit. `marks` and `warm_marks` gather the moments of each cold and
+    warm (from a blank page) start the page notes (Module.lp.marks: name -> ms)."""
+    cold, warm, again, first_visit = [], [], [], None
     for run in range(RUNS):
         with Browser() as b:
             b.phone(390, 844, 3)
@@ -96,9 +109,10 @@ def loads(site, query, offline_copy, marks=None, warm_marks=None):
                 time.sleep(1.0)
             if run == 0:
                 first_visit = site.sent
-            warm.append(first_frame(b, site.url(query)))
+            warm.append(from_blank(b, site.url(query)))
             gather(b, warm_marks)
-    return cold, warm, first_visit
+            again.append(first_frame(b, site.url(query)))
+    return cold, warm, again, first_visit
 
 
 def update_bytes(root, query, offline_copy):
@@ -204,12 +218,15 @@ def main():
     site, floor = Site(root, port=port(0)), Site(floor_root, port=port(1))
     try:
         game_marks, warm_marks = {}, {}
-        game_cold, game_warm, game_bytes = loads(site, "?seed=7", True, game_marks, warm_marks)
-        floor_cold, floor_warm, floor_bytes = loads(floor, "", False)
+        game_cold, game_warm, game_again, game_bytes = loads(site, "?seed=7", True, game_marks,
+                                                             warm_marks)
+        floor_cold, floor_warm, floor_again, floor_bytes = loads(floor, "", False)
         if only_loads:
             print()
             print("navigation -> first frame (ms), %d loads each     game       floor    ratio" % RUNS)
-            for what, g, f in (("cold", game_cold, floor_cold), ("offline copy", game_warm, floor_warm)):
+            for what, g, f in (("cold", game_cold, floor_cold),
+                               ("offline copy, from a blank page", game_warm, floor_warm),
+                               ("offline copy, from the page itself", game_again, floor_again)):
                 print("  %-40s %9.0f %11.0f %8.2f" % (what, statistics.median(g), statistics.median(f),
                                                       statistics.median(g) / statistics.median(f)))
             print("  cold loads (ms): game %s; floor %s"
@@ -229,8 +246,10 @@ def main():
         print("figure (one run, %d loads each)                 game       floor    ratio" % RUNS)
         print("  navigation -> first frame, cold (ms)    %9.0f %11.0f %8.2f"
               % (med(game_cold), med(floor_cold), med(game_cold) / med(floor_cold)))
-        print("  the same from the offline copy (ms)     %9.0f %11.0f %8.2f   (floor: HTTP cache)"
-              % (med(game_warm), med(floor_warm), med(game_warm) / med(floor_warm)))
+        print("  the same from the offline copy (ms)     %9.0f %11.0f %8.2f   (floor: HTTP cache;"
+              " from a blank page)" % (med(game_warm), med(floor_warm), med(game_warm) / med(floor_warm)))
+        print("    and from the page itself (a reload)   %9.0f %11.0f %8.2f"
+              % (med(game_again), med(floor_again), med(game_again) / med(floor_again)))
         print("  bytes moved on a first visit            %9d %11d %8.2f"
               % (game_bytes, floor_bytes, game_bytes / floor_bytes))
         print("  bytes moved by an update of index.html  %9d %11d"

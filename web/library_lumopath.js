@@ -38,9 +38,10 @@ mergeInto(LibraryManager.library, {
   lp_web_log: function (text, length) {
     err(UTF8ToString(text, length));
   },
-  // Starts writing the data directory back to IndexedDB.
+  // Writes the data directory back to IndexedDB, in a task of its own right after this one:
+  // the game's step goes on at once, and the files it changes together go in one write.
   lp_web_flush: function () {
-    Module['lp'].flush();
+    Module['lp'].flushSoon();
   },
   // A short buzz (a found word, a level's end); nothing where the device has none.
   lp_web_vibrate: function (ms) {

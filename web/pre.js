@@ -172,6 +172,15 @@ lp.flush = function () {
   });
 };
 
+lp.flushSoon = function () {
+  if (lp.flushQueued) return;
+  lp.flushQueued = true;
+  lp.soon(function () {
+    lp.flushQueued = false;
+    lp.flush();
+  });
+};
+
 // The stored record could not be read at start: this visit plays on a fresh record and keeps
 // it from the stored one. Once storage reads again and holds nothing, memory is stored after
 // all; a stored record that is there is left as it is, for the next visit.

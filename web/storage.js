@@ -68,8 +68,29 @@ lp.store.forget = function () {
   if (db) try { db.close(); } catch (e) {}
 };
 
+// Whether the database may be there: a first visit has none, and asking is much quicker than
+// opening (which makes it). Where the browser cannot say, or refuses, it is opened, so a
+// failure is found and told the same way.
+lp.store.there = function () {
+  try {
+    if (!indexedDB.databases) return Promise.resolve(true);
+    return lpWithTimeout(indexedDB.databases(), lp.writeTimeoutMs, 'listing the storage')
+      .then(function (list) {
+        return list.some(function (d) { return d.name === lp.store.name; });
+      }, function () { return true; });
+  } catch (e) {
+    return Promise.resolve(true);
+  }
+};
+
 // Every stored entry, [path, value], read straight from IndexedDB (no file system needed).
+// Nothing stored yet: nothing to read, and the first save makes the database.
 lp.store.read = function () {
+  return lp.store.there().then(function (there) {
+    return there ? lp.store.readOpen() : [];
+  });
+};
+lp.store.readOpen = function () {
   return lp.store.open().then(function (db) {
     return lpWithTimeout(new Promise(function (ok, fail) {
       var tx = db.transaction([lp.store.objects], 'readonly');

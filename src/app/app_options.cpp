@@ -1,7 +1,9 @@
 #include "app/app_options.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <regex>
 
 #include <CLI/CLI.hpp>
@@ -22,13 +24,46 @@ bool parseWindowSize(const std::string& text, int& w, int& h) {
     return w >= 16 && h >= 16 && w <= 16384 && h <= 16384;
 }
 
+// 1 to 4 digits from `at` on: their value, `at` past them; -1 if there are none or more.
+int readDigits(const std::string& text, std::size_t& at) {
+    int value = 0;
+    std::size_t n = 0;
+    while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+        if (++n > 4) return -1;
+        value = value * 10 + (text[at++] - '0');
+    }
+    return n == 0 ? -1 : value;
+}
+
+// C-L, counted from 1.
 bool parseLevel(const std::string& text, LPSelectedLevel& out) {
-    static const std::regex pattern(R"((\d{1,4})-(\d{1,4}))");
-    std::smatch m;
-    if (!std::regex_match(text, m, pattern)) return false;
-    const int chapter = std::stoi(m[1].str()), level = std::stoi(m[2].str());
-    if (chapter < 1 || level < 1) return false;
+    std::size_t at = 0;
+    const int chapter = readDigits(text, at);
+    if (chapter < 0 || at >= text.size() || text[at++] != '-') return false;
+    const int level = readDigits(text, at);
+    if (level < 0 || at != text.size() || chapter < 1 || level < 1) return false;
     out = {chapter - 1, level - 1};
+    return true;
+}
+
+bool parseSeed(const std::string& text, std::uint32_t& out) {
+    char* end = nullptr;
+    const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
+    if (text.empty() || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull) return false;
+    out = static_cast<std::uint32_t>(v);
+    return true;
+}
+
+bool parseStartTime(const std::string& text, std::uint64_t& out) {
+    int y = 0, mo = 0, d = 0, h = 0, mi = 0;
+    char tail = 0;
+    if (std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi, &tail) != 5 ||
+        y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 || h < 0 ||
+        mi < 0)
+        return false;
+    out = timestamp::makeLocal(
+        timestamp::fromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d),
+                             static_cast<unsigned>(h), static_cast<unsigned>(mi)));
     return true;
 }
 
@@ -94,32 +129,51 @@ std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode) 
         }
         if (*seed) {
             const std::string text = seed->as<std::string>();
-            char* end = nullptr;
-            const unsigned long long v = std::strtoull(text.c_str(), &end, 10);
-            if (text.empty() || *end != '\0' || text[0] == '-' || v > 0xFFFFFFFFull)
+            std::uint32_t v = 0;
+            if (!parseSeed(text, v))
                 throw CLI::ValidationError("--seed",
                                            "'" + text + "' is not a number 0..4294967295");
-            o.seed = static_cast<std::uint32_t>(v);
+            o.seed = v;
         }
         if (!startTime.empty()) {
-            int y = 0, mo = 0, d = 0, h = 0, mi = 0;
-            char tail = 0;
-            if (std::sscanf(startTime.c_str(), "%4d-%2d-%2dT%2d:%2d%c", &y, &mo, &d, &h, &mi,
-                            &tail) != 5 ||
-                y < 1 || y > 9999 || mo < 1 || mo > 12 || d < 1 || d > 31 || h > 23 || mi > 59 ||
-                h < 0 || mi < 0)
+            std::uint64_t t = 0;
+            if (!parseStartTime(startTime, t))
                 throw CLI::ValidationError("--start-time", "'" + startTime +
                                                                "' is not a time like "
                                                                "2026-06-01T12:00");
-            o.startTime = timestamp::makeLocal(
-                timestamp::fromCivil(y, static_cast<unsigned>(mo), static_cast<unsigned>(d),
-                                     static_cast<unsigned>(h), static_cast<unsigned>(mi)));
+            o.startTime = t;
         }
     } catch (const CLI::ParseError& e) {
         exitCode = CliExitCode(app, e);
         return std::nullopt;
     }
     exitCode = 0;
+    return o;
+}
+
+std::optional<AppOptions> ParsePageOptions(int argc, char** argv) {
+    AppOptions o;
+    if (argc < 1 || (argc - 1) % 2 != 0) return std::nullopt;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        const std::string name = argv[i], value = argv[i + 1];
+        for (int j = 1; j < i; j += 2)
+            if (name == argv[j]) return std::nullopt;  // given twice
+        if (name == "--seed") {
+            std::uint32_t v = 0;
+            if (!parseSeed(value, v)) return std::nullopt;
+            o.seed = v;
+        } else if (name == "--level") {
+            LPSelectedLevel l;
+            if (!parseLevel(value, l)) return std::nullopt;
+            o.level = l;
+        } else if (name == "--start-time") {
+            std::uint64_t t = 0;
+            if (!parseStartTime(value, t)) return std::nullopt;
+            o.startTime = t;
+        } else {
+            return std::nullopt;
+        }
+    }
     return o;
 }
 

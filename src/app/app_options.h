@@ -45,4 +45,10 @@ struct AppOptions {
 // --help, 2 after a usage error (the message is printed).
 std::optional<AppOptions> ParseAppOptions(int argc, char** argv, int& exitCode);
 
+// The few options a web page passes (--seed N, --level C-L, --start-time T, each with its
+// value), read as ParseAppOptions reads them but without building the whole command line,
+// which costs the browser's start milliseconds. Nothing for anything else (another option, a
+// bad value, "--seed=7"): ParseAppOptions then says what is wrong.
+std::optional<AppOptions> ParsePageOptions(int argc, char** argv);
+
 }  // namespace lp

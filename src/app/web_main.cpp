@@ -256,8 +256,11 @@ void readLevels() {
     using namespace lp;
     // The options, the services, then the config: a task each, none long on a slow phone.
     if (!gParsed) {
+        // The page passes only checked options, read without the full parser; anything else
+        // goes to it, which says what is wrong.
+        auto parsed = ParsePageOptions(gArgc, gArgv);
         int exitCode = 0;
-        const auto parsed = ParseAppOptions(gArgc, gArgv, exitCode);
+        if (!parsed) parsed = ParseAppOptions(gArgc, gArgv, exitCode);
         // A bad option (never from the page, which passes only checked ones) ends the start.
         if (!parsed) return;
         gOptions = *parsed;

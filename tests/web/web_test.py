@@ -117,8 +117,8 @@ def in_indexeddb(browser):
 
 
 def wait_stored(browser):
-    browser.wait_for("Module.lp.started && !Module.lp.flushing && !Module.lp.flushAgain",
-                     what="the save reaching IndexedDB")
+    browser.wait_for("Module.lp.started && !Module.lp.flushQueued && !Module.lp.flushing &&"
+                     " !Module.lp.flushAgain", what="the save reaching IndexedDB")
 
 
 def save_dump(path):
@@ -467,6 +467,37 @@ class StorageFailures(unittest.TestCase):
                                                 " {encoding: 'utf8'})"),
                                      '{"words": %d}' % (3 if "beside" in step else 4), step)
 
+    def test_a_first_visit_starts_without_opening_the_storage_and_the_next_reads_it(self):
+        # Every open of the database, noted with when it was asked for.
+        note_opens = """(() => {
+            const real = indexedDB.open.bind(indexedDB);
+            window.lpOpens = [];
+            indexedDB.open = function (...args) {
+              window.lpOpens.push(performance.now());
+              return real(...args);
+            };
+          })()"""
+        with Browser() as b:
+            b.send("Page.addScriptToEvaluateOnNewDocument", {"source": note_opens})
+            at = open_level(b, self.site)
+            marks = dict(b.evaluate("Module.lp.marks"))
+            opens = b.evaluate("window.lpOpens")
+            # Nothing stored yet: the start had nothing to wait for, and the first save made
+            # the database.
+            self.assertTrue(all(t > marks["storage"] for t in opens), (marks, opens))
+            spell(b, at, "OWN")
+            wait_stored(b)
+            saved = in_indexeddb(b)
+            self.assertIsNotNone(saved)
+            self.assertEqual(saved, in_memory(b))
+            # The next visit finds it and reads it before the game starts.
+            reload(b, "the first frame of the next visit")
+            marks = dict(b.evaluate("Module.lp.marks"))
+            opens = b.evaluate("window.lpOpens")
+            self.assertTrue(opens and opens[0] < marks["storage"], (marks, opens))
+            self.assertEqual(in_memory(b), saved)
+            self.assertFalse([n for n in notices(b) if n.startswith("Progress")], notices(b))
+
     def test_blocked_site_data_is_told_once_and_play_goes_on(self):
         blocked = {"profile": {"default_content_setting_values": {"cookies": 2}}}
         with Browser(preferences=blocked) as b:
@@ -561,8 +592,8 @@ class StorageFailures(unittest.TestCase):
             for word in ["OWN", "NOW", "WON"]:
                 spell(b, word)
             b.wait_for(COMPLETED, timeout=20, what="the level-complete screen")
-            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushing && !Module.lp.flushAgain",
-                       what="the saves after the deletion")
+            b.wait_for("Module.lp.flushes > 0 && !Module.lp.flushQueued && !Module.lp.flushing &&"
+                       " !Module.lp.flushAgain", what="the saves after the deletion")
             after = in_indexeddb(b)
             self.assertEqual(after, in_memory(b))
             self.assertNotEqual(after, before)  # the completed level and its coins

@@ -8,6 +8,7 @@
 #include <csignal>
 #include <cstdio>
 #include <future>
+#include <iterator>
 
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -181,6 +182,26 @@ bool Desktop::prepareFrame(const Runtime& runtime, double seconds) {
         return false;                  // the listing was this step's share
     }
     Preparing& p = *preparing_;
+    // SDL links a GL program on its first use, which waits for the graphics process: the
+    // shapes' and the two texture layouts' (images, texts and layers), a step each here, and
+    // not all in the first frame.
+    constexpr Uint32 kTextureLayouts[] = {SDL_PIXELFORMAT_ABGR8888, SDL_PIXELFORMAT_ARGB8888};
+    if (p.programsLinked == 0) {
+        ++p.programsLinked;
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 0);
+        SDL_RenderFillRect(renderer, nullptr);
+        SDL_RenderFlush(renderer);
+        return false;
+    }
+    if (p.programsLinked <= std::size(kTextureLayouts)) {
+        const Uint32 layout = kTextureLayouts[p.programsLinked++ - 1];
+        if (SDL_Texture* t = SDL_CreateTexture(renderer, layout, SDL_TEXTUREACCESS_STATIC, 1, 1)) {
+            SDL_RenderCopy(renderer, t, nullptr, nullptr);
+            SDL_RenderFlush(renderer);
+            SDL_DestroyTexture(t);
+        }
+        return false;
+    }
     const auto& items = p.list.items;
     while (p.next < items.size() && SDL_GetPerformanceCounter() < until) {
         const DrawItem& item = items[p.next++];

@@ -131,7 +131,8 @@ class Desktop {
         DrawList list;
         std::size_t next = 0;
         SDL_Texture* target = nullptr;
-        SDL_Texture* before = nullptr;  // the target to go back to
+        SDL_Texture* before = nullptr;   // the target to go back to
+        std::size_t programsLinked = 0;  // of the renderer's GL programs
     };
     std::unique_ptr<Preparing> preparing_;
     void stopPreparing();
