@@ -58,6 +58,11 @@ mergeInto(LibraryManager.library, {
   lp_web_install: function () {
     Module['lp'].install();
   },
+  // The start cannot go on: the loading screen says why (Module.lp.onStartFailed).
+  lp_web_start_failed: function (whyPtr) {
+    var lp = Module['lp'];
+    if (lp.onStartFailed) lp.onStartFailed(UTF8ToString(whyPtr));
+  },
   // Hands a link to the page (Module.lp.openUrl); 1 when it opened.
   lp_web_open_url: function (urlPtr) {
     return Module['lp'].openUrl(UTF8ToString(urlPtr)) ? 1 : 0;

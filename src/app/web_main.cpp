@@ -40,6 +40,7 @@ std::string gDump;
 }  // namespace
 
 extern "C" void lp_web_wake();
+extern "C" void lp_web_start_failed(const char* why);
 
 // What is on screen, as --dump-tree writes it; valid until the next call.
 extern "C" EMSCRIPTEN_KEEPALIVE const char* lp_web_dump_tree() {
@@ -137,6 +138,13 @@ void nextStepSoon() {
 // image or text takes up to 3 ms on a cold start, so a task stays under 10 ms.
 constexpr double kFrameSliceSeconds = 0.004;
 
+// A start that cannot go on says why on the loading screen as well as in the console: the
+// console alone left the player before "Loading…" for good.
+int failStart(const std::string& why) {
+    lp_web_start_failed(why.c_str());
+    return lp::ReportFailure(why);
+}
+
 // The rest of the start, once the stored progress is in /data: the video, the window, its
 // renderer and the fonts (a task each), then the first scene, then the first frame and the
 // loop.
@@ -145,7 +153,7 @@ int startGame() {
     if (!gOpening && !gHost.openedDesktop && gStep == 0)
         gOpening = std::make_unique<DesktopOpening>(ProgramDesktopConfig(gOptions, gHost));
     if (gOpening) {
-        if (Status s = gOpening->step(); !s) return ReportFailure(s.error());
+        if (Status s = gOpening->step(); !s) return failStart(s.error());
         if (gOpening->done()) {
             gHost.openedDesktop = gOpening->take();
             gOpening.reset();
@@ -156,7 +164,7 @@ int startGame() {
     switch (gStep++) {
         case 0: {
             auto opened = OpenProgram(gOptions, std::move(gHost));
-            if (!opened) return ReportFailure(opened.error());
+            if (!opened) return failStart(opened.error());
             gStarting = std::move(*opened);
             nextStepSoon();
             return 0;
@@ -165,7 +173,7 @@ int startGame() {
             if (Status s = SetUpFirstScene(*gStarting, gOptions,
                                            [](auto&&... args) { return SetUpGame(args...); });
                 !s)
-                return ReportFailure(s.error());
+                return failStart(s.error());
             nextStepSoon();
             return 0;
         }
@@ -284,7 +292,7 @@ void readLevels() {
     gHost.content = gLoader->finish(error);
     gLoader.reset();
     if (!gHost.content) {
-        ReportFailure(error);
+        failStart(error);
         return;
     }
     mark("levels");

@@ -752,6 +752,17 @@ class PhoneHabits(unittest.TestCase):
             b.wait_for("getComputedStyle(document.getElementById('loading')).display == 'none'",
                        what="the loading screen gone")
 
+    def test_a_start_that_cannot_go_on_says_why_on_the_loading_screen(self):
+        with Browser() as b:
+            b.phone(390, 844, 3)
+            b.navigate(self.site.url("?seed=%d&level=41-1" % SEED))  # no such level
+            b.wait_for("document.getElementById('loading').classList.contains('error')",
+                       timeout=60, what="the start's failure told")
+            said = b.evaluate("document.querySelector('#loading .text').textContent")
+            self.assertTrue(said.startswith("The game can't start: "), said)
+            self.assertIn("there is no such level", said)
+            self.assertEqual(b.evaluate("Module.lp.frames ? Module.lp.frames() : 0"), 0)
+
     def test_turn_upright_hint_only_on_a_phone_on_its_side(self):
         shown = ("getComputedStyle(document.getElementById('upright')).display != 'none' &&"
                  " document.getElementById('upright').getBoundingClientRect().width > 0")
