@@ -8,6 +8,7 @@ DESKTOP_PROGRAM is the desktop game (for its headless screenshot of the same mom
 SAVE_TOOL the save-file inspector (lumopath-save)."""
 
 import base64
+import gzip
 import json
 import os
 import subprocess
@@ -907,6 +908,26 @@ class Updates(unittest.TestCase):
     def tearDown(self):
         self.site.stop()
         shutil.rmtree(self.root, ignore_errors=True)
+
+    def test_every_compressed_copy_holds_its_file(self):
+        # The server sends these as they are: one left from an earlier build is what the
+        # browser gets.
+        copies = 0
+        for top, _, names in os.walk(SITE):
+            for name in names:
+                path = os.path.join(top, name)
+                if name.endswith(".gz"):
+                    with gzip.open(path, "rb") as f:
+                        inside = f.read()
+                elif name.endswith(".br"):
+                    inside = subprocess.run(["brotli", "-dc", path], capture_output=True,
+                                            check=True).stdout
+                else:
+                    continue
+                with open(path[:-3], "rb") as f:
+                    self.assertEqual(inside, f.read(), path)
+                copies += 1
+        self.assertGreater(copies, 0)
 
     def test_first_visit_moves_each_file_once_compressed(self):
         with Browser() as b:
