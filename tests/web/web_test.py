@@ -480,13 +480,13 @@ class StorageFailures(unittest.TestCase):
           })()"""
         with Browser() as b:
             b.send("Page.addScriptToEvaluateOnNewDocument", {"source": note_opens})
-            at = open_level(b, self.site)
+            open_level(b, self.site)
             marks = dict(b.evaluate("Module.lp.marks"))
             opens = b.evaluate("window.lpOpens")
             # Nothing stored yet: the start had nothing to wait for, and the first save made
             # the database.
             self.assertTrue(all(t > marks["storage"] for t in opens), (marks, opens))
-            spell(b, at, "OWN")
+            spell(b, "OWN")
             wait_stored(b)
             saved = in_indexeddb(b)
             self.assertIsNotNone(saved)
