@@ -185,9 +185,9 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
             alDeleteBuffers(1, &buffer);
             return 0;
         }
-    } else {
-        decodeQueue_.push_back(buffer);
     }
+    // An effect keeps its compressed bytes until it is first played, and decodes then (a
+    // millisecond or two): the sounds a screen never plays cost no samples.
     return buffer;
 }
 
@@ -540,7 +540,7 @@ double OpenAlDevice::settle(double now, bool hidden) {
     }
 
     releaseUnheld();
-    // Effects decode ahead, in load order; a long clip only once played.
+    // Loops played before their samples were ready, a slice at a time.
     if (!decodeQueue_.empty()) {
         // Not on the first look, which comes before the first frame: that frame waits for it.
         if (looked_) {

@@ -3,11 +3,11 @@
 // source (gain, pitch, looping), and the global pause through the device pause extension (or
 // by pausing every playing source where that is missing).
 //
-// Clips decode lazily: loading reads the file and its header only; the samples of the short
-// ones are decoded a few milliseconds at a time from settle() (so start-up does not wait for
-// them), and an effect played before its turn is decoded on the spot. A long clip (a music
-// loop) is never decoded whole: a voice playing it streams it, a second of sound at a time
-// into a short queue of buffers that settle() refills, so it costs a few buffers of memory
+// Clips decode lazily: loading reads the file and its header only; a short one is decoded
+// when it is first played (a millisecond or two), so the sounds a screen never plays hold
+// only their compressed bytes, and a loop of one a few milliseconds at a time from settle(). A long
+// clip (a music loop) is never decoded whole: a voice playing it streams it, a second of sound at a
+// time into a short queue of buffers that settle() refills, so it costs a few buffers of memory
 // instead of the whole loop, and nothing until it is played. On the desktop a long clip is
 // instead decoded once when played, in slices from settle(), into one looping 16-bit buffer:
 // no decoding and no refills for as long as it plays (the stream's decoding was most of the

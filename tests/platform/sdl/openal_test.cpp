@@ -203,17 +203,25 @@ TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
     ASSERT_NE(tap, 0u) << error;
     ASSERT_NE(bonus, 0u) << error;
     ASSERT_NE(music, 0u) << error;
-    EXPECT_EQ(al->clipsWaiting(), 2u) << "loading reads headers only; music is never decoded";
+    EXPECT_EQ(al->clipsWaiting(), 0u) << "loading reads headers only; music is never decoded";
     EXPECT_NEAR(al->clipDuration(music), 38.4f, 0.01f) << "known before decoding";
+    for (int i = 0; i < 5; ++i) al->settle(i * 0.016);
+    EXPECT_EQ(al->clipBytes(tap), 0u) << "no samples for an effect not played yet";
+    EXPECT_EQ(al->clipBytes(bonus), 0u);
 
-    // An effect cannot wait: it decodes on the spot and sounds now.
+    // An effect cannot wait: played the first time, it decodes on the spot and sounds now,
+    // the whole of it; the others stay as they were.
     const VoiceId v = al->createVoice();
     al->play(v, tap, {});
     EXPECT_TRUE(al->isPlaying(v));
     EXPECT_EQ(al->sourceClip(v), tap);
-    EXPECT_EQ(al->clipsWaiting(), 1u);
-    settleUntilDecoded(*al);
     EXPECT_EQ(al->clipsWaiting(), 0u);
+    std::string decoding;
+    const auto tapPcm = loadSoundFile(LP_SOURCE_DIR "/assets/sounds/tap.ogg", decoding);
+    ASSERT_TRUE(tapPcm) << decoding;
+    EXPECT_EQ(al->clipBytes(tap), tapPcm->samples.size());
+    EXPECT_NEAR(al->clipDuration(tap), tapPcm->duration(), 1e-4f);
+    EXPECT_EQ(al->clipBytes(bonus), 0u);
 
     // The music plays at once from its stream, which holds a few seconds, not the loop.
     const VoiceId m = al->createVoice();
