@@ -94,8 +94,6 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error, Streaming
     if (refresh > 0) d->updateSeconds_ = 1.0 / refresh;
 #ifndef __EMSCRIPTEN__
     d->compactLoops_ = streaming.compact;
-#endif
-#ifndef __EMSCRIPTEN__
     if (alIsExtensionPresent("AL_SOFT_map_buffer") || alIsExtensionPresent("AL_SOFTX_map_buffer")) {
         d->bufferStorage_ =
             reinterpret_cast<decltype(d->bufferStorage_)>(alGetProcAddress("alBufferStorageSOFT"));
