@@ -17,7 +17,8 @@ namespace lp {
 class Random;
 struct Template;
 
-enum class LPCubeFeature : std::int32_t { None = 0, Coin = 1 };
+// One byte: with the letter beside it a square takes four bytes, not eight.
+enum class LPCubeFeature : std::uint8_t { None = 0, Coin = 1 };
 
 // A square's letter: one UTF-16 unit (every board letter is one), none for an empty square.
 // Two bytes, not a string: a thousand levels hold tens of thousands of squares.
@@ -50,6 +51,7 @@ struct LPCubeData {
         : letter(letter_), feature(feature_) {}
     bool operator==(const LPCubeData&) const = default;
 };
+static_assert(sizeof(std::optional<LPCubeData>) <= 6, "a board square stays small");
 
 // A board: its squares in one block, column after column; y = row counted from the TOP, x =
 // column from the left. An empty entry has no data.

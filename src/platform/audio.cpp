@@ -221,6 +221,7 @@ std::optional<SoundInfo> probeOggPages(std::span<const std::uint8_t> bytes, std:
             granule = granule << 8 | bytes[at + 6 + static_cast<std::size_t>(i)];
         if (granule == 0 || granule == ~std::uint64_t{0}) break;
         info.duration = static_cast<float>(double(granule) / rate);
+        info.frames = granule;
         return info;
     }
     error = "an empty or cut Ogg Vorbis stream";

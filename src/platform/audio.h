@@ -85,7 +85,8 @@ std::optional<WavData> loadSoundFile(const std::string& path, std::string& error
 struct SoundInfo {
     int channels = 0;
     int sampleRate = 0;
-    float duration = 0;  // seconds
+    float duration = 0;        // seconds
+    std::uint64_t frames = 0;  // sample frames, where the header counts them (Ogg Vorbis)
 };
 std::optional<SoundInfo> probeSound(std::span<const std::uint8_t> bytes, std::string& error);
 std::optional<SoundInfo> probeSoundFile(const std::string& path, std::string& error);

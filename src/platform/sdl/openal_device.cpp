@@ -35,6 +35,9 @@ ALint sourceState(ALuint source) {
 constexpr double kDecodeSlice = 0.003;
 constexpr std::size_t kDecodeFrames = 4096;  // sample frames between looks at the clock
 
+// The mixer's buffer mapping: the same bits in its experimental and final forms.
+constexpr unsigned kMapRead = 0x1, kMapWrite = 0x2, kMapPersistent = 0x4;
+
 double seconds() {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
@@ -91,6 +94,19 @@ std::unique_ptr<OpenAlDevice> OpenAlDevice::create(std::string& error, Streaming
     if (refresh > 0) d->updateSeconds_ = 1.0 / refresh;
 #ifndef __EMSCRIPTEN__
     d->compactLoops_ = streaming.compact;
+    if (alIsExtensionPresent("AL_SOFT_map_buffer") || alIsExtensionPresent("AL_SOFTX_map_buffer")) {
+        d->bufferStorage_ =
+            reinterpret_cast<decltype(d->bufferStorage_)>(alGetProcAddress("alBufferStorageSOFT"));
+        d->mapBuffer_ =
+            reinterpret_cast<decltype(d->mapBuffer_)>(alGetProcAddress("alMapBufferSOFT"));
+        d->unmapBuffer_ =
+            reinterpret_cast<decltype(d->unmapBuffer_)>(alGetProcAddress("alUnmapBufferSOFT"));
+        if (!d->bufferStorage_ || !d->mapBuffer_ || !d->unmapBuffer_) {
+            d->bufferStorage_ = nullptr;
+            d->mapBuffer_ = nullptr;
+            d->unmapBuffer_ = nullptr;
+        }
+    }
 #endif
     if (alcIsExtensionPresent(d->device_, "ALC_SOFT_pause_device")) {
         d->devicePause_ = reinterpret_cast<LPALCDEVICEPAUSESOFT>(
@@ -123,6 +139,7 @@ OpenAlDevice::~OpenAlDevice() {
             alDeleteSources(1, &voice.source);
         }
         for (auto& [buffer, clip] : clips_) {
+            unmap(buffer, clip);
             const ALuint b = buffer;
             alDeleteBuffers(1, &b);
         }
@@ -166,9 +183,9 @@ ClipId OpenAlDevice::loadClip(const std::string& /*name*/, const std::string& pa
             alDeleteBuffers(1, &buffer);
             return 0;
         }
-    } else {
-        decodeQueue_.push_back(buffer);
     }
+    // An effect keeps its compressed bytes until it is first played, and decodes then (a
+    // millisecond or two): the sounds a screen never plays cost no samples.
     return buffer;
 }
 
@@ -190,21 +207,47 @@ bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
     std::string error;
     if (clip.compact) {
         const SoundInfo info = clip.decoder->info();
-        if (clip.pcm.empty())
+        // Straight into the mixer's own storage where it lends it; else gathered here first.
+        if (!clip.mapped && clip.pcm.empty() && !mapStorage(id, clip))
             clip.pcm.reserve(static_cast<std::size_t>(
                 std::ceil(double(info.duration) * info.sampleRate) * info.channels));
         std::vector<std::int16_t> pcm;
-        bool finished = false;
+        bool finished = false, overrun = false;
         while (clip.decoder->read(kDecodeFrames, false, pcm, error)) {
             if (pcm.empty()) {
                 finished = true;
                 break;
             }
-            clip.pcm.insert(clip.pcm.end(), pcm.begin(), pcm.end());
+            if (clip.mapped) {
+                overrun = clip.written + pcm.size() > clip.mappedSamples;
+                if (overrun) break;
+                std::copy(pcm.begin(), pcm.end(), clip.mapped + clip.written);
+                clip.written += pcm.size();
+            } else {
+                clip.pcm.insert(clip.pcm.end(), pcm.begin(), pcm.end());
+            }
             if (budget >= 0 && seconds() >= until) return false;  // more next time
         }
-        if (finished && clip.pcm.empty()) error = "the stream holds no samples";
-        if (finished && error.empty()) {
+        if (clip.mapped && error.empty() && (overrun || clip.written != clip.mappedSamples)) {
+            // The header's length was not the stream's: the plain way, from the start, so the
+            // loop's seam stays the file's own.
+            unmap(id, clip);
+            clip.unmappable = true;
+            clip.decoder.reset();
+            if (reopen(clip)) return decode(id, clip, budget);
+            error = "it cannot be read again";
+        }
+        if (clip.mapped && error.empty()) {
+            alGetError();
+            unmapBuffer_(id);
+            clip.mapped = nullptr;
+            clip.ready = alGetError() == AL_NO_ERROR;
+            if (!clip.ready) error = "OpenAL refused the samples";
+        }
+        unmap(id, clip);  // a damaged stream: the buffer goes back to empty
+        if (finished && !clip.ready && clip.pcm.empty() && error.empty())
+            error = "the stream holds no samples";
+        if (finished && !clip.ready && error.empty()) {
             alGetError();
             alBufferData(
                 id, info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16, clip.pcm.data(),
@@ -249,6 +292,44 @@ bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
     return true;
 }
 
+bool OpenAlDevice::mapStorage(ClipId id, Clip& clip) {
+    if (!bufferStorage_ || clip.unmappable || !clip.decoder) return false;
+    const SoundInfo info = clip.decoder->info();
+    const auto samples = info.frames * static_cast<std::uint64_t>(std::max(info.channels, 1));
+    if (samples == 0 || samples * sizeof(std::int16_t) >
+                            static_cast<std::uint64_t>(std::numeric_limits<ALsizei>::max()))
+        return false;
+    const auto bytes = static_cast<ALsizei>(samples * sizeof(std::int16_t));
+    const ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;
+    alGetError();
+    // Readable too, also while a source plays it, so that a test can hear what it holds.
+    bufferStorage_(id, format, nullptr, bytes, info.sampleRate,
+                   kMapRead | kMapWrite | kMapPersistent);
+    if (alGetError() != AL_NO_ERROR) return false;
+    void* at = mapBuffer_(id, 0, bytes, kMapWrite);
+    if (alGetError() != AL_NO_ERROR || !at) {
+        const ALint silence = 0;
+        alBufferData(id, AL_FORMAT_MONO16, &silence, 0, info.sampleRate);
+        return false;
+    }
+    clip.mapped = static_cast<std::int16_t*>(at);
+    clip.mappedSamples = static_cast<std::size_t>(samples);
+    clip.written = 0;
+    return true;
+}
+
+void OpenAlDevice::unmap(ClipId id, Clip& clip) {
+    if (!clip.mapped) return;
+    unmapBuffer_(id);
+    clip.mapped = nullptr;
+    clip.written = clip.mappedSamples = 0;
+    if (clip.ready) return;
+    // Half decoded: its storage goes until it is played again.
+    const ALint silence = 0;
+    alGetError();
+    alBufferData(id, AL_FORMAT_MONO16, &silence, 0, mixRate_ > 0 ? mixRate_ : kMixRate);
+}
+
 bool OpenAlDevice::ensureDecoded(ClipId id) {
     auto it = clips_.find(id);
     return it != clips_.end() && decode(id, it->second, -1);
@@ -284,6 +365,7 @@ void OpenAlDevice::releaseUnheld() {
             // Still decoding for a voice that has since moved on.
             clip.decoder.reset();
             clip.pcm = {};
+            unmap(id, clip);
             std::erase(decodeQueue_, id);
         }
     }
@@ -319,6 +401,7 @@ void OpenAlDevice::unloadClip(ClipId clip) {
         waiting_.erase(id);
         voice.clip = 0;
     }
+    unmap(clip, clips_[clip]);
     const ALuint b = clip;
     alDeleteBuffers(1, &b);
     clips_.erase(clip);
@@ -455,7 +538,7 @@ double OpenAlDevice::settle(double now, bool hidden) {
     }
 
     releaseUnheld();
-    // Effects decode ahead, in load order; a long clip only once played.
+    // Loops played before their samples were ready, a slice at a time.
     if (!decodeQueue_.empty()) {
         // Not on the first look, which comes before the first frame: that frame waits for it.
         if (looked_) {
@@ -698,6 +781,21 @@ std::size_t OpenAlDevice::clipBytes(ClipId id) const {
     ALint size = 0;
     alGetBufferi(static_cast<ALuint>(id), AL_SIZE, &size);
     return static_cast<std::size_t>(std::max(size, 0));
+}
+
+std::vector<std::int16_t> OpenAlDevice::clipSamples(ClipId id) const {
+    auto it = clips_.find(id);
+    if (it == clips_.end() || !it->second.ready || !mapBuffer_) return {};
+    ALint size = 0;
+    alGetBufferi(static_cast<ALuint>(id), AL_SIZE, &size);
+    if (size <= 0) return {};
+    alGetError();
+    const void* at = mapBuffer_(static_cast<ALuint>(id), 0, size, kMapRead | kMapPersistent);
+    if (alGetError() != AL_NO_ERROR || !at) return {};  // not stored readable
+    const auto* first = static_cast<const std::int16_t*>(at);
+    std::vector<std::int16_t> out(first, first + static_cast<std::size_t>(size) / 2);
+    unmapBuffer_(static_cast<ALuint>(id));
+    return out;
 }
 
 bool OpenAlDevice::startStream(Voice& voice, bool loop) {

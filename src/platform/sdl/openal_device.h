@@ -3,11 +3,11 @@
 // source (gain, pitch, looping), and the global pause through the device pause extension (or
 // by pausing every playing source where that is missing).
 //
-// Clips decode lazily: loading reads the file and its header only; the samples of the short
-// ones are decoded a few milliseconds at a time from settle() (so start-up does not wait for
-// them), and an effect played before its turn is decoded on the spot. A long clip (a music
-// loop) is never decoded whole: a voice playing it streams it, a second of sound at a time
-// into a short queue of buffers that settle() refills, so it costs a few buffers of memory
+// Clips decode lazily: loading reads the file and its header only; a short one is decoded
+// when it is first played (a millisecond or two), so the sounds a screen never plays hold
+// only their compressed bytes, and a loop of one a few milliseconds at a time from settle(). A long
+// clip (a music loop) is never decoded whole: a voice playing it streams it, a second of sound at a
+// time into a short queue of buffers that settle() refills, so it costs a few buffers of memory
 // instead of the whole loop, and nothing until it is played. On the desktop a long clip is
 // instead decoded once when played, in slices from settle(), into one looping 16-bit buffer:
 // no decoding and no refills for as long as it plays (the stream's decoding was most of the
@@ -94,6 +94,9 @@ class OpenAlDevice final : public AudioDevice {
     std::size_t streamBytes(VoiceId voice) const;
     // Bytes of samples the clip's own buffer holds now (0: none, streamed or not decoded).
     std::size_t clipBytes(ClipId clip) const;
+    // The 16-bit samples a long clip's buffer holds, read back from the mixer (empty: none,
+    // or not stored where they can be read back).
+    std::vector<std::int16_t> clipSamples(ClipId clip) const;
     // Whether long clips are kept as one buffer while played (else they stream).
     bool compactLoops() const { return compactLoops_; }
 
@@ -153,7 +156,14 @@ class OpenAlDevice final : public AudioDevice {
         bool streamed = false;                  // long: played from a stream
         bool compact = false;                   // long: one buffer, while played
         std::vector<std::int16_t> pcm;          // compact: decoded so far
+        // Compact, where the mixer lends its storage: the buffer's own samples, written as
+        // they are decoded (no second copy of the loop while it decodes).
+        std::int16_t* mapped = nullptr;
+        std::size_t mappedSamples = 0, written = 0;
+        bool unmappable = false;  // its length disagreed with its header: decoded the plain way
     };
+    bool mapStorage(ClipId id, Clip& clip);  // false: the plain way
+    void unmap(ClipId id, Clip& clip);       // leaves the buffer empty unless it is ready
     bool reopen(Clip& clip);    // a compact clip let go of: its decoder again, from the file
     void releaseUnheld();       // empties compact buffers no source holds
     bool recheckHeld_ = false;  // a voice or source changed its clip since releaseUnheld
@@ -172,6 +182,10 @@ class OpenAlDevice final : public AudioDevice {
     int mixRate_ = 0;
     bool compactLoops_ = false;    // else long clips stream
     double updateSeconds_ = 0.05;  // the mixer's period, for the fade before a pause
+    // The mixer's buffer mapping (an extension of OpenAL Soft), null where it has none.
+    void (*bufferStorage_)(unsigned, int, const void*, int, int, unsigned) = nullptr;
+    void* (*mapBuffer_)(unsigned, int, int, unsigned) = nullptr;
+    void (*unmapBuffer_)(unsigned) = nullptr;
     void (*devicePause_)(ALCdevice_struct*) = nullptr;
     void (*deviceResume_)(ALCdevice_struct*) = nullptr;
     std::map<ClipId, Clip> clips_;    // buffer -> clip

@@ -216,16 +216,19 @@ SdlWindow::~SdlWindow() {
 }
 
 void SdlWindow::applyIcon(const std::string& path) {
+    // SDL keeps its own copy for the window's whole life, and the window manager scales it:
+    // 128 pixels is as large as a title bar or task bar shows one.
+    constexpr int kIconPixels = 128;
     SDL_Surface* icon = nullptr;
     if (!path.empty()) {
-        auto loaded = loadImageSurface(path, 256, 256);
+        auto loaded = loadImageSurface(path, kIconPixels, kIconPixels);
         if (loaded) {
             icon = *loaded;
         } else {
             debugLog().warn("{}; using the generated icon", loaded.error());
         }
     }
-    if (!icon) icon = makeFallbackIcon(256);
+    if (!icon) icon = makeFallbackIcon(kIconPixels);
     if (icon) {
         SDL_SetWindowIcon(window_, icon);
         SDL_FreeSurface(icon);

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <limits>
 #include <thread>
@@ -202,17 +203,25 @@ TEST(OpenAlDevice, OggClipsDecodeLaterEffectsPlayAtOnceAndMusicStreams) {
     ASSERT_NE(tap, 0u) << error;
     ASSERT_NE(bonus, 0u) << error;
     ASSERT_NE(music, 0u) << error;
-    EXPECT_EQ(al->clipsWaiting(), 2u) << "loading reads headers only; music is never decoded";
+    EXPECT_EQ(al->clipsWaiting(), 0u) << "loading reads headers only; music is never decoded";
     EXPECT_NEAR(al->clipDuration(music), 38.4f, 0.01f) << "known before decoding";
+    for (int i = 0; i < 5; ++i) al->settle(i * 0.016);
+    EXPECT_EQ(al->clipBytes(tap), 0u) << "no samples for an effect not played yet";
+    EXPECT_EQ(al->clipBytes(bonus), 0u);
 
-    // An effect cannot wait: it decodes on the spot and sounds now.
+    // An effect cannot wait: played the first time, it decodes on the spot and sounds now,
+    // the whole of it; the others stay as they were.
     const VoiceId v = al->createVoice();
     al->play(v, tap, {});
     EXPECT_TRUE(al->isPlaying(v));
     EXPECT_EQ(al->sourceClip(v), tap);
-    EXPECT_EQ(al->clipsWaiting(), 1u);
-    settleUntilDecoded(*al);
     EXPECT_EQ(al->clipsWaiting(), 0u);
+    std::string decoding;
+    const auto tapPcm = loadSoundFile(LP_SOURCE_DIR "/assets/sounds/tap.ogg", decoding);
+    ASSERT_TRUE(tapPcm) << decoding;
+    EXPECT_EQ(al->clipBytes(tap), tapPcm->samples.size());
+    EXPECT_NEAR(al->clipDuration(tap), tapPcm->duration(), 1e-4f);
+    EXPECT_EQ(al->clipBytes(bonus), 0u);
 
     // The music plays at once from its stream, which holds a few seconds, not the loop.
     const VoiceId m = al->createVoice();
@@ -404,6 +413,50 @@ TEST(OpenAlDevice, ALongClipPlaysFromOneBufferOnlyWhileHeld) {
     al->settle(90.0);
     EXPECT_EQ(al->clipsWaiting(), 0u);
     EXPECT_EQ(al->clipBytes(swipe), 0u);
+}
+
+// Decoded a slice a frame straight into the mixer's buffer, the loop holds the file's samples,
+// no more and no fewer (its seam is the file's own), also when it is let go half decoded and
+// played again.
+TEST(OpenAlDevice, ALongClipDecodedInSlicesHoldsTheFilesOwnSamples) {
+    const std::string path = LP_SOURCE_DIR "/assets/sounds/music_2.ogg";
+    std::string error;
+    const auto whole = loadSoundFile(path, error);
+    ASSERT_TRUE(whole) << error;
+    ASSERT_EQ(whole->bitsPerSample, 16);
+    std::vector<std::int16_t> expected(whole->samples.size() / 2);
+    std::memcpy(expected.data(), whole->samples.data(), expected.size() * 2);
+
+    auto al = OpenAlDevice::create(error, {0.1f, 1.0f, 3, true});
+    ASSERT_TRUE(al) << error;
+    const ClipId music = al->loadClip("music", path, error);
+    ASSERT_NE(music, 0u) << error;
+    const VoiceId m = al->createVoice();
+    const VoiceId other = al->createVoice();
+    const ClipId tone = al->loadClip("tone", writeTone("tone.wav", 0.5f), error);
+
+    // A first start let go before its last slice, then played to the end.
+    al->play(m, music, {1.0f, 1.0f, true});
+    al->settle(0.0);  // the first look decodes nothing
+    al->settle(0.016);
+    ASSERT_EQ(al->clipsWaiting(), 1u) << "one slice is not the whole loop";
+    al->play(m, tone, {1.0f, 1.0f, false});
+    al->settle(0.032);
+    EXPECT_EQ(al->clipsWaiting(), 0u);
+    EXPECT_EQ(al->clipBytes(music), 0u) << "nothing kept of a loop nobody plays";
+
+    for (VoiceId v : {m, other}) {
+        al->play(v, music, {1.0f, 1.0f, true});
+        settleUntilDecoded(*al);
+        ASSERT_EQ(al->sourceClip(v), music);
+        const std::vector<std::int16_t> held = al->clipSamples(music);
+        if (held.empty()) GTEST_SKIP() << "this OpenAL keeps its samples where they cannot be read";
+        ASSERT_EQ(held.size(), expected.size());
+        EXPECT_TRUE(held == expected) << "voice " << v;
+    }
+    al->stop(m);
+    al->stop(other);
+    (void)error;
 }
 
 TEST(OpenAlDevice, AHiddenWindowFadesOutThenSleepsAndComesBack) {
