@@ -217,10 +217,35 @@ done
 # A chapter's last level solved, its level-complete screen left with the next button: the
 # celebration, in a light and a dark chapter. The tap comes once the overlay has settled
 # (last word + its letters' reveal + 1 s praise + 1 s exit + 1.4 s).
+# chapter_save C: every level before C-25 done (25 to a chapter), C-25 open, last played at
+# the shots' start time: the celebration
+# is for the completion that finishes a chapter, not for a last level jumped to.
+chapter_save() {
+    rm -rf "$work/data" && mkdir -p "$work/data"
+    python3 - "$1" >"$work/chapter.json" <<'PY'
+import json, sys
+from datetime import datetime
+c = int(sys.argv[1]) - 1
+played = int((datetime(2026, 6, 1, 12, 0) - datetime(1, 1, 1)).total_seconds()) * 10**7 | 1 << 63
+done = [[k, i] for k in range(c) for i in range(25)] + [[c, i] for i in range(24)]
+open_ = done + [[c, 24]]
+def hashset(items):
+    return {"capacity": len(items) + 1, "version": len(items), "items": items}
+print(json.dumps({"sound": True, "music": True, "ads": True, "playcount": len(done),
+                  "coins": 100, "completedLevels": hashset(done),
+                  "unlockedLevels": hashset(open_), "lastPlayedDate": played}))
+PY
+    build/default/tools/save/lumopath-save write "$work/chapter.json" "$work/data/settings.dat"
+}
 { solve 1-25 1.3 SIGN SING GIN SIN; taps 8.0 540 1620; } >"$work/chapter.jsonl"
-shot chapter-complete 9.8 --level 1-25 --replay "$work/chapter.jsonl"
 { solve 2-25 1.3 INTO ION NOT TIN TON; taps 8.9 540 1620; } >"$work/chapter-dark.jsonl"
-shot chapter-complete-dark 10.7 --level 2-25 --replay "$work/chapter-dark.jsonl"
+for shot_level in "1 chapter-complete 9.8 chapter" "2 chapter-complete-dark 10.7 chapter-dark"; do
+    set -- $shot_level
+    chapter_save "$1"
+    "$bin" --seed "$seed" --data-dir "$work/data" --start-time 2026-06-01T12:00 --level "$1-25" \
+        --replay "$work/$4.jsonl" --screenshot "$out/$2.png" --at "$3" >/dev/null 2>&1
+    echo "$out/$2.png"
+done
 
 # The daily puzzle: the menu's button three days into a streak, the day's puzzle on a light
 # (26 December) and a dark (28 December) theme, and a found word's meaning card on a light
