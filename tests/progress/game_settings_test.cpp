@@ -305,10 +305,7 @@ TEST_F(GameSettingsTest, MovingAsideFallsBackToACopyAndNeverOverwritesTheOnlyCop
     runtime.reset();
 
     // Neither a move nor a copy: the bad file stays where it is until the next change.
-    fs::remove_all(dir);
-    files = std::make_unique<testing::TestFiles>(dir);
-    services.files = files.get();
-    runtime = std::make_unique<Runtime>(services);
+    emptyDataFolder();
     ASSERT_TRUE(files->disk.atomicReplace(LPGameSettings::kFileName, empty));
     files->failRenames = true;
     files->failWrites = true;

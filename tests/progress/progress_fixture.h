@@ -114,6 +114,14 @@ class ProgressTest : public ::testing::Test {
         auto& sinks = debugLog().sinks();
         sinks.erase(std::remove(sinks.begin(), sinks.end(), logSink), sinks.end());
     }
+    // Starts over on an empty data folder, as a table's next case does.
+    void emptyDataFolder() {
+        runtime.reset();
+        std::filesystem::remove_all(dir);
+        files = std::make_unique<TestFiles>(dir);
+        services.files = files.get();
+        runtime = std::make_unique<Runtime>(services);
+    }
     // Lines logged so far.
     std::vector<std::string> logLines() {
         std::vector<std::string> out;

@@ -113,10 +113,7 @@ TEST_F(SaveSafetyTest, AFlippedBitInAMemberNameNeverEmptiesTheSave) {
         {"\x01\xf7\xff\xff\xff\xf9\xff\xff\xff\x00"s, "\x01\xf7\xff\xff\xff\xf9\xff\xff\xff\x40"s}};
     for (const auto& flip : flips) {
         SCOPED_TRACE(flip.from);
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         const GameData played = playSomeLevels();
         const std::vector<std::uint8_t> damaged =
             renamed(bytesOf(LPGameSettings::kFileName), flip.from, flip.to);
@@ -244,10 +241,7 @@ TEST_F(SaveSafetyTest, ARecordSetAsideIsToldOnScreenForAWhile) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         if (c.played) {
             playSomeLevels();
             runtime.reset();
@@ -275,10 +269,7 @@ TEST_F(SaveSafetyTest, ASaveThatIsGoneGoesBackToTheBackupAndKeepsIt) {
                  {"a link to itself", "settings.dat", false}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         const GameData played = playSomeLevels();
         fs::remove(dir / LPGameSettings::kFileName);
         if (c.link) fs::create_symlink(c.link, dir / LPGameSettings::kFileName);
@@ -307,10 +298,7 @@ TEST_F(SaveSafetyTest, FilesTooLargeForASaveAreSetAsideUnread) {
     const std::size_t over = kNrbfMaxStreamBytes + 1;
     for (const bool padded : {false, true}) {
         SCOPED_TRACE(padded ? "padded save" : "sparse file");
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         if (padded)
             put(LPGameSettings::kFileName, EncodeGameData(GameData(5, clock.now())));
         else
@@ -325,10 +313,7 @@ TEST_F(SaveSafetyTest, FilesTooLargeForASaveAreSetAsideUnread) {
 
 TEST_F(SaveSafetyTest, ASaveTheDeviceWillNotReadIsLeftAloneAndTheScreenSaysSo) {
     for (const FileProblem problem : {FileProblem::Denied, FileProblem::Io}) {
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         const GameData played = playSomeLevels();
         const auto before = bytesOf(LPGameSettings::kFileName);
         log.str("");
@@ -356,10 +341,7 @@ TEST_F(SaveSafetyTest, ASecondRecordTheDeviceWillNotReadIsLeftAloneAndTheScreenS
     const LPSelectedLevel level{0, 1};
     for (const FileProblem problem : {FileProblem::Denied, FileProblem::Io}) {
         SCOPED_TRACE(problem == FileProblem::Denied ? "denied" : "i/o");
-        fs::remove_all(dir);
-        files = std::make_unique<testing::TestFiles>(dir);
-        services.files = files.get();
-        runtime = std::make_unique<Runtime>(services);
+        emptyDataFolder();
         playSomeLevels();
         LPGameSettings::instance->UpdateLevelProgress(
             level, [](LevelInProgress& l) { l.foundWords = {"AB"}; });

@@ -5,14 +5,14 @@
 //
 // Clips decode lazily: loading reads the file and its header only; a short one is decoded
 // when it is first played (a millisecond or two), so the sounds a screen never plays hold
-// only their compressed bytes, and a loop of one a few milliseconds at a time from settle(). A long
-// clip (a music loop) is never decoded whole: a voice playing it streams it, a second of sound at a
-// time into a short queue of buffers that settle() refills, so it costs a few buffers of memory
-// instead of the whole loop, and nothing until it is played. On the desktop a long clip is
-// instead decoded once when played, in slices from settle(), into one looping 16-bit buffer:
-// no decoding and no refills for as long as it plays (the stream's decoding was most of the
-// game's idle CPU), the seam is the buffer's own, and the buffer is emptied once no source
-// holds it. The browser, whose mixer keeps samples as floats, streams.
+// only their compressed bytes, and a short loop a few milliseconds at a time from settle().
+// A long clip (a music loop) is never decoded whole: a voice playing it streams it, a second
+// of sound at a time into a short queue of buffers that settle() refills, so it costs a few
+// buffers of memory instead of the whole loop, and nothing until it is played. On the desktop
+// a long clip is instead decoded once when played, in slices from settle(), into one looping
+// 16-bit buffer: no decoding and no refills for as long as it plays (the stream's decoding was
+// most of the game's idle CPU), the seam is the buffer's own, and the buffer is emptied once no
+// source holds it. The browser, whose mixer keeps samples as floats, streams.
 //
 // The mixer runs at the music's rate (kMixRate) with long periods: one voice then costs next
 // to nothing. It is paused when nothing plays and while the window cannot be seen.
