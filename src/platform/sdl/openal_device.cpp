@@ -35,6 +35,10 @@ ALint sourceState(ALuint source) {
 constexpr double kDecodeSlice = 0.003;
 constexpr std::size_t kDecodeFrames = 4096;  // sample frames between looks at the clock
 
+// A header's length is believed up to this many seconds: a damaged file's claim of hours
+// must not become a buffer of gigabytes before a sample is decoded.
+constexpr double kLongestClaimedSeconds = 600.0;
+
 // The mixer's buffer mapping: the same bits in its experimental and final forms.
 constexpr unsigned kMapRead = 0x1, kMapWrite = 0x2, kMapPersistent = 0x4;
 
@@ -210,7 +214,9 @@ bool OpenAlDevice::decode(ClipId id, Clip& clip, double budget) {
         // Straight into the mixer's own storage where it lends it; else gathered here first.
         if (!clip.mapped && clip.pcm.empty() && !mapStorage(id, clip))
             clip.pcm.reserve(static_cast<std::size_t>(
-                std::ceil(double(info.duration) * info.sampleRate) * info.channels));
+                std::ceil(std::min(double(info.duration), kLongestClaimedSeconds) *
+                          info.sampleRate) *
+                info.channels));
         std::vector<std::int16_t> pcm;
         bool finished = false, overrun = false;
         while (clip.decoder->read(kDecodeFrames, false, pcm, error)) {
@@ -296,8 +302,9 @@ bool OpenAlDevice::mapStorage(ClipId id, Clip& clip) {
     if (!bufferStorage_ || clip.unmappable || !clip.decoder) return false;
     const SoundInfo info = clip.decoder->info();
     const auto samples = info.frames * static_cast<std::uint64_t>(std::max(info.channels, 1));
-    if (samples == 0 || samples * sizeof(std::int16_t) >
-                            static_cast<std::uint64_t>(std::numeric_limits<ALsizei>::max()))
+    if (samples == 0 || double(info.frames) > kLongestClaimedSeconds * info.sampleRate ||
+        samples * sizeof(std::int16_t) >
+            static_cast<std::uint64_t>(std::numeric_limits<ALsizei>::max()))
         return false;
     const auto bytes = static_cast<ALsizei>(samples * sizeof(std::int16_t));
     const ALenum format = info.channels == 1 ? AL_FORMAT_MONO16 : AL_FORMAT_STEREO16;

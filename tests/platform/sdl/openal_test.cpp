@@ -459,6 +459,52 @@ TEST(OpenAlDevice, ALongClipDecodedInSlicesHoldsTheFilesOwnSamples) {
     (void)error;
 }
 
+// The file with its last page claiming `frames` sample frames, its checksum made again.
+std::string withClaimedLength(const std::string& path, std::uint64_t frames) {
+    std::ifstream in(path, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t page = bytes.rfind("OggS");
+    std::size_t size = 27 + static_cast<unsigned char>(bytes[page + 26]);
+    for (std::size_t i = 0; i < static_cast<unsigned char>(bytes[page + 26]); ++i)
+        size += static_cast<unsigned char>(bytes[page + 27 + i]);
+    for (int i = 0; i < 8; ++i) bytes[page + 6 + i] = static_cast<char>(frames >> (8 * i));
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = 0;
+    std::uint32_t crc = 0;
+    for (std::size_t i = page; i < page + size; ++i) {
+        crc ^= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i])) << 24;
+        for (int b = 0; b < 8; ++b) crc = crc & 0x80000000u ? crc << 1 ^ 0x04c11db7u : crc << 1;
+    }
+    for (int i = 0; i < 4; ++i) bytes[page + 22 + i] = static_cast<char>(crc >> (8 * i));
+    return test::writeFixture("claimed-" + std::to_string(frames) + ".ogg", bytes);
+}
+
+// A header that tells the wrong length (a damaged or odd file): the loop holds what the
+// stream decodes to, as a whole decode of the file gives it, and a claim of hours is not
+// taken at its word before a sample is decoded.
+TEST(OpenAlDevice, ALongClipWhoseHeaderMisstatesItsLengthHoldsWhatItDecodesTo) {
+    const std::string path = LP_SOURCE_DIR "/assets/sounds/music_2.ogg";
+    std::string error;
+    const auto info = probeSoundFile(path, error);
+    ASSERT_TRUE(info) << error;
+    for (const std::uint64_t claimed :
+         {info->frames + 22050, std::uint64_t{10} * 3600 * 22050, std::uint64_t{1} << 40}) {
+        SCOPED_TRACE(claimed);
+        const std::string damaged = withClaimedLength(path, claimed);
+        const auto whole = loadSoundFile(damaged, error);
+        ASSERT_TRUE(whole) << error;
+        auto al = OpenAlDevice::create(error, {0.1f, 1.0f, 3, true});
+        ASSERT_TRUE(al) << error;
+        const ClipId music = al->loadClip("music", damaged, error);
+        ASSERT_NE(music, 0u) << error;
+        const VoiceId v = al->createVoice();
+        al->play(v, music, {1.0f, 1.0f, true});
+        settleUntilDecoded(*al);
+        EXPECT_EQ(al->sourceClip(v), music);
+        EXPECT_EQ(al->clipBytes(music), whole->samples.size());
+        al->stop(v);
+    }
+}
+
 TEST(OpenAlDevice, AHiddenWindowFadesOutThenSleepsAndComesBack) {
     auto al = openDevice();
     ASSERT_TRUE(al);
